@@ -1,0 +1,46 @@
+#pragma once
+// Comma-separated fields, the run-time library's integer conversion, hexadecimal colours,
+// and the line reader both text formats share.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vumo {
+
+// Takes the first field off line: the text before the first comma (the comma is dropped),
+// or the whole line when there is none.
+void NextField(std::string& line, std::string& field);
+
+// The run-time library's integer conversion: leading blanks (code 32 only), then a decimal
+// number with optional sign, or a hexadecimal one with "$", "x", "X", "0x" or "0X" prefix
+// (at most 32 bits, taken as int32). Nothing may follow. Throws ConvertError with
+// "'%s' is not a valid integer value".
+int32_t StrToInt(std::string_view text);
+
+// NextField, then StrToInt on the field (the field is gone from line even when it fails).
+int32_t NextInt(std::string& line);
+
+// Hexadecimal digits, upper-cased; every character shifts in four bits, non-digits add 0.
+uint32_t HexValue(std::string_view text);
+
+// 0xRRGGBB into the 5/6/5 channels of the render buffer.
+void SplitColor(uint32_t colour, uint8_t& red, uint8_t& green, uint8_t& blue);
+
+// A text file read line by line: a line ends at CR, optionally followed by LF (a bare LF is
+// part of the line); a Ctrl-Z (code 26) or the end of the file ends the text. Reading past the
+// end gives empty lines.
+class TextReader {
+public:
+    explicit TextReader(std::string text);
+    bool AtEnd() const;
+    std::string ReadLine();
+    int LineNumber() const { return lineNumber_; }  // 1-based number of the last line read
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+    int lineNumber_ = 0;
+};
+
+}  // namespace vumo

@@ -1,0 +1,41 @@
+#pragma once
+// One complete picture of the scene: backdrop, depth-sorted triangles, control panel.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/model.h"
+
+namespace vumo {
+
+// What the game state contributes to a frame.
+struct ViewState {
+    std::array<int32_t, 3> cameraAngles{305, 45, 0};
+    std::array<int32_t, 3> cameraScale{1, 1, 1};
+    std::array<int32_t, 3> turnAngles{};    // running board turn, whole degrees
+    std::array<int32_t, 3> pieceOffset{};   // settled board offset, multiples of 35
+    std::array<int32_t, 3> moveProgress{};  // running board move
+};
+
+// Pixel pointers of the three surfaces (gap-free rows of 1000, 600 and 200 pixels).
+struct FrameTargets {
+    uint16_t* renderBuffer = nullptr;
+    const uint16_t* backdrop = nullptr;
+    const uint16_t* controlPanel = nullptr;
+};
+
+// What persists between frames: the draw list's storage, and the matrices of the last frame.
+struct Renderer {
+    std::vector<TDrawEntry> drawList;
+    int32_t drawCount = 0;
+    TMatrix cameraMatrix;
+    TMatrix objectMatrix;
+};
+
+// Draws one frame and clears redraw, whatever happens on the way.
+void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
+                 const ViewState& view, const FrameTargets& targets, bool& redraw);
+
+}  // namespace vumo

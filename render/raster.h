@@ -1,0 +1,30 @@
+#pragma once
+// The triangle rasterizer: Gouraud-shaded spans in 16.16 fixed point into the 1000x800 RGB565
+// render buffer, opaque or blended 50% with what is already there.
+
+#include <cstdint>
+
+namespace vumo {
+
+inline constexpr int32_t kBufferWidth = 1000;
+inline constexpr int32_t kBufferHeight = 800;
+
+// A screen vertex: column and row in whole pixels, colour channels in 16.16 fixed point.
+struct TEckpunkt {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+};
+
+// One row from column x0 to x1 inclusive (nothing when they are equal). buffer is pixel (0, 0)
+// of a gap-free 1000-pixel-wide buffer. Pixels outside the buffer are never written.
+void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+              int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent);
+
+// A triangle with a colour per corner, in any vertex order.
+void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+                  uint8_t translucent);
+
+}  // namespace vumo
