@@ -1,6 +1,7 @@
 #pragma once
 // The face library: named templates of coloured-slot triangles, read from "seiten.dat".
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 namespace vumo {
 
 struct FaceTemplate {
-    std::string name;              // exactly as written, blanks included
+    std::string name;               // exactly as written, blanks included
     TDreieck* triangles = nullptr;  // head; the list runs in reverse line order
+    int32_t line = 0;               // line of its header in the file, for authors' tools
 };
 
 struct FaceLibrary {
@@ -25,7 +27,8 @@ inline constexpr const char* kFaceLibraryFile = "seiten.dat";
 // throws ConvertError.
 bool LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibraryFile);
 
-// Parses library text (the file's whole content).
+// Parses library text (the file's whole content), replacing what the library held. Errors carry
+// the line they arose on (VumoError::Line).
 void ParseFaceLibrary(FaceLibrary& library, std::string text);
 
 // The triangle list of the first template whose name equals name, ignoring letter case.

@@ -2,6 +2,7 @@
 // Whole-degree rotation matrices built from the game's sine and cosine tables.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vumo {

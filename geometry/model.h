@@ -46,7 +46,7 @@ struct TWSeite {
 enum FaceSlot : int { kZMinus = 1, kXPlus = 2, kZPlus = 3, kXMinus = 4, kYPlus = 5, kYMinus = 6 };
 
 struct TWuerfel {
-    std::string name;  // name of the stone it belongs to
+    std::string name;              // name of the stone it belongs to
     std::array<TWSeite, 6> faces;  // slots 1..6: zMinus, xPlus, zPlus, xMinus, yPlus, yMinus
     TWuerfel* next = nullptr;
     TWuerfel* prev = nullptr;
@@ -60,20 +60,24 @@ struct TStein {
     int32_t triangleCount = 0;
     TStein* next = nullptr;
     TStein* prev = nullptr;
+    std::string name;  // from the stone's header line; kept even when it has no cubes
 };
 
 // The grid: (N + 1)^3 cells indexed [i][j][k], each the ground-stone cube placed there or none.
+// The cells lie with i varying fastest, then j, then k: the order the face-list walk visits
+// them in, so that the walk reads memory in sequence.
 struct TGitter {
     int32_t extent = 0;  // N + 1 cells per dimension; 0 before the first load
     std::vector<TWuerfel*> cells;
 
     bool Empty() const { return cells.empty(); }
-    TWuerfel*& At(int32_t i, int32_t j, int32_t k) {
-        return cells[(static_cast<size_t>(i) * extent + j) * extent + k];
+    static size_t Index(int32_t extent, int32_t i, int32_t j, int32_t k) {
+        return (static_cast<size_t>(k) * static_cast<size_t>(extent) + static_cast<size_t>(j)) *
+                   static_cast<size_t>(extent) +
+               static_cast<size_t>(i);
     }
-    TWuerfel* At(int32_t i, int32_t j, int32_t k) const {
-        return cells[(static_cast<size_t>(i) * extent + j) * extent + k];
-    }
+    TWuerfel*& At(int32_t i, int32_t j, int32_t k) { return cells[Index(extent, i, j, k)]; }
+    TWuerfel* At(int32_t i, int32_t j, int32_t k) const { return cells[Index(extent, i, j, k)]; }
 };
 
 // Everything one loaded scene consists of, with the face lists built for the current piece.

@@ -11,7 +11,9 @@
 namespace vumo {
 
 // True when v can be converted to int32 without leaving its range (false for NaN).
-inline bool FitsInt32(double v) { return v >= -2147483648.0 && v < 2147483648.0; }
+inline bool FitsInt32(double v) {
+    return v >= -2147483648.0 && v < 2147483648.0;
+}
 
 // Nearest integer, halves to the even neighbour. Throws ArithmeticError when the result does
 // not fit an int32 (the original raised an invalid-operation fault there).
@@ -44,7 +46,9 @@ inline int32_t ToFixed16(int32_t whole) {
     return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
 }
 // The whole part of a 16.16 value: an arithmetic shift right, so it floors.
-inline int32_t FixedWhole(int32_t fixed) { return fixed >> 16; }
+inline int32_t FixedWhole(int32_t fixed) {
+    return fixed >> 16;
+}
 
 // Signed 32-bit division truncating toward zero; the one overflowing case (INT32_MIN / -1)
 // wraps to INT32_MIN as the hardware's result would. The divisor must not be zero.

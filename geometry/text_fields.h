@@ -31,16 +31,24 @@ void SplitColor(uint32_t colour, uint8_t& red, uint8_t& green, uint8_t& blue);
 // part of the line); a Ctrl-Z (code 26) or the end of the file ends the text. Reading past the
 // end gives empty lines.
 class TextReader {
-public:
+  public:
     explicit TextReader(std::string text);
     bool AtEnd() const;
     std::string ReadLine();
     int LineNumber() const { return lineNumber_; }  // 1-based number of the last line read
 
-private:
+  private:
     std::string text_;
     size_t pos_ = 0;
     int lineNumber_ = 0;
 };
+
+// The number of the line (as TextReader counts them) that holds the text's first LF without a
+// CR before it, or 0 when there is none. Such a file reads as fewer, longer lines.
+int FirstBareLineFeedLine(std::string_view text);
+
+// Reads the whole file at path into text. False, with the system's reason in error, when the
+// file cannot be opened or read (a directory, for example).
+bool ReadFileText(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace vumo

@@ -1,0 +1,265 @@
+#include "scene_loader.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "error_box.h"
+#include "errors.h"
+#include "numeric.h"
+#include "text_fields.h"
+
+namespace vumo {
+
+namespace {
+
+constexpr int32_t kCubeEdge = 35;
+constexpr int32_t kSideDistance = 17;
+
+// The six sides in the order a cube line names them: the slot each fills, the direction of its
+// reference point from the cube's centre, and the signed axis selectors that place the
+// template (a template's -z always points out of the cube).
+struct SidePlacement {
+    FaceSlot slot;
+    int32_t dx, dy, dz;
+    int32_t mapX, mapY, mapZ;
+};
+constexpr SidePlacement kSidesInLineOrder[6] = {
+    {kXMinus, -1, 0, 0, 3, 2, 1}, {kXPlus, 1, 0, 0, -3, -2, 1},  {kYPlus, 0, 1, 0, -1, -3, 2},
+    {kYMinus, 0, -1, 0, 1, 3, 2}, {kZMinus, 0, 0, -1, 1, -2, 3}, {kZPlus, 0, 0, 1, 1, 2, -3},
+};
+
+// The template's x, y or z for a selector of 1, 2 or 3, negated for a negative selector.
+// Negation wraps: a normal read from the file may be INT32_MIN.
+int32_t Pick(const TVektor& v, int32_t selector) {
+    const int32_t magnitude = selector < 0 ? -selector : selector;
+    const int32_t value = magnitude == 1 ? v.x : magnitude == 2 ? v.y : magnitude == 3 ? v.z : 0;
+    return selector < 0 ? WrapSub(0, value) : value;
+}
+
+TVektor MapPoint(const TVektor& t, int32_t x, int32_t y, int32_t z, int32_t mapX, int32_t mapY,
+                 int32_t mapZ) {
+    return {WrapAdd(x, Pick(t, mapX)), WrapAdd(y, Pick(t, mapY)), WrapAdd(z, Pick(t, mapZ))};
+}
+
+TVektor MapDirection(const TVektor& t, int32_t mapX, int32_t mapY, int32_t mapZ) {
+    return {Pick(t, mapX), Pick(t, mapY), Pick(t, mapZ)};
+}
+
+class SceneReader {
+  public:
+    SceneReader(Scene& scene, const FaceLibrary& library, const std::string& name, std::string text,
+                SceneLoadTrace* trace)
+        : scene_(scene), library_(library), name_(name), reader_(std::move(text)), trace_(trace) {}
+
+    bool Load();
+    int32_t LineNumber() const { return reader_.LineNumber(); }
+
+  private:
+    bool KeywordError(const char* keyword);
+    void CreateGrid(uint16_t n);
+    void ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total);
+    TWuerfel* ReadCube(std::string line, const std::string& stoneName, bool ground,
+                       int32_t& stoneTriangles);
+
+    Scene& scene_;
+    const FaceLibrary& library_;
+    const std::string& name_;
+    TextReader reader_;
+    SceneLoadTrace* trace_;
+};
+
+bool SceneReader::KeywordError(const char* keyword) {
+    const std::string message =
+        "Error reading scenefile (" + name_ + "): " + std::string(keyword) + " expected";
+    if (trace_) trace_->errors.push_back({name_, reader_.LineNumber(), message});
+    ErrorBox(message);
+    return false;
+}
+
+void SceneReader::CreateGrid(uint16_t n) {
+    const uint64_t extent = static_cast<uint64_t>(n) + 1;
+    const uint64_t cells = extent * extent * extent;
+    const std::string refusal = "Out of memory: scenefile (" + name_ + ") asks for grid size " +
+                                std::to_string(n) + ", " + std::to_string(cells) +
+                                " cells; the largest grid size is " + std::to_string(kMaxGridSize);
+    // Refuse before asking for the memory: an oversized grid must never reach the system's
+    // out-of-memory killer.
+    if (n > kMaxGridSize) throw OutOfMemoryError(refusal);
+    try {
+        scene_.grid.cells.assign(static_cast<size_t>(cells), nullptr);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryError(refusal);
+    }
+    scene_.grid.extent = static_cast<int32_t>(extent);
+    scene_.gridSize = n;
+}
+
+bool SceneReader::Load() {
+    std::string line = reader_.ReadLine();
+    std::string field;
+    NextField(line, field);
+    if (field != "spielraumgroesse") return KeywordError("spielraumgroesse");
+    CreateGrid(static_cast<uint16_t>(StrToInt(line)));
+
+    scene_.groundStones = nullptr;
+    line = reader_.ReadLine();
+    NextField(line, field);
+    if (field != "grundsteine") return KeywordError("grundsteine");
+    const int32_t groundCount = StrToInt(line);
+    scene_.groundTriangleCount = 0;
+    ReadStones(groundCount, true, scene_.groundStones, scene_.groundTriangleCount);
+
+    scene_.pieces = nullptr;
+    line = reader_.ReadLine();
+    NextField(line, field);
+    if (field != "spielsteine") return KeywordError("spielsteine");
+    const int32_t pieceCount = StrToInt(line);
+    scene_.pieceTriangleCount = 0;
+    ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
+
+    scene_.gridFaceList.assign(static_cast<size_t>(scene_.groundTriangleCount), nullptr);
+    scene_.pieceFaceList.assign(static_cast<size_t>(scene_.pieceTriangleCount), nullptr);
+    return true;
+}
+
+void SceneReader::ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total) {
+    for (int32_t n = 0; n < count; ++n) {
+        std::string line = reader_.ReadLine();
+        std::string stoneName;
+        NextField(line, stoneName);
+        const int32_t cubeCount = StrToInt(line);
+        TWuerfel* cubes = nullptr;
+        int32_t stoneTriangles = 0;
+        for (int32_t c = 0; c < cubeCount; ++c) {
+            const bool lineExists = !reader_.AtEnd();
+            std::string cubeLine = reader_.ReadLine();
+            // PlaceFace counts into total as it goes; a skipped line takes its count back.
+            const int32_t totalBefore = total, stoneBefore = stoneTriangles;
+            TWuerfel* cube = nullptr;
+            try {
+                cube = ReadCube(std::move(cubeLine), stoneName, ground, stoneTriangles);
+            } catch (VumoError& e) {
+                // A text that ends inside a block cannot be read on from; stop there.
+                if (!trace_ || !trace_->keepGoing || !lineExists) throw;
+                e.Locate(name_, reader_.LineNumber());
+                trace_->errors.push_back({e.File(), e.Line(), e.what()});
+                total = totalBefore;
+                stoneTriangles = stoneBefore;
+                continue;
+            }
+            cube->next = cubes;
+            if (cubes) cubes->prev = cube;
+            cubes = cube;
+        }
+        TStein& stone = scene_.stoneStore.emplace_back();
+        stone.name = std::move(stoneName);
+        stone.cubes = cubes;
+        stone.triangleCount = stoneTriangles;
+        stone.next = head;
+        if (head) head->prev = &stone;
+        head = &stone;
+    }
+}
+
+TWuerfel* SceneReader::ReadCube(std::string line, const std::string& stoneName, bool ground,
+                                int32_t& stoneTriangles) {
+    const int32_t fileI = NextInt(line), fileJ = NextInt(line), fileK = NextInt(line);
+    const uint16_t i = static_cast<uint16_t>(fileI);
+    const uint16_t j = static_cast<uint16_t>(fileJ);
+    const uint16_t k = static_cast<uint16_t>(fileK);
+    const uint16_t n = scene_.gridSize;
+    if (ground && (i > n || j > n || k > n)) {
+        throw VumoError("Error reading scenefile (" + name_ + "): ground stone '" + stoneName +
+                        "' has a cube at (" + std::to_string(fileI) + ", " + std::to_string(fileJ) +
+                        ", " + std::to_string(fileK) + "), outside the grid's indices 0 to " +
+                        std::to_string(n));
+    }
+
+    const int32_t h = n / 2;
+    const int32_t cx = (static_cast<int32_t>(i) - h) * kCubeEdge;
+    const int32_t cy = (static_cast<int32_t>(j) - h) * kCubeEdge;
+    const int32_t cz = (h - static_cast<int32_t>(k)) * kCubeEdge;
+
+    // Build the sides before the cube joins the scene, so that a failing line leaves no cube.
+    TWuerfel built;
+    built.name = stoneName;
+    for (const SidePlacement& side : kSidesInLineOrder) {
+        TWSeite& face = built.Face(side.slot);
+        NextField(line, face.name);
+        std::string colour;
+        NextField(line, colour);
+        const uint32_t colour1 = HexValue(colour);
+        NextField(line, colour);
+        const uint32_t colour2 = HexValue(colour);
+        PlaceFace(scene_, library_, cx + side.dx * kSideDistance, cy + side.dy * kSideDistance,
+                  cz + side.dz * kSideDistance, side.mapX, side.mapY, side.mapZ, face, colour1,
+                  colour2, ground, stoneTriangles);
+    }
+
+    TWuerfel& cube = scene_.cubeStore.emplace_back(std::move(built));
+    if (ground) scene_.grid.At(i, j, k) = &cube;
+    if (trace_) trace_->cubes.push_back({reader_.LineNumber(), ground, &cube, i, j, k});
+    return &cube;
+}
+
+}  // namespace
+
+void PlaceFace(Scene& scene, const FaceLibrary& library, int32_t x, int32_t y, int32_t z,
+               int32_t mapX, int32_t mapY, int32_t mapZ, TWSeite& face, uint32_t colour1,
+               uint32_t colour2, bool ground, int32_t& stoneTriangleCount) {
+    face.triangles = nullptr;
+    const TDreieck* templateHead = FindFace(library, face.name);
+    uint8_t red1, green1, blue1, red2, green2, blue2;
+    SplitColor(colour1, red1, green1, blue1);
+    SplitColor(colour2, red2, green2, blue2);
+    for (const TDreieck* t = templateHead; t; t = t->next) {
+        TDreieck& s = scene.triangleStore.emplace_back();
+        ++(ground ? scene.groundTriangleCount : scene.pieceTriangleCount);
+        ++stoneTriangleCount;
+        // Only two colours exist per side; a template slot other than 1 or 2 draws black.
+        if (t->slot == 1) {
+            s.red = red1, s.green = green1, s.blue = blue1;
+        } else if (t->slot == 2) {
+            s.red = red2, s.green = green2, s.blue = blue2;
+        }
+        s.p1 = MapPoint(t->p1, x, y, z, mapX, mapY, mapZ);
+        s.p2 = MapPoint(t->p2, x, y, z, mapX, mapY, mapZ);
+        s.p3 = MapPoint(t->p3, x, y, z, mapX, mapY, mapZ);
+        s.faceNormal = MapDirection(t->faceNormal, mapX, mapY, mapZ);
+        s.normal1 = MapDirection(t->normal1, mapX, mapY, mapZ);
+        s.normal2 = MapDirection(t->normal2, mapX, mapY, mapZ);
+        s.normal3 = MapDirection(t->normal3, mapX, mapY, mapZ);
+        s.next = face.triangles;
+        face.triangles = &s;
+    }
+}
+
+bool LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,
+                   std::string text, SceneLoadTrace* trace) {
+    FreeScene(scene);
+    SceneReader reader(scene, library, name, std::move(text), trace);
+    try {
+        return reader.Load();
+    } catch (VumoError& e) {
+        e.Locate(name, reader.LineNumber());
+        throw;
+    }
+}
+
+bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
+               SceneLoadTrace* trace) {
+    FreeScene(scene);
+    std::string text, reason;
+    if (!ReadFileText(name, text, reason)) {
+        InOutError error("Cannot read scenefile (" + name + "): " + reason);
+        error.Locate(name, 0);
+        throw error;
+    }
+    return LoadSceneText(scene, library, name, std::move(text), trace);
+}
+
+bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name) {
+    return LoadScene(scene, library, name, nullptr);
+}
+
+}  // namespace vumo
