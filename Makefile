@@ -8,12 +8,22 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE      ?= cmake
 CTEST      ?= ctest
 
+# Hardening: a second build under ASan+UBSan, and the libFuzzer targets (clang).
+ASAN_DIR        ?= build-asan
+FUZZ_DIR        ?= build-fuzz
+FUZZ_TIME       ?= 60
+FUZZ_SMOKE_TIME ?= 5
+FUZZ_OUT        ?= fuzz-out
+# Tests left out of the sanitizer run: the real-window tests under Xvfb (the X and GL client
+# libraries are not built for ASan, and their timing assumptions do not hold under it).
+ASAN_EXCLUDE    ?= [Xx]vfb
+
 # Debian packages the build, the tests and the benchmarks need (one a line, # comments).
 DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run data deps configure build clean
+.PHONY: all test run data deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build
 
 all: build
 
@@ -37,6 +47,41 @@ build: configure
 test: deps
 	$(MAKE) build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure
+	$(MAKE) test-asan
+	$(MAKE) test-fuzz-smoke
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	$(CMAKE) -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVUMO_SANITIZE=ON
+	$(CMAKE) --build $(ASAN_DIR)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	$(CTEST) --test-dir $(ASAN_DIR) --output-on-failure -LE fuzz -E '$(ASAN_EXCLUDE)'
+
+fuzz-build:
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVUMO_FUZZ=ON \
+	    -DVUMO_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_TIME)
+	$(CMAKE) --build $(FUZZ_DIR) --target vumo-fuzz
+
+# Every fuzz target for a few seconds on its seed corpus.
+test-fuzz-smoke: fuzz-build
+	$(CTEST) --test-dir $(FUZZ_DIR) --output-on-failure -L fuzz
+
+# Every fuzz target for FUZZ_TIME seconds; what it learns stays in FUZZ_OUT/<target>/, and a
+# finding is written there as crash-*, leak-*, timeout-* or oom-*.
+fuzz: deps fuzz-build
+	@status=0; \
+	for bin in $(FUZZ_DIR)/fuzz-*; do \
+	    [ -x "$$bin" ] || continue; \
+	    name=$${bin##*/fuzz-}; \
+	    mkdir -p $(FUZZ_OUT)/$$name; \
+	    echo "== fuzz-$$name for $(FUZZ_TIME) s"; \
+	    "$$bin" -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ_OUT)/$$name/ $(FUZZ_OUT)/$$name fuzz/corpus/$$name \
+	        || { echo "fuzz-$$name: finding in $(FUZZ_OUT)/$$name/"; status=1; }; \
+	done; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,104 @@
+// The rasterizer on arbitrary screen vertices: huge, negative and wrapping coordinates and colours,
+// opaque and translucent. No pixel outside the 1000x800 buffer may be written; with coordinates
+// small enough for exact 16.16 stepping, nothing may be written outside the triangle's bounding
+// box either (a write at a negative column would land at the end of the row above).
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "render/raster.h"
+
+namespace {
+
+constexpr uint16_t kBackground = 0x5AA5;
+// Beyond this the 16.16 edge positions wrap, and the box says nothing about where they land.
+constexpr int32_t kExactLimit = 16000;
+
+int32_t Coordinate(FuzzedDataProvider& in, uint8_t range) {
+    switch (range % 4) {
+        case 0:  // around the buffer, edges included
+            return in.ConsumeIntegralInRange<int32_t>(-40, 1040);
+        case 1:
+            return in.ConsumeIntegralInRange<int32_t>(-kExactLimit, kExactLimit);
+        case 2:  // where ToFixed16 starts to wrap
+            return in.ConsumeIntegralInRange<int32_t>(-40000, 40000);
+        default:
+            return in.ConsumeIntegral<int32_t>();
+    }
+}
+
+int32_t Channel(FuzzedDataProvider& in, bool wild, int32_t whole) {
+    return wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(0, whole << 16);
+}
+
+vumo::TEckpunkt Corner(FuzzedDataProvider& in) {
+    const uint8_t range = in.ConsumeIntegral<uint8_t>();
+    const bool wild = in.ConsumeBool();
+    vumo::TEckpunkt p;
+    p.x = Coordinate(in, range);
+    p.y = Coordinate(in, range >> 2);
+    p.red = Channel(in, wild, 31);
+    p.green = Channel(in, wild, 63);
+    p.blue = Channel(in, wild, 31);
+    return p;
+}
+
+// Every changed pixel must lie in the rows lo.y..hi.y and columns lo.x..hi.x.
+void CheckInside(const uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t y = 0; y < vumo::kBufferHeight; ++y) {
+        const uint16_t* row = pixels + static_cast<size_t>(y) * vumo::kBufferWidth;
+        for (int32_t x = 0; x < vumo::kBufferWidth; ++x) {
+            if (row[x] != kBackground && (x < x0 || x > x1 || y < y0 || y > y1)) {
+                std::fprintf(stderr, "pixel (%d, %d) written outside (%d, %d)-(%d, %d)\n", x, y,
+                             x0, y0, x1, y1);
+                vumo::fuzz::Fail("write outside the drawn shape's box");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static vumo::fuzz::GuardedBuffer buffer;
+    FuzzedDataProvider in(data, size);
+    buffer.Fill(kBackground);
+    uint16_t* pixels = buffer.Pixels();
+
+    if (in.ConsumeBool()) {
+        const vumo::TEckpunkt a = Corner(in);
+        const vumo::TEckpunkt b = Corner(in);
+        const vumo::TEckpunkt c = Corner(in);
+        const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
+        vumo::DrawTriangle(pixels, a, b, c, translucent);
+        buffer.CheckGuards();
+        const auto exact = [](const vumo::TEckpunkt& p) {
+            return std::abs(p.x) <= kExactLimit && std::abs(p.y) <= kExactLimit;
+        };
+        if (exact(a) && exact(b) && exact(c)) {
+            // One column of slack each side: an edge's truncated position may fall just left of
+            // the leftmost corner.
+            CheckInside(pixels, std::min({a.x, b.x, c.x}) - 1, std::min({a.y, b.y, c.y}),
+                        std::max({a.x, b.x, c.x}) + 1, std::max({a.y, b.y, c.y}));
+        }
+    } else {
+        const uint8_t range = in.ConsumeIntegral<uint8_t>();
+        const int32_t x0 = Coordinate(in, range);
+        const int32_t x1 = Coordinate(in, range);
+        const int32_t y = Coordinate(in, range >> 2);
+        const bool wild = in.ConsumeBool();
+        const int32_t r0 = Channel(in, wild, 31), r1 = Channel(in, wild, 31);
+        const int32_t g0 = Channel(in, wild, 63), g1 = Channel(in, wild, 63);
+        const int32_t b0 = Channel(in, wild, 31), b1 = Channel(in, wild, 31);
+        const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
+        vumo::DrawSpan(pixels, x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
+        buffer.CheckGuards();
+        CheckInside(pixels, std::min(x0, x1), y, std::max(x0, x1), y);
+    }
+    return 0;
+}

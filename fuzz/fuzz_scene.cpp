@@ -1,0 +1,133 @@
+// Arbitrary bytes as a scene file, loaded against a fixed face library, then what the game does
+// next: the first piece made current, a bake about each axis, and one rendered frame.
+// The loader may refuse the text with its keyword box or with one of the system's errors; after a
+// successful load nothing may fail, and no frame may write outside the render buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "geometry/error_box.h"
+#include "geometry/errors.h"
+#include "geometry/face_library.h"
+#include "geometry/matrix.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
+#include "geometry/text_fields.h"
+#include "render/frame.h"
+
+namespace {
+
+// Templates the scenes name: a full square, an empty one, a case twin, explicit and zero vertex
+// normals, a degenerate triangle, a third colour slot, and coordinates far beyond the cube.
+constexpr const char* kLibrary =
+    "/ fuzz library\r\n"
+    "voll,2\r\n"
+    "-50,-50,0,50,-50,0,50,50,0,1\r\n"
+    "-50,-50,0,50,50,0,-50,50,0,2\r\n"
+    "leer,0\r\n"
+    "Voll,1\r\n"
+    "0,0,0,100,0,0,0,100,0,1\r\n"
+    "normalen,1\r\n"
+    "0,0,0,100,0,0,0,100,0,2,0,0,5,0,0,0,1,1,2\r\n"
+    "flach,1\r\n"
+    "10,10,10,10,10,10,10,10,10,1\r\n"
+    "drei,1\r\n"
+    "-50,-50,0,50,-50,0,50,50,0,3\r\n"
+    "riesig,1\r\n"
+    "2147483647,0,-2147483648,0,2147483647,0,-2147483648,-2147483648,0,1\r\n";
+
+// Grids past this size only cost time here; the oversized-grid refusal has its own tests.
+constexpr int32_t kMaxFuzzGrid = 24;
+
+const vumo::FaceLibrary& Library() {
+    static const vumo::FaceLibrary library = [] {
+        vumo::FaceLibrary lib;
+        vumo::ParseFaceLibrary(lib, kLibrary);
+        return lib;
+    }();
+    return library;
+}
+
+// The grid size the loader will read, or -1 when the first line does not give one.
+int32_t GridSizeOf(const uint8_t* data, size_t size) {
+    vumo::TextReader reader(std::string(reinterpret_cast<const char*>(data), size));
+    std::string line = reader.ReadLine();
+    std::string keyword;
+    vumo::NextField(line, keyword);
+    if (keyword != "spielraumgroesse") return -1;
+    try {
+        return static_cast<int32_t>(static_cast<uint16_t>(vumo::StrToInt(line)));
+    } catch (const vumo::ConvertError&) {
+        return -1;
+    }
+}
+
+void CheckLists(const vumo::Scene& scene) {
+    if (scene.gridFaceCount < 0 ||
+        static_cast<size_t>(scene.gridFaceCount) > scene.gridFaceList.size()) {
+        vumo::fuzz::Fail("gridFaceCount beyond its list");
+    }
+    if (scene.pieceFaceCount < 0 ||
+        static_cast<size_t>(scene.pieceFaceCount) > scene.pieceFaceList.size()) {
+        vumo::fuzz::Fail("pieceFaceCount beyond its list");
+    }
+    for (int32_t i = 0; i < scene.gridFaceCount; ++i) {
+        if (scene.gridFaceList[i] == nullptr) vumo::fuzz::Fail("empty grid face entry");
+    }
+    for (int32_t i = 0; i < scene.pieceFaceCount; ++i) {
+        if (scene.pieceFaceList[i] == nullptr) vumo::fuzz::Fail("empty piece face entry");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vumo::SetErrorBoxHandler([](const std::string&) {});
+    Library();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (GridSizeOf(data, size) > kMaxFuzzGrid) return -1;
+
+    static vumo::fuzz::MemoryFile file;
+    const std::string& path = file.Write(data, size);
+    const vumo::TrigTables& trig = vumo::StandardTrigTables();
+
+    vumo::Scene scene;
+    try {
+        if (!vumo::LoadScene(scene, Library(), path)) return 0;
+    } catch (const vumo::VumoError&) {
+        return 0;  // each of these ends the game with its message
+    }
+
+    scene.currentPiece = scene.pieces;
+    vumo::SelectPiece(scene, trig);
+    CheckLists(scene);
+    const size_t visible = static_cast<size_t>(scene.gridFaceCount);
+    try {
+        vumo::RotateAndCollect(scene, trig, 90, 0, 0, true);
+        vumo::RotateAndCollect(scene, trig, 0, -90, 0, true);
+        vumo::RotateAndCollect(scene, trig, 0, 0, 90, true);
+    } catch (const vumo::ArithmeticError&) {
+        return 0;  // a turned coordinate past int32 ends the game like any unhandled error
+    }
+    CheckLists(scene);
+    if (static_cast<size_t>(scene.gridFaceCount) != visible) {
+        vumo::fuzz::Fail("a bake changed the number of visible faces");
+    }
+
+    static vumo::fuzz::GuardedBuffer buffer;
+    static const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
+    static const std::vector<uint16_t> panel(200 * 600, 0xF800);
+    vumo::Renderer renderer;  // fresh, so every finding replays from its input alone
+    const vumo::FrameTargets targets{buffer.Pixels(), backdrop.data(), panel.data()};
+    bool redraw = true;
+    vumo::RenderFrame(renderer, scene, trig, vumo::ViewState{}, targets, redraw);
+    buffer.CheckGuards();
+    if (redraw) vumo::fuzz::Fail("RenderFrame left the redraw flag set");
+    return 0;
+}
