@@ -1,0 +1,76 @@
+// vumo: the program entry and its run sequence.
+//
+//   1. Load the face library "seiten.dat" (missing: exit 1, silently; malformed: the run-time
+//      error box with the error's message, exit 217).
+//   2. The intro video.
+//   3. The game, until Escape (exit 0).
+//
+// An error that nothing else handles ends the program through the error box with exit code 1.
+// A malformed headless script (VUMO_SCRIPT) ends it with exit code 2 before anything else runs.
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/framework/framework.h"
+#include "game/framework/script.h"
+#include "game/game.h"
+#include "geometry/error_box.h"
+#include "geometry/face_library.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitStartupError = 217;
+
+int Run(const std::vector<std::string>& args) {
+    using namespace vumo;
+    SetErrorBoxHandler(ShowPlatformErrorBox);
+
+    // A typo in a test script must never pass silently, so the whole script is read first.
+    try {
+        ActiveScript();
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << std::endl;
+        return kScriptErrorExitCode;
+    }
+
+    // Step 1: the face library. Errors here are start-up errors (exit code 217); the box also
+    // shows the error's own message so that the file's author can mend it.
+    FaceLibrary library;
+    try {
+        if (!LoadFaceLibrary(library)) return kExitFailure;
+    } catch (const std::exception& e) {
+        ErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
+        return kExitStartupError;
+    }
+
+    // Step 2: the intro video plays here, before the game takes the screen.
+
+    // Step 3: the game.
+    int code = kExitOk;
+    try {
+        auto game = std::make_unique<Game>();
+        RunGame(*game, library, args);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << std::endl;
+        code = kScriptErrorExitCode;
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        code = kExitFailure;
+    }
+    GM_shutdown();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return Run(args);
+}

@@ -1,0 +1,101 @@
+#include "script.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace vumo {
+namespace {
+
+[[noreturn]] void Fail(const std::string& name, int line, const std::string& what) {
+    throw ScriptError(name + ":" + std::to_string(line) + ": " + what);
+}
+
+bool ParseCount(std::string_view text, uint32_t& out) {
+    if (text.empty()) return false;
+    const auto* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name) {
+    std::vector<ScriptCommand> commands;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+
+        const size_t space = line.find(' ');
+        const std::string_view word = line.substr(0, space);
+        // The argument is everything after the first blank; "key" takes it verbatim so that
+        // "key  " (a blank as the key) stays possible.
+        const std::string_view arg =
+            space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+
+        ScriptCommand command;
+        command.line = lineNumber;
+        if (word == "key") {
+            command.op = ScriptOp::Key;
+            if (arg == "esc") {
+                command.value = kEscapeCode;
+            } else if (arg.size() == 1) {
+                command.value = static_cast<unsigned char>(arg[0]);
+            } else {
+                Fail(name, lineNumber,
+                     "\"key\" needs one character or \"esc\": " + std::string(line));
+            }
+        } else if (word == "code") {
+            command.op = ScriptOp::Key;
+            if (!ParseCount(arg, command.value) || command.value > 255) {
+                Fail(name, lineNumber, "\"code\" needs a decimal code 0-255: " + std::string(line));
+            }
+        } else if (word == "tick" || word == "frame") {
+            command.op = word == "tick" ? ScriptOp::Tick : ScriptOp::Frame;
+            command.value = 1;
+            if (space != std::string_view::npos && !ParseCount(arg, command.value)) {
+                Fail(name, lineNumber,
+                     "\"" + std::string(word) + "\" takes an optional count: " + std::string(line));
+            }
+        } else if (word == "shot") {
+            command.op = ScriptOp::Shot;
+            if (arg.empty()) Fail(name, lineNumber, "\"shot\" needs a file name");
+            command.path = std::string(arg);
+        } else if (word == "stats") {
+            command.op = ScriptOp::Stats;
+            if (!arg.empty()) Fail(name, lineNumber, "\"stats\" takes no argument");
+        } else {
+            Fail(name, lineNumber, "unknown command: " + std::string(line));
+        }
+        commands.push_back(std::move(command));
+    }
+    return commands;
+}
+
+Script* ActiveScript() {
+    static std::unique_ptr<Script> script;
+    static bool loaded = false;
+    if (!loaded) {
+        const char* path = std::getenv("VUMO_SCRIPT");
+        if (path == nullptr || path[0] == '\0') return nullptr;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) throw ScriptError(std::string(path) + ": cannot read the script");
+        std::ostringstream text;
+        text << file.rdbuf();
+        script = std::make_unique<Script>(ParseScript(text.str(), path));
+        loaded = true;
+    }
+    return script.get();
+}
+
+}  // namespace vumo

@@ -1,0 +1,143 @@
+#include "game/game.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "geometry/error_box.h"
+#include "geometry/errors.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
+
+namespace vumo {
+namespace {
+
+// Eleven driver options as the game has always passed them; our backends ignore them.
+constexpr GMDriverOptions kDriverOptions{{-1, -1, 0, 0, 0, -1, 0, -1, 0, 0, 15}};
+
+// The part of the render buffer that reaches the screen: panel and view window.
+constexpr int32_t kShownLeft = 100;
+constexpr int32_t kShownTop = 100;
+constexpr int32_t kShownRight = 900;
+constexpr int32_t kShownBottom = 700;
+
+std::string ModeErrorText() {
+    char text[64];
+    std::snprintf(text, sizeof text, "Kann 800x600x%d nicht initialisieren", kColourDepth);
+    return text;
+}
+
+}  // namespace
+
+void RaiseMGLError() {
+    throw VumoError(std::string("Vumo: MGL error ") + MGL_errorMsg(MGL_result()));
+}
+
+void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw InOutError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    }
+    const size_t capacity = static_cast<size_t>(surface.width) * surface.height * 2;
+    std::vector<char> data(std::min(bytes, capacity));
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
+    const size_t got = static_cast<size_t>(file.gcount());
+    // Little-endian words, byte by byte: an odd last byte sets only the low half of its pixel.
+    for (size_t i = 0; i < got; ++i) {
+        uint16_t& pixel = surface.surface[i / 2];
+        const auto byte = static_cast<uint16_t>(static_cast<unsigned char>(data[i]));
+        pixel = (i % 2 == 0) ? static_cast<uint16_t>((pixel & 0xFF00u) | byte)
+                             : static_cast<uint16_t>((pixel & 0x00FFu) | (byte << 8));
+    }
+}
+
+void InitGame(Game& game) {
+    FillTrigTables(game.trig);
+    game.state = GameState{};
+
+    const PixelFormat format = kRgb565Format;
+    game.renderBuffer = MGL_createMemoryDC(1000, 800, kColourDepth, &format);
+    game.backdrop = MGL_createMemoryDC(600, 600, kColourDepth, &format);
+    LoadRawImage(kBackdropFile, *game.backdrop, 600 * 600 * 2);
+    game.controlPanel = MGL_createMemoryDC(200, 600, kColourDepth, &format);
+    LoadRawImage(kControlPanelFile, *game.controlPanel, 200 * 600 * 2);
+}
+
+void StartScene(Game& game, const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec)) throw ProgramExit{1};
+    if (LoadScene(game.scene, *game.library, name)) {
+        game.scene.currentPiece = game.scene.pieces;
+        SelectPiece(game.scene, game.trig);
+        game.state.redraw = true;
+    }
+    // A rejected file has shown its box; the game runs on without a piece and without a render.
+}
+
+TStein* FollowingPiece(const Scene& scene) {
+    if (scene.currentPiece == nullptr) return nullptr;
+    return scene.currentPiece->next != nullptr ? scene.currentPiece->next : scene.pieces;
+}
+
+void GameKeyDown(Game& game, const GMEvent& event) {
+    const KeyRequest request = ApplyKey(game.state, event.message & 0xFFu);
+    if (request.exit) GM_exit();
+    // Without a current piece "n" has nothing to go on from: it only asks for a redraw.
+    if (request.nextPiece && game.scene.currentPiece != nullptr) {
+        game.scene.currentPiece = FollowingPiece(game.scene);
+        SelectPiece(game.scene, game.trig);
+    }
+}
+
+void GameLogic(Game& game) {
+    if (const auto bake = AdvanceAnimations(game.state)) {
+        RotateAndCollect(game.scene, game.trig, bake->angles[0], bake->angles[1], bake->angles[2],
+                         true);
+    }
+}
+
+void GameDraw(Game& game) {
+    MGL_makeCurrentDC(game.renderBuffer);
+    if (game.state.redraw) {
+        const FrameTargets targets{game.renderBuffer->surface, game.backdrop->surface,
+                                   game.controlPanel->surface};
+        RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
+                    game.state.redraw);
+        ++game.renderCount;
+    }
+    MGLDC* display = game.framework->dc;
+    MGL_makeCurrentDC(display);
+    MGL_bitBltCoord(display, game.renderBuffer, kShownLeft, kShownTop, kShownRight, kShownBottom, 0,
+                    0, 0);
+    GM_swapBuffers(0);
+}
+
+void GameModeSwitch(GMModeInfo* /*mode*/, bool /*windowed*/) {}
+
+void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::string>& args) {
+    game.library = &library;
+    GM_setDriverOptions(kDriverOptions);
+    game.framework = GM_init("Vumo");
+    if (game.framework == nullptr) RaiseMGLError();
+
+    GM_setDrawFunc([&game] { GameDraw(game); });
+    GM_setGameLogicFunc([&game] { GameLogic(game); });
+    GM_setKeyDownFunc([&game](GMEvent* event) { GameKeyDown(game, *event); });
+    GM_setModeSwitchFunc(GameModeSwitch);
+    GM_setStatsFunc([&game] { return "renders=" + std::to_string(game.renderCount); });
+
+    GMModeInfo mode;
+    if (!GM_findMode(&mode, 800, 600, kColourDepth)) {
+        ErrorBox(ModeErrorText());
+        return;
+    }
+    if (!GM_setMode(&mode, 0, 1, 0)) RaiseMGLError();
+
+    InitGame(game);
+    StartScene(game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
+    GM_mainLoop();
+}
+
+}  // namespace vumo

@@ -1,0 +1,65 @@
+#pragma once
+// The game shell: set-up, the four framework callbacks, and the game's state.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/animation.h"
+#include "game/framework/framework.h"
+#include "geometry/face_library.h"
+#include "geometry/matrix.h"
+#include "geometry/model.h"
+#include "render/frame.h"
+
+namespace vumo {
+
+inline constexpr int32_t kColourDepth = 16;
+inline constexpr const char* kDefaultSceneFile = "scene001.vum";
+inline constexpr const char* kBackdropFile = "sterne.dat";
+inline constexpr const char* kControlPanelFile = "steuerung.dat";
+
+// Thrown to end the program at once with an exit code and no message (a missing scene file).
+struct ProgramExit {
+    int code = 0;
+};
+
+struct Game {
+    GameState state;
+    TrigTables trig;
+    const FaceLibrary* library = nullptr;
+    Scene scene;
+    Renderer renderer;
+    GMGame* framework = nullptr;
+    MGLDC* renderBuffer = nullptr;  // 1000 x 800
+    MGLDC* backdrop = nullptr;      // 600 x 600, from sterne.dat
+    MGLDC* controlPanel = nullptr;  // 200 x 600, from steuerung.dat
+    uint64_t renderCount = 0;       // scene renders so far (the headless "stats" command)
+};
+
+// Runs the game until Escape. args are the command-line arguments after the program name; the
+// first, if any, names the scene file. Returns at once after the mode error box.
+void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::string>& args);
+
+// Tables, initial state, surfaces and the two images. Needs the display mode set.
+void InitGame(Game& game);
+// Loads the scene and selects its first piece. Throws ProgramExit{1} when the file is missing.
+void StartScene(Game& game, const std::string& name);
+// Throws "Vumo: MGL error <text of the framework's last result>".
+[[noreturn]] void RaiseMGLError();
+
+void GameKeyDown(Game& game, const GMEvent& event);
+void GameLogic(Game& game);
+void GameDraw(Game& game);
+void GameModeSwitch(GMModeInfo* mode, bool windowed);
+
+// Reads up to bytes of a raw little-endian RGB565 image into surface from its first pixel. A
+// short file fills what it has and leaves the rest; a file that cannot be opened throws
+// InOutError naming it.
+void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes);
+
+// The piece "n" selects: the one after the current piece, else the first. None without a
+// current piece.
+TStein* FollowingPiece(const Scene& scene);
+
+}  // namespace vumo

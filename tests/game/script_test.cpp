@@ -1,0 +1,75 @@
+#include "game/framework/script.h"
+
+#include <gtest/gtest.h>
+
+namespace vumo {
+namespace {
+
+ScriptCommand Cmd(ScriptOp op, uint32_t value, int line, std::string path = {}) {
+    ScriptCommand c;
+    c.op = op;
+    c.value = value;
+    c.line = line;
+    c.path = std::move(path);
+    return c;
+}
+
+TEST(Script, ParsesEveryCommandWithItsLineNumber) {
+    const std::string text =
+        "# a comment\r\n"
+        "key r\r\n"
+        "\r\n"
+        "key R\n"
+        "key esc\n"
+        "key  \n"
+        "code 110\n"
+        "tick\n"
+        "tick 12\n"
+        "frame\n"
+        "frame 0\n"
+        "   \n"
+        "shot out dir/a.png\n"
+        "stats";
+    const std::vector<ScriptCommand> expected = {
+        Cmd(ScriptOp::Key, 'r', 2),  Cmd(ScriptOp::Key, 'R', 4),
+        Cmd(ScriptOp::Key, 27, 5),   Cmd(ScriptOp::Key, ' ', 6),
+        Cmd(ScriptOp::Key, 110, 7),  Cmd(ScriptOp::Tick, 1, 8),
+        Cmd(ScriptOp::Tick, 12, 9),  Cmd(ScriptOp::Frame, 1, 10),
+        Cmd(ScriptOp::Frame, 0, 11), Cmd(ScriptOp::Shot, 0, 13, "out dir/a.png"),
+        Cmd(ScriptOp::Stats, 1, 14)};
+    std::vector<ScriptCommand> got = ParseScript(text, "s.txt");
+    for (auto& c : got) {
+        if (c.op == ScriptOp::Shot) c.value = 0;
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Script, MalformedLinesNameTheScriptAndLine) {
+    const char* bad[] = {"kye r",   "key",     "key rr",   "key ESC",          "code", "code 256",
+                         "code x",  "tick -1", "tick 1 2", "frame a",          "shot", "shot ",
+                         "stats 1", "tick ",   "Key r",    "frame 99999999999"};
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        const std::string text = std::string("tick\n\n") + line + "\r\nframe\n";
+        try {
+            ParseScript(text, "play.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("play.txt:3: ", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Script, ConsumersShareOneReadPosition) {
+    Script script(ParseScript("key a\ntick 2\nframe\n", "s"));
+    EXPECT_EQ(script.Peek()->op, ScriptOp::Key);
+    EXPECT_EQ(script.Next()->value, uint32_t{'a'});  // e.g. the intro takes the first line
+    EXPECT_EQ(script.Next()->op, ScriptOp::Tick);    // and the game goes on from there
+    EXPECT_EQ(script.Next()->op, ScriptOp::Frame);
+    EXPECT_TRUE(script.AtEnd());
+    EXPECT_EQ(script.Next(), nullptr);
+    EXPECT_EQ(script.Peek(), nullptr);
+}
+
+}  // namespace
+}  // namespace vumo
