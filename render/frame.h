@@ -7,6 +7,7 @@
 
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "render/draw_list.h"
 
 namespace vumo {
 
@@ -32,6 +33,7 @@ struct Renderer {
     int32_t drawCount = 0;
     TMatrix cameraMatrix;
     TMatrix objectMatrix;
+    SortScratch sortScratch;  // the sort's storage, kept so that a frame allocates nothing
 };
 
 // Draws one frame and clears redraw, whatever happens on the way.

@@ -1,0 +1,75 @@
+#include "render/frame.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "geometry/errors.h"
+#include "geometry/numeric.h"
+#include "render/draw_list.h"
+#include "render/images.h"
+#include "render/shade.h"
+
+namespace vumo {
+namespace {
+
+// Clears the redraw flag when the frame ends, however it ends.
+struct ClearOnExit {
+    bool& flag;
+    ~ClearOnExit() { flag = false; }
+};
+
+void BuildMatrices(Renderer& r, const TrigTables& trig, const ViewState& view) {
+    const auto& ca = view.cameraAngles;
+    const auto& cs = view.cameraScale;
+    r.cameraMatrix =
+        BuildMatrix(trig, ca[0], ca[1], ca[2], static_cast<double>(cs[0]),
+                    static_cast<double>(cs[1]), static_cast<double>(cs[2]), 0.0, 0.0, 0.0);
+    // The offset is summed as an integer, then made a double.
+    double t[3];
+    for (int k = 0; k < 3; ++k) t[k] = WrapAdd(view.pieceOffset[k], view.moveProgress[k]);
+    const auto& ta = view.turnAngles;
+    r.objectMatrix = BuildMatrix(trig, ta[0], ta[1], ta[2], 1.0, 1.0, 1.0, t[0], t[1], t[2]);
+}
+
+// Phase A: resize, fill and sort the draw list. A failure abandons the rest silently; the list
+// keeps what it holds at that point (new entries from the resize are zero).
+void CollectAndSort(Renderer& r, const Scene& scene) {
+    try {
+        const int64_t total =
+            static_cast<int64_t>(scene.pieceFaceCount) + static_cast<int64_t>(scene.gridFaceCount);
+        const size_t n = total > 0 ? static_cast<size_t>(total) : 0;
+        r.drawList.resize(n);
+        PrepareSortScratch(r.sortScratch, n);
+        AddToDrawList(r.drawList, r.drawCount, scene.pieceFaceList, scene.pieceFaceCount, false,
+                      r.objectMatrix, r.cameraMatrix);
+        AddToDrawList(r.drawList, r.drawCount, scene.gridFaceList, scene.gridFaceCount, true,
+                      r.objectMatrix, r.cameraMatrix);
+        SortDrawList(r.drawList, r.sortScratch);
+    } catch (const VumoError&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
+
+// Phase B: every entry of the list's full length. A failure ends the pass at that entry.
+void DrawAll(const Renderer& r, uint16_t* buffer) {
+    try {
+        for (const TDrawEntry& e : r.drawList) DrawFace(buffer, e);
+    } catch (const VumoError&) {
+    }
+}
+
+}  // namespace
+
+void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
+                 const ViewState& view, const FrameTargets& targets, bool& redraw) {
+    ClearOnExit clear{redraw};
+    BuildMatrices(renderer, trig, view);
+    if (targets.backdrop != nullptr) ShowBackdrop(targets.renderBuffer, targets.backdrop);
+    renderer.drawCount = 0;
+    CollectAndSort(renderer, scene);
+    DrawAll(renderer, targets.renderBuffer);
+    if (targets.controlPanel != nullptr) ShowPanel(targets.renderBuffer, targets.controlPanel);
+}
+
+}  // namespace vumo

@@ -1,0 +1,209 @@
+#include "render/raster.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "geometry/numeric.h"
+#include "render/reciprocal.h"
+
+namespace vumo {
+namespace {
+
+// Colour channels in 16.16 fixed point; all arithmetic on them wraps modulo 2^32.
+struct Colour {
+    uint32_t red = 0;
+    uint32_t green = 0;
+    uint32_t blue = 0;
+};
+
+// An edge's 16.16 column and colours on the current row.
+struct Edge {
+    uint32_t x = 0;
+    Colour colour;
+};
+
+Colour ColourOf(const TEckpunkt& v) {
+    return {static_cast<uint32_t>(v.red), static_cast<uint32_t>(v.green),
+            static_cast<uint32_t>(v.blue)};
+}
+
+// start + k * step, modulo 2^32: the value k repeated additions of step reach. Lets a clipped
+// triangle jump over rows it does not draw and land on exactly the unclipped position.
+Edge Advanced(const Edge& start, const Edge& step, uint32_t k) {
+    return {start.x + k * step.x,
+            {start.colour.red + k * step.colour.red, start.colour.green + k * step.colour.green,
+             start.colour.blue + k * step.colour.blue}};
+}
+
+void Advance(Edge& e, const Edge& step) {
+    e.x += step.x;
+    e.colour.red += step.colour.red;
+    e.colour.green += step.colour.green;
+    e.colour.blue += step.colour.blue;
+}
+
+// The per-row step of an edge from a to b over height rows (a 32-bit height, non-zero).
+Edge EdgeStep(const TEckpunkt& a, const TEckpunkt& b, int32_t height) {
+    const Divisor div = PrepareDivisor(height);
+    auto step = [&](int32_t from, int32_t to) {
+        return static_cast<uint32_t>(Divide(WrapSub(to, from), div));
+    };
+    return {static_cast<uint32_t>(Divide(ToFixed16(WrapSub(b.x, a.x)), div)),
+            {step(a.red, b.red), step(a.green, b.green), step(a.blue, b.blue)}};
+}
+
+// The whole part of a 16.16 position, floored as an arithmetic shift floors it.
+int32_t Column(uint32_t fixed) {
+    return FixedWhole(static_cast<int32_t>(fixed));
+}
+
+// Channel whole parts to their RGB565 fields: red bits 16-20 to 11-15, green bits 16-21 to
+// 5-10, blue bits 16-20 to 0-4. Masking keeps an out-of-range channel inside its own field.
+inline uint32_t Pack565(uint32_t red, uint32_t green, uint32_t blue) {
+    return ((red >> 5) & 0xF800u) | ((green >> 11) & 0x07E0u) | ((blue >> 16) & 0x001Fu);
+}
+
+// Written as counted loops over independent lanes (the colour of pixel i is start + i * step)
+// so that they compile to vector code.
+void FillOpaque(uint16_t* __restrict out, int32_t count, Colour c, Colour step) {
+    for (int32_t i = 0; i < count; ++i) {
+        out[i] = static_cast<uint16_t>(Pack565(c.red, c.green, c.blue));
+        c.red += step.red;
+        c.green += step.green;
+        c.blue += step.blue;
+    }
+}
+
+// The floor of the mean of the source (with its fraction) and the destination channel:
+// (source + destination * 65536) >> 17, in unsigned 32-bit arithmetic.
+void FillTranslucent(uint16_t* __restrict out, int32_t count, Colour c, Colour step) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t d = out[i];
+        const uint32_t red = (c.red + ((d >> 11) << 16)) >> 17;
+        const uint32_t green = (c.green + (((d >> 5) & 0x3Fu) << 16)) >> 17;
+        const uint32_t blue = (c.blue + ((d & 0x1Fu) << 16)) >> 17;
+        out[i] =
+            static_cast<uint16_t>(((red & 0x1Fu) << 11) | ((green & 0x3Fu) << 5) | (blue & 0x1Fu));
+        c.red += step.red;
+        c.green += step.green;
+        c.blue += step.blue;
+    }
+}
+
+// One span on an already validated row. Ends are columns of any size; only the part inside
+// columns 0 .. kBufferWidth - 1 is written, each pixel with the colour the full span gives it.
+void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1, bool translucent) {
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(c0, c1);
+    }
+    if (x0 == x1) return;
+    const int32_t first = std::max(x0, 0);
+    const int32_t last = std::min(x1, kBufferWidth - 1);
+    if (first > last) return;
+
+    // The span length in 32-bit arithmetic: it wraps only for spans longer than 2^31, which
+    // no triangle produces (its span ends are 16.16 whole parts).
+    const Divisor div =
+        PrepareDivisor(static_cast<int32_t>(static_cast<uint32_t>(x1) - static_cast<uint32_t>(x0)));
+    auto step = [&](uint32_t from, uint32_t to) {
+        return static_cast<uint32_t>(Divide(static_cast<int32_t>(to - from), div));
+    };
+    const Colour d{step(c0.red, c1.red), step(c0.green, c1.green), step(c0.blue, c1.blue)};
+
+    const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(x0);
+    const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
+    const int32_t count = last - first + 1;
+    if (translucent) {
+        FillTranslucent(row + first, count, start, d);
+    } else {
+        FillOpaque(row + first, count, start, d);
+    }
+}
+
+bool RowInBuffer(int64_t y) {
+    return y >= 0 && y < kBufferHeight;
+}
+
+uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
+    return buffer + y * kBufferWidth;
+}
+
+// Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
+// (y - firstRow) times from their starts before the row is drawn.
+void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& leftStart,
+              const Edge& leftStep, const Edge& rightStart, const Edge& rightStep,
+              bool translucent) {
+    const int64_t from = std::max<int64_t>(firstRow + 1, 0);
+    const int64_t to = std::min<int64_t>(lastRow, kBufferHeight - 1);
+    if (from > to) return;
+    const uint32_t k = static_cast<uint32_t>(from - firstRow);
+    Edge a = Advanced(leftStart, leftStep, k);
+    Edge b = Advanced(rightStart, rightStep, k);
+    for (int64_t y = from;; ++y) {
+        SpanOnRow(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour, b.colour, translucent);
+        if (y == to) break;
+        Advance(a, leftStep);
+        Advance(b, rightStep);
+    }
+}
+
+}  // namespace
+
+void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+              int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent) {
+    if (!RowInBuffer(y)) return;
+    SpanOnRow(RowAddress(buffer, y), x0, x1, ColourOf({0, 0, red0, green0, blue0}),
+              ColourOf({0, 0, red1, green1, blue1}), translucent != 0);
+}
+
+void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+                  uint8_t translucent) {
+    TEckpunkt v1 = a, v2 = b, v3 = c;
+    // Equal rows exchange too; the order of the three steps decides which corner is V1.
+    if (v1.y >= v2.y) std::swap(v1, v2);
+    if (v1.y >= v3.y) std::swap(v1, v3);
+    if (v2.y >= v3.y) std::swap(v2, v3);
+    if (v1.y == v3.y) return;
+
+    const bool blend = translucent != 0;
+    // Heights as the 32-bit subtraction gives them (the divisors), while the row ranges use the
+    // true rows, so a triangle with rows far outside the buffer still steps as written.
+    const int32_t hLong = WrapSub(v3.y, v1.y);
+    const Edge longStep = EdgeStep(v1, v3, hLong);
+    const Edge longStart{static_cast<uint32_t>(ToFixed16(v1.x)), ColourOf(v1)};
+
+    Edge longAtV2;       // the long edge on row V2.y
+    uint32_t shortAtV2;  // the short edge's 16.16 column on row V2.y
+    if (v1.y == v2.y) {
+        if (RowInBuffer(v1.y)) {
+            SpanOnRow(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1), ColourOf(v2), blend);
+        }
+        longAtV2 = longStart;
+        shortAtV2 = static_cast<uint32_t>(ToFixed16(v2.x));
+    } else {
+        const int32_t hUpper = WrapSub(v2.y, v1.y);
+        const Edge upperStep = EdgeStep(v1, v2, hUpper);
+        DrawRows(buffer, v1.y, v2.y, longStart, longStep, longStart, upperStep, blend);
+        const uint32_t rows = static_cast<uint32_t>(hUpper);
+        longAtV2 = Advanced(longStart, longStep, rows);
+        shortAtV2 = longStart.x + rows * upperStep.x;
+    }
+
+    if (v2.y == v3.y) {
+        // Row V2.y was the upper half's last row; it is drawn again, so a translucent
+        // triangle blends it twice.
+        if (RowInBuffer(v2.y)) {
+            SpanOnRow(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2), ColourOf(v3), blend);
+        }
+        return;
+    }
+    // The lower edge takes V2's colours but keeps the short edge's position, with its
+    // truncation shortfall.
+    const int32_t hLower = WrapSub(v3.y, v2.y);
+    const Edge lowerStep = EdgeStep(v2, v3, hLower);
+    const Edge lowerStart{shortAtV2, ColourOf(v2)};
+    DrawRows(buffer, v2.y, v3.y, longAtV2, longStep, lowerStart, lowerStep, blend);
+}
+
+}  // namespace vumo
