@@ -605,6 +605,10 @@ void RasterMesa(benchmark::State& state, size_t setIndex, uint8_t translucent, i
         state.SkipWithError(reply.text.data());
         return;
     }
+    if (threads == 1 && reply.llvmpipeThreads > 1) {
+        state.SkipWithError("llvmpipe ignored LP_NUM_THREADS=1");
+        return;
+    }
     for (auto _ : state) {
         reply = mesa.Run(setIndex, translucent);
         if (reply.ok == 0) {
