@@ -1,0 +1,17 @@
+#pragma once
+// The intro film "Vumo.avi": the pieces of a puzzle fly into their cavities, drawn by the game's
+// own renderer, then the title; with a synthesised sound track.
+
+#include <string>
+
+namespace vumo::datagen {
+
+inline constexpr int kVideoWidth = 640;
+inline constexpr int kVideoHeight = 480;
+inline constexpr int kVideoFps = 25;
+inline constexpr int kVideoFrames = 8 * kVideoFps;
+
+// Writes the film to path; dataFolder holds the face library, a scene and the sky it draws.
+void WriteIntroVideo(const std::string& path, const std::string& dataFolder);
+
+}  // namespace vumo::datagen

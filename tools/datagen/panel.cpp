@@ -1,0 +1,221 @@
+#include "panel.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "geometry/errors.h"
+#include "sky.h"
+
+namespace vumo::datagen {
+namespace {
+
+struct Surface {
+    SDL_Surface* s;
+    ~Surface() { SDL_FreeSurface(s); }
+};
+
+// A rounded box outline with a translucent fill, anti-aliased by distance to its edge.
+void KeyCap(Picture& picture, int left, int top, int width, int height, Colour edge, Colour fill) {
+    const double radius = 5;
+    const double cx = left + width / 2.0;
+    const double cy = top + height / 2.0;
+    const double hx = width / 2.0 - radius;
+    const double hy = height / 2.0 - radius;
+    for (int y = top - 1; y <= top + height; ++y) {
+        for (int x = left - 1; x <= left + width; ++x) {
+            const double qx = std::max(std::abs(x + 0.5 - cx) - hx, 0.0);
+            const double qy = std::max(std::abs(y + 0.5 - cy) - hy, 0.0);
+            const double d = std::sqrt(qx * qx + qy * qy) - radius;  // < 0 inside
+            const double inside = std::clamp(0.5 - d, 0.0, 1.0);
+            const double rim = std::clamp(1.0 - std::abs(d + 0.75), 0.0, 1.0);
+            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
+            Colour& p = picture.At(x, y);
+            p = Mix(p, fill, inside * 0.55);
+            p = Mix(p, edge, rim);
+        }
+    }
+}
+
+}  // namespace
+
+std::string DejaVuPath(const std::string& file) {
+    for (const char* folder : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"}) {
+        const std::string path = std::string(folder) + file;
+        if (std::filesystem::exists(path)) return path;
+    }
+    throw VumoError("font " + file + " not found (Debian package fonts-dejavu-core)");
+}
+
+Font::Font(const std::string& file, int points) {
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        throw VumoError(std::string("TTF_Init: ") + TTF_GetError());
+    font_ = TTF_OpenFont(DejaVuPath(file).c_str(), points);
+    if (!font_) throw VumoError("cannot open font " + file + ": " + TTF_GetError());
+}
+
+Font::~Font() {
+    TTF_CloseFont(font_);
+}
+
+TextMask RenderText(const Font& font, const std::string& text) {
+    Surface rendered{
+        TTF_RenderUTF8_Blended(font.Get(), text.c_str(), SDL_Color{255, 255, 255, 255})};
+    if (!rendered.s) throw VumoError(std::string("cannot render text: ") + TTF_GetError());
+    Surface argb{SDL_ConvertSurfaceFormat(rendered.s, SDL_PIXELFORMAT_ARGB8888, 0)};
+    if (!argb.s) throw VumoError(std::string("cannot convert text: ") + SDL_GetError());
+    TextMask mask{argb.s->w, argb.s->h,
+                  std::vector<double>(static_cast<size_t>(argb.s->w) * argb.s->h)};
+    SDL_LockSurface(argb.s);
+    for (int y = 0; y < mask.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb.s->pixels) + static_cast<size_t>(y) * argb.s->pitch);
+        for (int x = 0; x < mask.width; ++x) {
+            mask.alpha[static_cast<size_t>(y) * mask.width + x] = (row[x] >> 24) / 255.0;
+        }
+    }
+    SDL_UnlockSurface(argb.s);
+    return mask;
+}
+
+void PaintMask(Picture& picture, const TextMask& mask, int x, int y, Colour c, double opacity) {
+    for (int my = 0; my < mask.height; ++my) {
+        for (int mx = 0; mx < mask.width; ++mx) {
+            const int px = x + mx;
+            const int py = y + my;
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+            Colour& p = picture.At(px, py);
+            p = Mix(p, c, mask.At(mx, my) * opacity);
+        }
+    }
+}
+
+TextMask Blur(const TextMask& mask, int radius) {
+    // Grow the mask so the halo has room, then blur rows and columns.
+    TextMask out{mask.width + 6 * radius, mask.height + 6 * radius, {}};
+    out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0.0);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            out.alpha[static_cast<size_t>(y + 3 * radius) * out.width + x + 3 * radius] =
+                mask.At(x, y);
+    std::vector<double> line;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const int lines = axis == 0 ? out.height : out.width;
+            const int length = axis == 0 ? out.width : out.height;
+            for (int l = 0; l < lines; ++l) {
+                auto at = [&](int t) -> double& {
+                    return axis == 0 ? out.alpha[static_cast<size_t>(l) * out.width + t]
+                                     : out.alpha[static_cast<size_t>(t) * out.width + l];
+                };
+                line.assign(length, 0.0);
+                for (int t = 0; t < length; ++t) {
+                    double sum = 0;
+                    for (int d = -radius; d <= radius; ++d) {
+                        const int u = t + d;
+                        if (u >= 0 && u < length) sum += at(u);
+                    }
+                    line[t] = sum / (2 * radius + 1);
+                }
+                for (int t = 0; t < length; ++t) at(t) = line[t];
+            }
+        }
+    }
+    return out;
+}
+
+Picture MakePanel() {
+    Picture panel(kPanelWidth, kPanelHeight);
+    // The same night as the sky, a shade darker, so the panel reads as part of it.
+    for (int y = 0; y < panel.height; ++y) {
+        const Colour base =
+            Mix(Rgb(3, 4, 14), Rgb(10, 12, 34), y / static_cast<double>(panel.height));
+        for (int x = 0; x < panel.width; ++x) panel.At(x, y) = base;
+    }
+    AddStars(panel, kSkySeed ^ 0x5555, 260, 0.55);
+    // A glowing seam along the right edge, brightest in the middle.
+    for (int y = 0; y < panel.height; ++y) {
+        const double t = y / static_cast<double>(panel.height - 1);
+        const double strength = 0.25 + 0.75 * (1 - (2 * t - 1) * (2 * t - 1));
+        for (int x = panel.width - 6; x < panel.width; ++x) {
+            const double near = (x - (panel.width - 6)) / 5.0;
+            panel.At(x, y) = panel.At(x, y) + Rgb(60, 110, 220) * (strength * near * near * 0.7);
+        }
+    }
+
+    const Font title("DejaVuSans-Bold.ttf", 54);
+    const Font heading("DejaVuSans-Bold.ttf", 13);
+    const Font body("DejaVuSans.ttf", 13);
+    const Font key("DejaVuSansMono-Bold.ttf", 14);
+
+    // The title with a violet halo and a cool gradient from top to bottom.
+    const TextMask name = RenderText(title, "Vumo");
+    const int titleX = (kPanelWidth - name.width) / 2;
+    const int titleY = 22;
+    const TextMask halo = Blur(name, 5);
+    PaintMask(panel, halo, titleX - 15, titleY - 15, Rgb(130, 80, 255), 0.9);
+    for (int my = 0; my < name.height; ++my) {
+        const Colour c =
+            Mix(Rgb(170, 230, 255), Rgb(255, 255, 255), my / static_cast<double>(name.height));
+        for (int mx = 0; mx < name.width; ++mx) {
+            Colour& p = panel.At(titleX + mx, titleY + my);
+            p = Mix(p, c, name.At(mx, my));
+        }
+    }
+    const TextMask subtitle = RenderText(body, "a puzzle of cubes");
+    PaintMask(panel, subtitle, (kPanelWidth - subtitle.width) / 2, titleY + name.height + 2,
+              Rgb(150, 160, 200));
+
+    struct Row {
+        const char* keys[2];
+        const char* label;
+    };
+    struct Section {
+        const char* heading;
+        std::vector<Row> rows;
+    };
+    const std::vector<Section> sections = {
+        {"TURN THE BOARD", {{{"7", "3"}, "tilt back / front"}, {{"9", "1"}, "roll right / left"}}},
+        {"MOVE THE BOARD",
+         {{{"r", "l"}, "right / left"}, {{"u", "d"}, "up / down"}, {{"f", "b"}, "front / back"}}},
+        {"PIECES", {{{"n", nullptr}, "next piece"}}},
+        {"GAME", {{{"Esc", nullptr}, "quit"}}},
+    };
+    const Colour accent = Rgb(245, 200, 110);
+    const Colour capEdge = Rgb(120, 160, 255);
+    const Colour capFill = Rgb(25, 35, 80);
+    int y = 150;
+    for (const auto& section : sections) {
+        const TextMask h = RenderText(heading, section.heading);
+        PaintMask(panel, h, 16, y, accent);
+        // A thin rule under the heading.
+        for (int x = 16; x < kPanelWidth - 16; ++x) {
+            const double fade = 1 - (x - 16) / static_cast<double>(kPanelWidth - 32);
+            panel.At(x, y + h.height + 2) = Mix(panel.At(x, y + h.height + 2), accent, 0.5 * fade);
+        }
+        y += h.height + 10;
+        for (const auto& row : section.rows) {
+            int x = 18;
+            for (const char* k : row.keys) {
+                if (!k) continue;
+                const TextMask glyph = RenderText(key, k);
+                const int width = std::max(26, glyph.width + 12);
+                KeyCap(panel, x, y, width, 26, capEdge, capFill);
+                PaintMask(panel, glyph, x + (width - glyph.width) / 2, y + (26 - glyph.height) / 2,
+                          Rgb(235, 240, 255));
+                x += width + 6;
+            }
+            const TextMask label = RenderText(body, row.label);
+            PaintMask(panel, label, std::max(x + 4, 82), y + (26 - label.height) / 2,
+                      Rgb(210, 215, 235));
+            y += 34;
+        }
+        y += 14;
+    }
+    return panel;
+}
+
+}  // namespace vumo::datagen
