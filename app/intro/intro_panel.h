@@ -1,0 +1,39 @@
+#pragma once
+// The intro's picture without the window: the 640x480 panel's text and the whole screen with
+// the panel centred on black. Shared by the desktop window and the headless display.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/intro/video_player.h"
+
+namespace vumo {
+
+// The text the panel shows when the video cannot be played.
+inline constexpr const char* kVideoNotAvailable = "Video is not available...";
+
+// The panel's font: a plain sans-serif face about as large as the classic 11-pixel GUI font.
+inline constexpr int kPanelFontPoints = 11;
+
+// The file of a sans-serif font: fontconfig's choice for "sans", else DejaVu Sans where Debian's
+// fonts-dejavu-core puts it. Empty when there is none.
+std::string FindSansFont();
+
+// Clears the panel (kPanelWidth x kPanelHeight RGB565) to black and draws `text` in white,
+// centred, anti-aliased. Without a usable font the panel stays black and the result is false.
+bool DrawPanelText(std::span<uint16_t> panel, const std::string& text);
+
+// Where the panel's top-left corner lands on a width x height screen: centred, truncating.
+inline int PanelLeft(int screen_width) {
+    return (screen_width - kPanelWidth) / 2;
+}
+inline int PanelTop(int screen_height) {
+    return (screen_height - kPanelHeight) / 2;
+}
+
+// The whole intro screen: black, with the panel centred (clipped where the screen is smaller).
+void ComposeIntroScreen(std::span<uint16_t> screen, int width, int height,
+                        std::span<const uint16_t> panel);
+
+}  // namespace vumo

@@ -1,0 +1,319 @@
+#include "app/intro/video_player.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+#include "geometry/numeric.h"
+
+namespace vumo {
+
+void FormatContextDeleter::operator()(AVFormatContext* p) const {
+    avformat_close_input(&p);
+}
+void CodecContextDeleter::operator()(AVCodecContext* p) const {
+    avcodec_free_context(&p);
+}
+void FrameDeleter::operator()(AVFrame* p) const {
+    av_frame_free(&p);
+}
+void PacketDeleter::operator()(AVPacket* p) const {
+    av_packet_free(&p);
+}
+void SwsContextDeleter::operator()(SwsContext* p) const {
+    sws_freeContext(p);
+}
+void SwrContextDeleter::operator()(SwrContext* p) const {
+    swr_free(&p);
+}
+
+namespace {
+
+// Packets in a row that the decoders may refuse before the file counts as unreadable.
+constexpr int kMaxFailuresInARow = 256;
+// Packets one DecodeNext call may read without any output (streams we skip, empty packets).
+constexpr int kMaxPacketsPerCall = 1 << 16;
+// The frame rate assumed when the stream does not state a usable one.
+constexpr double kFallbackFrameDuration = 1.0 / 25.0;
+
+double Seconds(AVRational r) {
+    return r.den != 0 ? av_q2d(r) : 0.0;
+}
+
+std::unique_ptr<AVCodecContext, CodecContextDeleter> OpenDecoder(AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return nullptr;
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return nullptr;
+    if (avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0) return nullptr;
+    ctx->pkt_timebase = stream->time_base;
+    // One thread: the intro shares the machine with nothing, but it must stay light and its
+    // frames must come out in order without extra delay.
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
+    return ctx;
+}
+
+// The time of a decoded frame in seconds from the film's start; frames without a timestamp
+// continue from `next`.
+double FrameTime(const AVFrame& f, double time_base, double start, double next) {
+    const int64_t ts = f.best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE || time_base <= 0.0) return next;
+    return static_cast<double>(ts) * time_base - start;
+}
+
+bool PrepareScaler(VideoPlayer& p, const AVFrame& f) {
+    if (p.scaler && f.width == p.scaler_width && f.height == p.scaler_height &&
+        f.format == p.scaler_format) {
+        return true;
+    }
+    p.scaler.reset();
+    p.scaler_width = f.width;
+    p.scaler_height = f.height;
+    p.scaler_format = f.format;
+    const auto format = static_cast<AVPixelFormat>(f.format);
+    if (f.width <= 0 || f.height <= 0 || sws_isSupportedInput(format) <= 0) return false;
+    const PanelRect rect = FitToPanel(f.width, f.height, p.pixel_aspect);
+    if (rect.width <= 0 || rect.height <= 0) return false;
+    p.scaler.reset(sws_getContext(f.width, f.height, format, rect.width, rect.height,
+                                  AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!p.scaler) return false;
+    // A new picture size leaves other parts of the panel uncovered: they are black.
+    std::fill(p.panel.begin(), p.panel.end(), uint16_t{0});
+    p.picture_rect = rect;
+    return true;
+}
+
+bool PrepareResampler(VideoPlayer& p, const AVFrame& f) {
+    if (p.resampler && f.sample_rate == p.resampler_rate && f.format == p.resampler_format) {
+        return true;
+    }
+    p.resampler.reset();
+    p.resampler_rate = f.sample_rate;
+    p.resampler_format = f.format;
+    if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0) return false;
+
+    AVChannelLayout in_layout{};
+    if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&in_layout, f.ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&in_layout, &f.ch_layout) < 0) {
+        return false;
+    }
+    AVChannelLayout out_layout{};
+    av_channel_layout_default(&out_layout, p.audio_format.channels);
+    SwrContext* swr = nullptr;
+    const int r = swr_alloc_set_opts2(
+        &swr, &out_layout, AV_SAMPLE_FMT_S16, p.audio_format.sample_rate, &in_layout,
+        static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in_layout);
+    av_channel_layout_uninit(&out_layout);
+    p.resampler.reset(swr);
+    if (r < 0 || !p.resampler || swr_init(p.resampler.get()) < 0) {
+        p.resampler.reset();
+        return false;
+    }
+    return true;
+}
+
+// Resamples player.audio_frame into audio_buffer. False when there is nothing to give.
+bool ResampleAudio(VideoPlayer& p) {
+    const AVFrame& f = *p.audio_frame;
+    if (f.nb_samples <= 0 || !PrepareResampler(p, f)) return false;
+    const int out_max = swr_get_out_samples(p.resampler.get(), f.nb_samples);
+    if (out_max <= 0) return false;
+    const size_t needed = static_cast<size_t>(out_max) * p.audio_format.channels;
+    if (p.audio_buffer.size() < needed) p.audio_buffer.resize(needed);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(p.audio_buffer.data())};
+    const int n = swr_convert(p.resampler.get(), out, out_max,
+                              const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+    if (n <= 0) return false;
+    p.audio_samples = static_cast<size_t>(n) * p.audio_format.channels;
+    p.audio_time = FrameTime(f, p.audio_time_base, p.start_time, p.audio_next_time);
+    p.audio_next_time = p.audio_time + static_cast<double>(n) / p.audio_format.sample_rate;
+    return true;
+}
+
+// What one receive from a decoder gave.
+enum class Received { kFrame, kNothing };
+
+Received ReceiveFrom(VideoPlayer& p, AVCodecContext* codec, AVFrame* frame, bool& pending,
+                     bool& done) {
+    const int r = avcodec_receive_frame(codec, frame);
+    if (r == 0) return Received::kFrame;
+    pending = false;
+    if (r == AVERROR_EOF) {
+        done = true;
+    } else if (r != AVERROR(EAGAIN)) {
+        ++p.failures_in_a_row;
+        // While draining, a decoder that fails will not recover.
+        if (p.demux_done) done = true;
+    }
+    return Received::kNothing;
+}
+
+void SendTo(VideoPlayer& p, AVCodecContext* codec, const AVPacket* packet, bool& pending,
+            bool& done) {
+    const int r = avcodec_send_packet(codec, packet);
+    if (r >= 0 || r == AVERROR(EAGAIN)) {
+        pending = true;
+        return;
+    }
+    if (packet == nullptr || r == AVERROR_EOF) {
+        done = true;
+        return;
+    }
+    ++p.failures_in_a_row;
+    // A decode error can still leave frames behind it.
+    pending = true;
+}
+
+}  // namespace
+
+PanelRect FitToPanel(int width, int height, double pixel_aspect) {
+    if (width <= 0 || height <= 0) return {};
+    if (!(pixel_aspect > 0.0) || pixel_aspect > 1000.0 || pixel_aspect < 0.001) pixel_aspect = 1.0;
+    const double shown_width = width * pixel_aspect;
+    int w = kPanelWidth;
+    int h = kPanelHeight;
+    if (shown_width * kPanelHeight >= static_cast<double>(height) * kPanelWidth) {
+        h = std::clamp(RoundHalfEven(height * kPanelWidth / shown_width), 1, kPanelHeight);
+    } else {
+        w = std::clamp(RoundHalfEven(shown_width * kPanelHeight / height), 1, kPanelWidth);
+    }
+    return {(kPanelWidth - w) / 2, (kPanelHeight - h) / 2, w, h};
+}
+
+std::optional<VideoPlayer> OpenVideo(const std::filesystem::path& path,
+                                     std::optional<AudioOutputFormat> audio) {
+    // Errors of the intro are absorbed, never reported: keep FFmpeg's own log quiet too.
+    av_log_set_level(AV_LOG_QUIET);
+
+    VideoPlayer p;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+    p.format.reset(raw);
+    if (avformat_find_stream_info(p.format.get(), nullptr) < 0) return std::nullopt;
+
+    p.video_stream = av_find_best_stream(p.format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (p.video_stream < 0) return std::nullopt;
+    AVStream* vs = p.format->streams[p.video_stream];
+    p.video_codec = OpenDecoder(vs);
+    if (!p.video_codec) return std::nullopt;
+    p.video_time_base = Seconds(vs->time_base);
+
+    const AVRational rate = av_guess_frame_rate(p.format.get(), vs, nullptr);
+    p.frame_duration = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : kFallbackFrameDuration;
+    if (!(p.frame_duration > 0.0) || p.frame_duration > 10.0) {
+        p.frame_duration = kFallbackFrameDuration;
+    }
+    const AVRational sar = av_guess_sample_aspect_ratio(p.format.get(), vs, nullptr);
+    if (sar.num > 0 && sar.den > 0) p.pixel_aspect = av_q2d(sar);
+    if (p.format->start_time != AV_NOPTS_VALUE && p.format->start_time > 0) {
+        p.start_time = static_cast<double>(p.format->start_time) / AV_TIME_BASE;
+    }
+
+    if (audio && audio->sample_rate > 0 && audio->channels > 0) {
+        p.audio_stream =
+            av_find_best_stream(p.format.get(), AVMEDIA_TYPE_AUDIO, -1, p.video_stream, nullptr, 0);
+        if (p.audio_stream >= 0) {
+            AVStream* as = p.format->streams[p.audio_stream];
+            p.audio_codec = OpenDecoder(as);
+            p.audio_time_base = Seconds(as->time_base);
+            p.audio_format = *audio;
+        }
+        if (!p.audio_codec) p.audio_stream = -1;  // undecodable sound: play silently
+    }
+
+    p.frame.reset(av_frame_alloc());
+    p.audio_frame.reset(av_frame_alloc());
+    p.packet.reset(av_packet_alloc());
+    if (!p.frame || !p.audio_frame || !p.packet) return std::nullopt;
+    p.panel.assign(static_cast<size_t>(kPanelWidth) * kPanelHeight, 0);
+    p.audio_done = !p.audio_codec;
+    return p;
+}
+
+DecodeResult DecodeNext(VideoPlayer& p) {
+    for (int packets = 0; packets < kMaxPacketsPerCall; ++packets) {
+        if (p.video_pending && !p.video_done &&
+            ReceiveFrom(p, p.video_codec.get(), p.frame.get(), p.video_pending, p.video_done) ==
+                Received::kFrame) {
+            p.failures_in_a_row = 0;
+            p.video_time = FrameTime(*p.frame, p.video_time_base, p.start_time,
+                                     p.has_video_time ? p.video_time + p.frame_duration : 0.0);
+            p.has_video_time = true;
+            ++p.frames_decoded;
+            return DecodeResult::kVideoFrame;
+        }
+        if (p.audio_pending && !p.audio_done &&
+            ReceiveFrom(p, p.audio_codec.get(), p.audio_frame.get(), p.audio_pending,
+                        p.audio_done) == Received::kFrame) {
+            if (ResampleAudio(p)) {
+                p.failures_in_a_row = 0;
+                return DecodeResult::kAudio;
+            }
+            continue;
+        }
+        if (p.failures_in_a_row >= kMaxFailuresInARow) break;
+        if (p.demux_done) {
+            if ((p.video_pending && !p.video_done) || (p.audio_pending && !p.audio_done)) continue;
+            break;
+        }
+
+        if (av_read_frame(p.format.get(), p.packet.get()) < 0) {
+            // The end of the file, or as far as a damaged file can be read: drain the decoders.
+            p.demux_done = true;
+            SendTo(p, p.video_codec.get(), nullptr, p.video_pending, p.video_done);
+            if (!p.audio_done)
+                SendTo(p, p.audio_codec.get(), nullptr, p.audio_pending, p.audio_done);
+            continue;
+        }
+        if (p.packet->stream_index == p.video_stream && !p.video_done) {
+            SendTo(p, p.video_codec.get(), p.packet.get(), p.video_pending, p.video_done);
+        } else if (p.packet->stream_index == p.audio_stream && !p.audio_done) {
+            SendTo(p, p.audio_codec.get(), p.packet.get(), p.audio_pending, p.audio_done);
+        }
+        av_packet_unref(p.packet.get());
+    }
+    p.video_done = true;
+    p.audio_done = true;
+    p.demux_done = true;
+    p.video_pending = p.audio_pending = false;
+    return DecodeResult::kEnd;
+}
+
+bool DecodeNextVideoFrame(VideoPlayer& p) {
+    // Each call either returns or consumes input, so this ends with the file.
+    for (;;) {
+        switch (DecodeNext(p)) {
+            case DecodeResult::kVideoFrame:
+                return true;
+            case DecodeResult::kEnd:
+                return false;
+            case DecodeResult::kAudio:
+                break;
+        }
+    }
+}
+
+bool ConvertPicture(VideoPlayer& p) {
+    const AVFrame& f = *p.frame;
+    if (f.data[0] == nullptr || !PrepareScaler(p, f)) return false;
+    const PanelRect& r = p.picture_rect;
+    uint8_t* dst[4] = {
+        reinterpret_cast<uint8_t*>(p.panel.data() + static_cast<size_t>(r.y) * kPanelWidth + r.x),
+        nullptr, nullptr, nullptr};
+    const int dst_stride[4] = {kPanelWidth * static_cast<int>(sizeof(uint16_t)), 0, 0, 0};
+    const int rows = sws_scale(p.scaler.get(), f.data, f.linesize, 0, f.height, dst, dst_stride);
+    return rows > 0;
+}
+
+}  // namespace vumo
