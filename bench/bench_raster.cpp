@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -372,7 +373,8 @@ struct MesaRequest {
 struct MesaReply {
     int32_t ok = 0;
     int32_t llvmpipeThreads = 0;
-    double seconds = 0.0;
+    double seconds = 0.0;          // wall clock
+    double cpuSeconds = 0.0;       // processor time of the whole worker, all llvmpipe threads
     std::array<char, 240> text{};  // the error, or the GL renderer's name
 };
 
@@ -400,6 +402,12 @@ bool ReceiveAll(int fd, void* data, size_t size) {
 
 void SetText(MesaReply& reply, const std::string& text) {
     std::snprintf(reply.text.data(), reply.text.size(), "%s", text.c_str());
+}
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 int CountLlvmpipeThreads() {
@@ -502,11 +510,13 @@ struct MesaArrays {
                 glDisable(GL_BLEND);
             }
             const auto count = static_cast<GLsizei>(a.positions.size() / 2);
+            const double cpuStart = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             glDrawArrays(GL_TRIANGLES, 0, count);
             glFinish();
             const auto stop = std::chrono::steady_clock::now();
             reply.seconds = std::chrono::duration<double>(stop - start).count();
+            reply.cpuSeconds = ProcessCpuSeconds() - cpuStart;
             reply.ok = glGetError() == GL_NO_ERROR ? 1 : 0;
             if (reply.ok == 0) SetText(reply, "glDrawArrays failed");
             reply.llvmpipeThreads = CountLlvmpipeThreads();
@@ -609,6 +619,7 @@ void RasterMesa(benchmark::State& state, size_t setIndex, uint8_t translucent, i
         state.SkipWithError("llvmpipe ignored LP_NUM_THREADS=1");
         return;
     }
+    double workerCpu = 0.0;
     for (auto _ : state) {
         reply = mesa.Run(setIndex, translucent);
         if (reply.ok == 0) {
@@ -616,9 +627,14 @@ void RasterMesa(benchmark::State& state, size_t setIndex, uint8_t translucent, i
             break;
         }
         state.SetIterationTime(reply.seconds);
+        workerCpu += reply.cpuSeconds;
     }
     SetRates(state, set);
     state.counters["lp_threads"] = reply.llvmpipeThreads;
+    // Processor seconds per pass, summed over the worker's threads (this process's own CPU
+    // column shows only the waiting for the worker).
+    state.counters["worker_cpu"] =
+        benchmark::Counter(workerCpu, benchmark::Counter::kAvgIterations);
     state.SetLabel(mesa.Renderer());
 }
 
