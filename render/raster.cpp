@@ -5,16 +5,10 @@
 
 #include "geometry/numeric.h"
 #include "render/reciprocal.h"
+#include "render/span_fill.h"
 
 namespace vumo {
 namespace {
-
-// Colour channels in 16.16 fixed point; all arithmetic on them wraps modulo 2^32.
-struct Colour {
-    uint32_t red = 0;
-    uint32_t green = 0;
-    uint32_t blue = 0;
-};
 
 // An edge's 16.16 column and colours on the current row.
 struct Edge {
@@ -57,42 +51,11 @@ int32_t Column(uint32_t fixed) {
     return FixedWhole(static_cast<int32_t>(fixed));
 }
 
-// Channel whole parts to their RGB565 fields: red bits 16-20 to 11-15, green bits 16-21 to
-// 5-10, blue bits 16-20 to 0-4. Masking keeps an out-of-range channel inside its own field.
-inline uint32_t Pack565(uint32_t red, uint32_t green, uint32_t blue) {
-    return ((red >> 5) & 0xF800u) | ((green >> 11) & 0x07E0u) | ((blue >> 16) & 0x001Fu);
-}
-
-// Written as counted loops over independent lanes (the colour of pixel i is start + i * step)
-// so that they compile to vector code.
-void FillOpaque(uint16_t* __restrict out, int32_t count, Colour c, Colour step) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(Pack565(c.red, c.green, c.blue));
-        c.red += step.red;
-        c.green += step.green;
-        c.blue += step.blue;
-    }
-}
-
-// The floor of the mean of the source (with its fraction) and the destination channel:
-// (source + destination * 65536) >> 17, in unsigned 32-bit arithmetic.
-void FillTranslucent(uint16_t* __restrict out, int32_t count, Colour c, Colour step) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t d = out[i];
-        const uint32_t red = (c.red + ((d >> 11) << 16)) >> 17;
-        const uint32_t green = (c.green + (((d >> 5) & 0x3Fu) << 16)) >> 17;
-        const uint32_t blue = (c.blue + ((d & 0x1Fu) << 16)) >> 17;
-        out[i] =
-            static_cast<uint16_t>(((red & 0x1Fu) << 11) | ((green & 0x3Fu) << 5) | (blue & 0x1Fu));
-        c.red += step.red;
-        c.green += step.green;
-        c.blue += step.blue;
-    }
-}
-
 // One span on an already validated row. Ends are columns of any size; only the part inside
 // columns 0 .. kBufferWidth - 1 is written, each pixel with the colour the full span gives it.
-void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1, bool translucent) {
+template <bool kTranslucent>
+[[gnu::always_inline]] inline void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0,
+                                             Colour c1) {
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(c0, c1);
@@ -114,10 +77,13 @@ void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1, bool
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(x0);
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
     const int32_t count = last - first + 1;
-    if (translucent) {
-        FillTranslucent(row + first, count, start, d);
+    uint16_t* out = row + first;
+    if constexpr (kTranslucent) {
+        if (count >= kWideSpan) return FillTranslucentWide(out, count, start, d);
+        FillTranslucentShort(out, count, start, d);
     } else {
-        FillOpaque(row + first, count, start, d);
+        if (count >= kWideSpan) return FillOpaqueWide(out, count, start, d);
+        FillOpaqueShort(out, count, start, d);
     }
 }
 
@@ -131,9 +97,9 @@ uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
 
 // Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
 // (y - firstRow) times from their starts before the row is drawn.
+template <bool kTranslucent>
 void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& leftStart,
-              const Edge& leftStep, const Edge& rightStart, const Edge& rightStep,
-              bool translucent) {
+              const Edge& leftStep, const Edge& rightStart, const Edge& rightStep) {
     const int64_t from = std::max<int64_t>(firstRow + 1, 0);
     const int64_t to = std::min<int64_t>(lastRow, kBufferHeight - 1);
     if (from > to) return;
@@ -141,24 +107,16 @@ void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& l
     Edge a = Advanced(leftStart, leftStep, k);
     Edge b = Advanced(rightStart, rightStep, k);
     for (int64_t y = from;; ++y) {
-        SpanOnRow(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour, b.colour, translucent);
+        SpanOnRow<kTranslucent>(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour,
+                                b.colour);
         if (y == to) break;
         Advance(a, leftStep);
         Advance(b, rightStep);
     }
 }
 
-}  // namespace
-
-void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
-              int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent) {
-    if (!RowInBuffer(y)) return;
-    SpanOnRow(RowAddress(buffer, y), x0, x1, ColourOf({0, 0, red0, green0, blue0}),
-              ColourOf({0, 0, red1, green1, blue1}), translucent != 0);
-}
-
-void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
-                  uint8_t translucent) {
+template <bool kTranslucent>
+void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
     TEckpunkt v1 = a, v2 = b, v3 = c;
     // Equal rows exchange too; the order of the three steps decides which corner is V1.
     if (v1.y >= v2.y) std::swap(v1, v2);
@@ -166,7 +124,6 @@ void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, cons
     if (v2.y >= v3.y) std::swap(v2, v3);
     if (v1.y == v3.y) return;
 
-    const bool blend = translucent != 0;
     // Heights as the 32-bit subtraction gives them (the divisors), while the row ranges use the
     // true rows, so a triangle with rows far outside the buffer still steps as written.
     const int32_t hLong = WrapSub(v3.y, v1.y);
@@ -177,14 +134,15 @@ void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, cons
     uint32_t shortAtV2;  // the short edge's 16.16 column on row V2.y
     if (v1.y == v2.y) {
         if (RowInBuffer(v1.y)) {
-            SpanOnRow(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1), ColourOf(v2), blend);
+            SpanOnRow<kTranslucent>(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1),
+                                    ColourOf(v2));
         }
         longAtV2 = longStart;
         shortAtV2 = static_cast<uint32_t>(ToFixed16(v2.x));
     } else {
         const int32_t hUpper = WrapSub(v2.y, v1.y);
         const Edge upperStep = EdgeStep(v1, v2, hUpper);
-        DrawRows(buffer, v1.y, v2.y, longStart, longStep, longStart, upperStep, blend);
+        DrawRows<kTranslucent>(buffer, v1.y, v2.y, longStart, longStep, longStart, upperStep);
         const uint32_t rows = static_cast<uint32_t>(hUpper);
         longAtV2 = Advanced(longStart, longStep, rows);
         shortAtV2 = longStart.x + rows * upperStep.x;
@@ -194,7 +152,8 @@ void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, cons
         // Row V2.y was the upper half's last row; it is drawn again, so a translucent
         // triangle blends it twice.
         if (RowInBuffer(v2.y)) {
-            SpanOnRow(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2), ColourOf(v3), blend);
+            SpanOnRow<kTranslucent>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
+                                    ColourOf(v3));
         }
         return;
     }
@@ -203,7 +162,30 @@ void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, cons
     const int32_t hLower = WrapSub(v3.y, v2.y);
     const Edge lowerStep = EdgeStep(v2, v3, hLower);
     const Edge lowerStart{shortAtV2, ColourOf(v2)};
-    DrawRows(buffer, v2.y, v3.y, longAtV2, longStep, lowerStart, lowerStep, blend);
+    DrawRows<kTranslucent>(buffer, v2.y, v3.y, longAtV2, longStep, lowerStart, lowerStep);
+}
+
+}  // namespace
+
+void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+              int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent) {
+    if (!RowInBuffer(y)) return;
+    const Colour c0 = ColourOf({0, 0, red0, green0, blue0});
+    const Colour c1 = ColourOf({0, 0, red1, green1, blue1});
+    if (translucent != 0) {
+        SpanOnRow<true>(RowAddress(buffer, y), x0, x1, c0, c1);
+    } else {
+        SpanOnRow<false>(RowAddress(buffer, y), x0, x1, c0, c1);
+    }
+}
+
+void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+                  uint8_t translucent) {
+    if (translucent != 0) {
+        Triangle<true>(buffer, a, b, c);
+    } else {
+        Triangle<false>(buffer, a, b, c);
+    }
 }
 
 }  // namespace vumo

@@ -11,6 +11,7 @@
 
 #include "geometry/numeric.h"
 #include "render/reciprocal.h"
+#include "render/span_fill.h"
 #include "test_buffer.h"
 
 namespace vumo {
@@ -359,6 +360,44 @@ TEST(Reciprocal, TableDivisionEqualsPlainDivision) {
     for (int32_t d : {-1, -7, 1024, 65535, INT32_MAX, INT32_MIN}) {
         for (int32_t a : {INT32_MIN, -65536, 7, INT32_MAX}) {
             EXPECT_EQ(Divide(a, PrepareDivisor(d)), DivTruncate(a, d)) << a << " / " << d;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vumo
+
+namespace vumo {
+namespace {
+
+// Every span loop against the plain one-pixel-at-a-time loop, on colours of any value (the
+// stepping wraps) and lengths around the 16-pixel blocks.
+TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
+    using Fill = void (*)(uint16_t*, int32_t, Colour, Colour);
+    struct Kernel {
+        const char* name;
+        Fill fill, plain;
+    };
+    const Kernel kernels[] = {
+        {"opaque wide", FillOpaqueWide, FillOpaqueShort},
+        {"opaque portable", FillOpaquePortable, FillOpaqueShort},
+        {"translucent wide", FillTranslucentWide, FillTranslucentShort},
+        {"translucent portable", FillTranslucentPortable, FillTranslucentShort},
+    };
+    std::mt19937 gen(5);
+    auto rng = [&] { return static_cast<uint32_t>(gen()); };
+    for (const Kernel& k : kernels) {
+        for (int32_t count : {1, 15, 16, 17, 31, 32, 33, 100, 999, 1000}) {
+            for (int round = 0; round < 20; ++round) {
+                const Colour c{rng(), rng(), rng()};
+                const Colour step{rng() >> (round % 32), rng() >> 8, 0u - (rng() >> 12)};
+                std::vector<uint16_t> a(1000 + 8), b;
+                for (auto& p : a) p = static_cast<uint16_t>(rng());
+                b = a;
+                k.fill(a.data() + 3, count, c, step);
+                k.plain(b.data() + 3, count, c, step);
+                ASSERT_EQ(a, b) << k.name << " count " << count << " round " << round;
+            }
         }
     }
 }
