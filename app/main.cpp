@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/intro/intro.h"
 #include "game/framework/framework.h"
 #include "game/framework/script.h"
 #include "game/game.h"
@@ -48,13 +49,14 @@ int Run(const std::vector<std::string>& args) {
         return kExitStartupError;
     }
 
-    // Step 2: the intro video plays here, before the game takes the screen.
-
-    // Step 3: the game.
+    // Step 2: the intro video; a headless script that runs out during it ends the program as
+    // Escape in the game would. Step 3: the game.
     int code = kExitOk;
     try {
-        auto game = std::make_unique<Game>();
-        RunGame(*game, library, args);
+        if (RunIntro() == IntroEnd::kFinished) {
+            auto game = std::make_unique<Game>();
+            RunGame(*game, library, args);
+        }
     } catch (const ProgramExit& e) {
         code = e.code;
     } catch (const ScriptError& e) {
