@@ -44,6 +44,11 @@ configure:
 build: configure
 	$(CMAKE) --build $(BUILD_DIR)
 
+# Remakes everything in data/ with the generator: face library, puzzles, images and the film.
+data: configure
+	$(CMAKE) --build $(BUILD_DIR) --target vumo-datagen
+	$(BUILD_DIR)/vumo-datagen data
+
 test: deps
 	$(MAKE) build
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure

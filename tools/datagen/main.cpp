@@ -52,8 +52,10 @@ int main(int argc, char** argv) {
         WriteFile(base + "steuerung.dat", Rgb565Bytes(ToRgb565(MakePanel())));
         if (video) WriteIntroVideo(base + "Vumo.avi", base);
     } catch (const std::exception& e) {
+        CloseFontSystem();
         std::cerr << "vumo-datagen: " << e.what() << "\n";
         return 1;
     }
+    CloseFontSystem();
     return 0;
 }

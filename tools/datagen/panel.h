@@ -26,6 +26,9 @@ class Font {
     _TTF_Font* font_ = nullptr;
 };
 
+// Shuts SDL2_ttf down once every Font is closed.
+void CloseFontSystem();
+
 // Where the DejaVu fonts of Debian's fonts-dejavu-core live; throws when a file is missing.
 std::string DejaVuPath(const std::string& file);
 
