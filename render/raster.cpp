@@ -55,7 +55,7 @@ int32_t Column(uint32_t fixed) {
 // columns 0 .. kBufferWidth - 1 is written, each pixel with the colour the full span gives it.
 template <bool kTranslucent>
 [[gnu::always_inline]] inline void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0,
-                                             Colour c1) {
+                                             Colour c1, bool wideLoops) {
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(c0, c1);
@@ -78,11 +78,15 @@ template <bool kTranslucent>
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
     const int32_t count = last - first + 1;
     uint16_t* out = row + first;
+    const int32_t room = kBufferWidth - first;
+    // Vector loops pay off for every span when a whole block fits in the row; the plain loop
+    // is kept for short spans on processors without them.
+    const bool wide = count >= kWideBlock || wideLoops;
     if constexpr (kTranslucent) {
-        if (count >= kWideSpan) return FillTranslucentWide(out, count, start, d);
+        if (wide) return FillTranslucentWide(out, count, room, start, d);
         FillTranslucentShort(out, count, start, d);
     } else {
-        if (count >= kWideSpan) return FillOpaqueWide(out, count, start, d);
+        if (wide) return FillOpaqueWide(out, count, room, start, d);
         FillOpaqueShort(out, count, start, d);
     }
 }
@@ -99,7 +103,7 @@ uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
 // (y - firstRow) times from their starts before the row is drawn.
 template <bool kTranslucent>
 void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& leftStart,
-              const Edge& leftStep, const Edge& rightStart, const Edge& rightStep) {
+              const Edge& leftStep, const Edge& rightStart, const Edge& rightStep, bool wideLoops) {
     const int64_t from = std::max<int64_t>(firstRow + 1, 0);
     const int64_t to = std::min<int64_t>(lastRow, kBufferHeight - 1);
     if (from > to) return;
@@ -107,8 +111,8 @@ void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& l
     Edge a = Advanced(leftStart, leftStep, k);
     Edge b = Advanced(rightStart, rightStep, k);
     for (int64_t y = from;; ++y) {
-        SpanOnRow<kTranslucent>(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour,
-                                b.colour);
+        SpanOnRow<kTranslucent>(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour, b.colour,
+                                wideLoops);
         if (y == to) break;
         Advance(a, leftStep);
         Advance(b, rightStep);
@@ -116,7 +120,8 @@ void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& l
 }
 
 template <bool kTranslucent>
-void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
+void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+              bool wideLoops) {
     TEckpunkt v1 = a, v2 = b, v3 = c;
     // Equal rows exchange too; the order of the three steps decides which corner is V1.
     if (v1.y >= v2.y) std::swap(v1, v2);
@@ -135,14 +140,15 @@ void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TE
     if (v1.y == v2.y) {
         if (RowInBuffer(v1.y)) {
             SpanOnRow<kTranslucent>(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1),
-                                    ColourOf(v2));
+                                    ColourOf(v2), wideLoops);
         }
         longAtV2 = longStart;
         shortAtV2 = static_cast<uint32_t>(ToFixed16(v2.x));
     } else {
         const int32_t hUpper = WrapSub(v2.y, v1.y);
         const Edge upperStep = EdgeStep(v1, v2, hUpper);
-        DrawRows<kTranslucent>(buffer, v1.y, v2.y, longStart, longStep, longStart, upperStep);
+        DrawRows<kTranslucent>(buffer, v1.y, v2.y, longStart, longStep, longStart, upperStep,
+                               wideLoops);
         const uint32_t rows = static_cast<uint32_t>(hUpper);
         longAtV2 = Advanced(longStart, longStep, rows);
         shortAtV2 = longStart.x + rows * upperStep.x;
@@ -153,7 +159,7 @@ void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TE
         // triangle blends it twice.
         if (RowInBuffer(v2.y)) {
             SpanOnRow<kTranslucent>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
-                                    ColourOf(v3));
+                                    ColourOf(v3), wideLoops);
         }
         return;
     }
@@ -162,7 +168,8 @@ void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TE
     const int32_t hLower = WrapSub(v3.y, v2.y);
     const Edge lowerStep = EdgeStep(v2, v3, hLower);
     const Edge lowerStart{shortAtV2, ColourOf(v2)};
-    DrawRows<kTranslucent>(buffer, v2.y, v3.y, longAtV2, longStep, lowerStart, lowerStep);
+    DrawRows<kTranslucent>(buffer, v2.y, v3.y, longAtV2, longStep, lowerStart, lowerStep,
+                           wideLoops);
 }
 
 }  // namespace
@@ -173,18 +180,18 @@ void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
     const Colour c0 = ColourOf({0, 0, red0, green0, blue0});
     const Colour c1 = ColourOf({0, 0, red1, green1, blue1});
     if (translucent != 0) {
-        SpanOnRow<true>(RowAddress(buffer, y), x0, x1, c0, c1);
+        SpanOnRow<true>(RowAddress(buffer, y), x0, x1, c0, c1, WideLoopsPreferred());
     } else {
-        SpanOnRow<false>(RowAddress(buffer, y), x0, x1, c0, c1);
+        SpanOnRow<false>(RowAddress(buffer, y), x0, x1, c0, c1, WideLoopsPreferred());
     }
 }
 
 void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) {
     if (translucent != 0) {
-        Triangle<true>(buffer, a, b, c);
+        Triangle<true>(buffer, a, b, c, WideLoopsPreferred());
     } else {
-        Triangle<false>(buffer, a, b, c);
+        Triangle<false>(buffer, a, b, c, WideLoopsPreferred());
     }
 }
 

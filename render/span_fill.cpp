@@ -64,32 +64,63 @@ __attribute__((target("avx2"))) inline __m256i Narrow16(__m256i lo, __m256i hi) 
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
 }
 
-__attribute__((target("avx2"))) void FillOpaqueAvx2(uint16_t* out, int32_t count, Colour c,
-                                                    Colour step) {
+// Sixteen 0xFFFF words then sixteen zeros: loaded from offset 16 - n, the first n lanes are set.
+alignas(32) constexpr uint16_t kLaneMask[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// Stores the first n (1..15) of sixteen pixels; the others get back the values they had.
+__attribute__((target("avx2"))) inline void StorePartial(uint16_t* out, __m256i pixels, __m256i old,
+                                                         int32_t n) {
+    const __m256i mask =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMask + kWideBlock - n));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(old, pixels, mask));
+}
+
+__attribute__((target("avx2"))) inline __m256i Opaque16(Lanes& r, Lanes& g, Lanes& b) {
+    const __m256i lo = Pack8(NextEight(r), NextEight(g), NextEight(b));
+    const __m256i hi = Pack8(NextEight(r), NextEight(g), NextEight(b));
+    return Narrow16(lo, hi);
+}
+
+// Sixteen blended pixels over the sixteen destination pixels d.
+__attribute__((target("avx2"))) inline __m256i Blend16(Lanes& r, Lanes& g, Lanes& b, __m256i d) {
+    const __m256i dLo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(d));
+    const __m256i dHi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(d, 1));
+    const __m256i lo = Blend8(NextEight(r), NextEight(g), NextEight(b), dLo);
+    const __m256i hi = Blend8(NextEight(r), NextEight(g), NextEight(b), dHi);
+    return Narrow16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void FillOpaqueAvx2(uint16_t* out, int32_t count, int32_t room,
+                                                    Colour c, Colour step) {
     Lanes r = MakeLanes(c.red, step.red), g = MakeLanes(c.green, step.green),
           b = MakeLanes(c.blue, step.blue);
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i lo = Pack8(NextEight(r), NextEight(g), NextEight(b));
-        const __m256i hi = Pack8(NextEight(r), NextEight(g), NextEight(b));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Narrow16(lo, hi));
+    for (; i + kWideBlock <= count; i += kWideBlock) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Opaque16(r, g, b));
+    }
+    if (i == count) return;
+    if (i + kWideBlock <= room) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        return StorePartial(out + i, Opaque16(r, g, b), old, count - i);
     }
     FillOpaqueShort(out + i, count - i, Advanced(c, step, static_cast<uint32_t>(i)), step);
 }
 
-__attribute__((target("avx2"))) void FillTranslucentAvx2(uint16_t* out, int32_t count, Colour c,
-                                                         Colour step) {
+__attribute__((target("avx2"))) void FillTranslucentAvx2(uint16_t* out, int32_t count, int32_t room,
+                                                         Colour c, Colour step) {
     Lanes r = MakeLanes(c.red, step.red), g = MakeLanes(c.green, step.green),
           b = MakeLanes(c.blue, step.blue);
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
+    for (; i + kWideBlock <= count; i += kWideBlock) {
         auto* p = reinterpret_cast<__m256i*>(out + i);
-        const __m256i d = _mm256_loadu_si256(p);
-        const __m256i dLo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(d));
-        const __m256i dHi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(d, 1));
-        const __m256i lo = Blend8(NextEight(r), NextEight(g), NextEight(b), dLo);
-        const __m256i hi = Blend8(NextEight(r), NextEight(g), NextEight(b), dHi);
-        _mm256_storeu_si256(p, Narrow16(lo, hi));
+        _mm256_storeu_si256(p, Blend16(r, g, b, _mm256_loadu_si256(p)));
+    }
+    if (i == count) return;
+    if (i + kWideBlock <= room) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        return StorePartial(out + i, Blend16(r, g, b, old), old, count - i);
     }
     FillTranslucentShort(out + i, count - i, Advanced(c, step, static_cast<uint32_t>(i)), step);
 }
@@ -119,16 +150,28 @@ void FillTranslucentPortable(uint16_t* __restrict out, int32_t count, Colour c, 
     }
 }
 
-void FillOpaqueWide(uint16_t* out, int32_t count, Colour c, Colour step) {
+bool WideLoopsPreferred() {
 #ifdef VUMO_HAVE_AVX2_KERNELS
-    if (HasAvx2()) return FillOpaqueAvx2(out, count, c, step);
+    return HasAvx2();
+#else
+    return false;
+#endif
+}
+
+void FillOpaqueWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
+#ifdef VUMO_HAVE_AVX2_KERNELS
+    if (HasAvx2()) return FillOpaqueAvx2(out, count, room, c, step);
+#else
+    (void)room;
 #endif
     FillOpaquePortable(out, count, c, step);
 }
 
-void FillTranslucentWide(uint16_t* out, int32_t count, Colour c, Colour step) {
+void FillTranslucentWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
 #ifdef VUMO_HAVE_AVX2_KERNELS
-    if (HasAvx2()) return FillTranslucentAvx2(out, count, c, step);
+    if (HasAvx2()) return FillTranslucentAvx2(out, count, room, c, step);
+#else
+    (void)room;
 #endif
     FillTranslucentPortable(out, count, c, step);
 }

@@ -48,8 +48,13 @@ inline void FillTranslucentShort(uint16_t* out, int32_t count, Colour c, Colour 
     }
 }
 
-// Spans at least this long go to the wide loops, which work 16 pixels at a time.
-inline constexpr int32_t kWideSpan = 16;
+// Pixels the wide loops handle at a time. A span's last, partial block is written as a whole
+// block with the pixels beyond the span put back as they were, when room (the pixels from out
+// to the end of its row) allows; otherwise one pixel at a time.
+inline constexpr int32_t kWideBlock = 16;
+
+// True when the wide loops run vector code on this processor; short spans then go to them too.
+bool WideLoopsPreferred();
 
 // The same loops written for the compiler's vectorizer on the baseline instruction set; the
 // wide loops fall back to them on processors without AVX2.
@@ -57,7 +62,7 @@ void FillOpaquePortable(uint16_t* out, int32_t count, Colour c, Colour step);
 void FillTranslucentPortable(uint16_t* out, int32_t count, Colour c, Colour step);
 
 // The wide loops: vector code chosen once for the processor the program runs on.
-void FillOpaqueWide(uint16_t* out, int32_t count, Colour c, Colour step);
-void FillTranslucentWide(uint16_t* out, int32_t count, Colour c, Colour step);
+void FillOpaqueWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
+void FillTranslucentWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
 
 }  // namespace vumo

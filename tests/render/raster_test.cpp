@@ -373,28 +373,41 @@ namespace {
 // Every span loop against the plain one-pixel-at-a-time loop, on colours of any value (the
 // stepping wraps) and lengths around the 16-pixel blocks.
 TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
-    using Fill = void (*)(uint16_t*, int32_t, Colour, Colour);
+    using Fill = void (*)(uint16_t*, int32_t, int32_t, Colour, Colour);
+    using Plain = void (*)(uint16_t*, int32_t, Colour, Colour);
     struct Kernel {
         const char* name;
-        Fill fill, plain;
+        Fill fill;
+        Plain plain;
     };
     const Kernel kernels[] = {
         {"opaque wide", FillOpaqueWide, FillOpaqueShort},
-        {"opaque portable", FillOpaquePortable, FillOpaqueShort},
+        {"opaque portable",
+         [](uint16_t* o, int32_t n, int32_t, Colour c, Colour s) {
+             FillOpaquePortable(o, n, c, s);
+         },
+         FillOpaqueShort},
         {"translucent wide", FillTranslucentWide, FillTranslucentShort},
-        {"translucent portable", FillTranslucentPortable, FillTranslucentShort},
+        {"translucent portable",
+         [](uint16_t* o, int32_t n, int32_t, Colour c, Colour s) {
+             FillTranslucentPortable(o, n, c, s);
+         },
+         FillTranslucentShort},
     };
     std::mt19937 gen(5);
     auto rng = [&] { return static_cast<uint32_t>(gen()); };
     for (const Kernel& k : kernels) {
-        for (int32_t count : {1, 15, 16, 17, 31, 32, 33, 100, 999, 1000}) {
-            for (int round = 0; round < 20; ++round) {
+        // Spans ending well inside the row (partial blocks written whole) and at its very end.
+        for (int32_t count : {1, 2, 15, 16, 17, 31, 32, 33, 100, 999, 1000}) {
+            for (int round = 0; round < 40; ++round) {
+                const int32_t room = round % 2 ? count : count + 20;
                 const Colour c{rng(), rng(), rng()};
                 const Colour step{rng() >> (round % 32), rng() >> 8, 0u - (rng() >> 12)};
-                std::vector<uint16_t> a(1000 + 8), b;
+                // Guard words after the room must never change.
+                std::vector<uint16_t> a(static_cast<size_t>(3 + room + 8)), b;
                 for (auto& p : a) p = static_cast<uint16_t>(rng());
                 b = a;
-                k.fill(a.data() + 3, count, c, step);
+                k.fill(a.data() + 3, count, room, c, step);
                 k.plain(b.data() + 3, count, c, step);
                 ASSERT_EQ(a, b) << k.name << " count " << count << " round " << round;
             }
