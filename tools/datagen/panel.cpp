@@ -61,6 +61,10 @@ Font::~Font() {
     TTF_CloseFont(font_);
 }
 
+void CloseFontSystem() {
+    if (TTF_WasInit()) TTF_Quit();
+}
+
 TextMask RenderText(const Font& font, const std::string& text) {
     Surface rendered{
         TTF_RenderUTF8_Blended(font.Get(), text.c_str(), SDL_Color{255, 255, 255, 255})};

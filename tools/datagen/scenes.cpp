@@ -229,7 +229,7 @@ std::vector<PuzzleDef> Puzzles() {
                    {"AA=C", "A=CC", "=BBC", "=B=="},
                    {"....", "....", "....", "+..+"}},
                   {kBase, kWall, kTower},
-                  {Piece('A', "Winkel"), Piece('B', "Haken"), Piece('C', "Kreuzstueck", 'y', 1)}});
+                  {Piece('A', "Winkel"), Piece('B', "Haken"), Piece('C', "Kreuzstueck", 'z', 1)}});
 
     all.push_back(PuzzleDef{"scene003.vum",
                             "Stufen",
@@ -239,7 +239,7 @@ std::vector<PuzzleDef> Puzzles() {
                              {"==A==", "=AAB=", "CC=BB", "C===D", "==DDD"},
                              {"++A++", ".....", ".....", ".....", "....."}},
                             {kBase, kWall, kTower},
-                            {Piece('A', "Turmstueck", 'x', 1), Piece('B', "Stufe", 'y', 1),
+                            {Piece('A', "Turmstueck", 'x', 1), Piece('B', "Stufe", 'z', 3),
                              Piece('C', "Winkel"), Piece('D', "Langer Haken")}});
 
     all.push_back(PuzzleDef{
