@@ -1,0 +1,55 @@
+#pragma once
+// Checks scene files the way the game would load them, and adds the limits the loader itself
+// does not test. Every problem names its file and 1-based line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/face_library.h"
+
+namespace vumo {
+
+struct CheckProblem {
+    std::string file;
+    int32_t line = 0;      // 0: the file as a whole
+    std::string severity;  // "error" (the game would stop) or "warning"
+    std::string message;
+};
+
+struct FaceLibraryCheck {
+    std::string path;
+    FaceLibrary library;
+    bool loaded = false;
+    std::vector<CheckProblem> problems;
+};
+
+struct PieceSummary {
+    std::string name;
+    int32_t cubes = 0;
+    int32_t triangles = 0;
+};
+
+struct SceneReport {
+    std::string scene;    // the path as given
+    bool loaded = false;  // false: the counts below mean nothing and are not reported
+    int32_t gridSize = 0;
+    int32_t templates = 0;
+    int32_t groundStones = 0;
+    std::vector<PieceSummary> pieces;  // in the order of the pieces list
+    int32_t groundTriangles = 0;
+    int32_t pieceTriangles = 0;
+    int32_t visibleGroundTriangles = 0;
+    std::vector<CheckProblem> problems;
+};
+
+// Reads and checks the face library at path.
+void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces);
+
+// Loads the scene at path with the face library and checks it.
+SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path);
+
+// The report as one line of JSON, without the line end.
+std::string ReportJson(const SceneReport& report);
+
+}  // namespace vumo
