@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
@@ -14,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         vumo::ParseFaceLibrary(library, std::string(reinterpret_cast<const char*>(data), size));
     } catch (const vumo::ConvertError& error) {
+        // The message quotes the field; a NUL byte in it cuts the C string short.
         const std::string message = error.what();
-        if (message.empty() || message.front() != '\'' ||
-            message.find("' is not a valid integer value") == std::string::npos) {
+        const bool hasNul = std::memchr(data, 0, size) != nullptr;
+        if (!hasNul && (message.empty() || message.front() != '\'' ||
+                        message.find("' is not a valid integer value") == std::string::npos)) {
             vumo::fuzz::Fail("conversion error without its message");
         }
         return 0;

@@ -1,21 +1,28 @@
-// The rasterizer on arbitrary screen vertices: huge, negative and wrapping coordinates and colours,
-// opaque and translucent. No pixel outside the 1000x800 buffer may be written; with coordinates
-// small enough for exact 16.16 stepping, nothing may be written outside the triangle's bounding
-// box either (a write at a negative column would land at the end of the row above).
+// The rasterizer on arbitrary screen vertices (huge, negative and wrapping coordinates and
+// colours, opaque and translucent), and the shader on arbitrary view-space entries (corners near
+// and behind the eye plane, huge coordinates, zero and wrapping normals). No pixel outside the
+// 1000x800 buffer may be written; with coordinates small enough for exact 16.16 stepping, nothing
+// may be written outside the shape's bounding box either (a write at a negative column would land
+// at the end of the row above).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "fuzz_support.h"
+#include "geometry/errors.h"
 #include "render/raster.h"
+#include "render/shade.h"
 
 namespace {
 
-constexpr uint16_t kBackground = 0x5AA5;
+constexpr uint8_t kBackgroundByte = 0x5A;
+constexpr uint16_t kBackground = 0x5A5A;
 // Beyond this the 16.16 edge positions wrap, and the box says nothing about where they land.
 constexpr int32_t kExactLimit = 16000;
 
@@ -33,7 +40,8 @@ int32_t Coordinate(FuzzedDataProvider& in, uint8_t range) {
 }
 
 int32_t Channel(FuzzedDataProvider& in, bool wild, int32_t whole) {
-    return wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(0, whole << 16);
+    return wild ? in.ConsumeIntegral<int32_t>()
+                : in.ConsumeIntegralInRange<int32_t>(0, whole << 16);
 }
 
 vumo::TEckpunkt Corner(FuzzedDataProvider& in) {
@@ -48,16 +56,77 @@ vumo::TEckpunkt Corner(FuzzedDataProvider& in) {
     return p;
 }
 
-// Every changed pixel must lie in the rows lo.y..hi.y and columns lo.x..hi.x.
+int32_t ViewCoordinate(FuzzedDataProvider& in, uint8_t range) {
+    switch (range % 4) {
+        case 0:  // the scene's usual depth
+            return in.ConsumeIntegralInRange<int32_t>(-2000, 2000);
+        case 1:  // at the eye plane z = 1500, where the projection divides by zero
+            return in.ConsumeIntegralInRange<int32_t>(1490, 1510);
+        case 2:
+            return in.ConsumeIntegralInRange<int32_t>(-100000, 100000);
+        default:
+            return in.ConsumeIntegral<int32_t>();
+    }
+}
+
+vumo::TVektor Vector(FuzzedDataProvider& in) {
+    const uint8_t range = in.ConsumeIntegral<uint8_t>();
+    return {ViewCoordinate(in, range), ViewCoordinate(in, range >> 2),
+            ViewCoordinate(in, range >> 4)};
+}
+
+// Normals: zero, tiny, or anything up to values whose squared length wraps.
+vumo::TVektor Normal(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegral<uint8_t>() % 3) {
+        case 0:
+            return {};
+        case 1:
+            return {in.ConsumeIntegralInRange<int32_t>(-2, 2),
+                    in.ConsumeIntegralInRange<int32_t>(-2, 2),
+                    in.ConsumeIntegralInRange<int32_t>(-2, 2)};
+        default:
+            return {in.ConsumeIntegral<int32_t>(), in.ConsumeIntegral<int32_t>(),
+                    in.ConsumeIntegral<int32_t>()};
+    }
+}
+
+void FuzzFace(FuzzedDataProvider& in, uint16_t* pixels) {
+    vumo::TDrawEntry e;
+    e.p1 = Vector(in);
+    e.p2 = Vector(in);
+    e.p3 = Vector(in);
+    e.normal1 = Normal(in);
+    e.normal2 = Normal(in);
+    e.normal3 = Normal(in);
+    e.faceNormal = Normal(in);
+    e.red = in.ConsumeIntegral<uint8_t>();  // out-of-range channels too
+    e.green = in.ConsumeIntegral<uint8_t>();
+    e.blue = in.ConsumeIntegral<uint8_t>();
+    e.translucent = in.ConsumeIntegral<uint8_t>();
+    try {
+        vumo::DrawFace(pixels, e);
+    } catch (const vumo::ArithmeticError&) {
+        // A corner that projects past int32: the frame's guard ends the pass here.
+    }
+}
+
+// Every changed pixel must lie in the rows y0..y1 and columns x0..x1. Rows are compared as
+// blocks, so that the check costs little more than the fill.
 void CheckInside(const uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    static const std::vector<uint16_t> clean(vumo::kBufferWidth, kBackground);
+    const auto same = [&](const uint16_t* from, int32_t count) {
+        return count <= 0 || std::memcmp(from, clean.data(), count * sizeof(uint16_t)) == 0;
+    };
+    const int32_t left = std::clamp(x0, 0, vumo::kBufferWidth);
+    const int32_t right = std::clamp(x1 + 1, 0, vumo::kBufferWidth);
     for (int32_t y = 0; y < vumo::kBufferHeight; ++y) {
         const uint16_t* row = pixels + static_cast<size_t>(y) * vumo::kBufferWidth;
-        for (int32_t x = 0; x < vumo::kBufferWidth; ++x) {
-            if (row[x] != kBackground && (x < x0 || x > x1 || y < y0 || y > y1)) {
-                std::fprintf(stderr, "pixel (%d, %d) written outside (%d, %d)-(%d, %d)\n", x, y,
-                             x0, y0, x1, y1);
-                vumo::fuzz::Fail("write outside the drawn shape's box");
-            }
+        const bool ok = (y < y0 || y > y1)
+                            ? same(row, vumo::kBufferWidth)
+                            : same(row, left) && same(row + right, vumo::kBufferWidth - right);
+        if (!ok) {
+            std::fprintf(stderr, "row %d written outside (%d, %d)-(%d, %d)\n", y, x0, y0, x1, y1);
+            vumo::fuzz::Fail("write outside the drawn shape's box");
         }
     }
 }
@@ -67,10 +136,14 @@ void CheckInside(const uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1, int
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vumo::fuzz::GuardedBuffer buffer;
     FuzzedDataProvider in(data, size);
-    buffer.Fill(kBackground);
+    buffer.Fill(kBackgroundByte);
     uint16_t* pixels = buffer.Pixels();
 
-    if (in.ConsumeBool()) {
+    const uint8_t mode = in.ConsumeIntegral<uint8_t>() % 3;
+    if (mode == 2) {
+        FuzzFace(in, pixels);
+        buffer.CheckGuards();
+    } else if (mode == 0) {
         const vumo::TEckpunkt a = Corner(in);
         const vumo::TEckpunkt b = Corner(in);
         const vumo::TEckpunkt c = Corner(in);

@@ -93,15 +93,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (GridSizeOf(data, size) > kMaxFuzzGrid) return -1;
 
-    static vumo::fuzz::MemoryFile file;
-    const std::string& path = file.Write(data, size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     const vumo::TrigTables& trig = vumo::StandardTrigTables();
 
     vumo::Scene scene;
     try {
-        if (!vumo::LoadScene(scene, Library(), path)) return 0;
+        if (!vumo::LoadSceneText(scene, Library(), "fuzz.vum", text)) return 0;
     } catch (const vumo::VumoError&) {
-        return 0;  // each of these ends the game with its message
+        // Each of these ends the game with its message. The scene checker reads on past the
+        // errors of cube lines: that path must hold up on the same text.
+        vumo::Scene checked;
+        vumo::SceneLoadTrace trace;
+        trace.keepGoing = true;
+        try {
+            vumo::LoadSceneText(checked, Library(), "fuzz.vum", text, &trace);
+        } catch (const vumo::VumoError&) {
+        }
+        return 0;
     }
 
     scene.currentPiece = scene.pieces;

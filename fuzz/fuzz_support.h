@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ namespace vumo::fuzz {
 // An anonymous in-memory file reachable through /proc/self/fd, so loaders that take a path read
 // the fuzzer's bytes without touching the disk. The descriptor lives as long as the object.
 class MemoryFile {
-public:
+  public:
     MemoryFile() : fd_(memfd_create("vumo-fuzz", 0)) {
         if (fd_ < 0) Fail("memfd_create");
         path_ = "/proc/self/fd/" + std::to_string(fd_);
@@ -44,7 +45,7 @@ public:
         return path_;
     }
 
-private:
+  private:
     int fd_;
     std::string path_;
 };
@@ -52,7 +53,7 @@ private:
 // A 1000x800 RGB565 render buffer with guard zones before and after it. The renderer only gets
 // the pointer to pixel (0, 0); a write before or after the buffer lands in a guard.
 class GuardedBuffer {
-public:
+  public:
     static constexpr size_t kPixels = 1000 * 800;
     static constexpr size_t kGuard = 64 * 1024;  // pixels on each side
     static constexpr uint16_t kGuardValue = 0xDEAD;
@@ -61,18 +62,21 @@ public:
 
     uint16_t* Pixels() { return storage_.data() + kGuard; }
 
-    void Fill(uint16_t value) { std::fill(Pixels(), Pixels() + kPixels, value); }
+    // Fills the buffer with one byte repeated (a block fill: cheap enough for every run).
+    void Fill(uint8_t byte) { std::memset(Pixels(), byte, kPixels * sizeof(uint16_t)); }
 
     void CheckGuards() const {
-        for (size_t i = 0; i < kGuard; ++i) {
-            if (storage_[i] != kGuardValue) Fail("write before the render buffer");
-            if (storage_[kGuard + kPixels + i] != kGuardValue) {
-                Fail("write after the render buffer");
-            }
+        static const std::vector<uint16_t> intact(kGuard, kGuardValue);
+        const size_t bytes = kGuard * sizeof(uint16_t);
+        if (std::memcmp(storage_.data(), intact.data(), bytes) != 0) {
+            Fail("write before the render buffer");
+        }
+        if (std::memcmp(storage_.data() + kGuard + kPixels, intact.data(), bytes) != 0) {
+            Fail("write after the render buffer");
         }
     }
 
-private:
+  private:
     std::vector<uint16_t> storage_;
 };
 
