@@ -40,6 +40,11 @@ void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes) {
     if (!file) {
         throw InOutError("Cannot open file \"" + path + "\": " + std::strerror(errno));
     }
+    // A folder opens on this system but is no file of bytes: refuse it like a missing file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw InOutError("Cannot open file \"" + path + "\": " + std::strerror(EISDIR));
+    }
     const size_t capacity = static_cast<size_t>(surface.width) * surface.height * 2;
     std::vector<char> data(std::min(bytes, capacity));
     file.read(data.data(), static_cast<std::streamsize>(data.size()));
