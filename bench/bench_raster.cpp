@@ -251,9 +251,17 @@ void RasterOurs(benchmark::State& state, size_t setIndex, uint8_t translucent) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Limit: the same pixel runs, one colour per triangle, no stepping.
+// Limit: the same pixel runs, one colour per triangle, no stepping. The loops get the same
+// choice of vector instructions at run time as the rasterizer's span loops (AVX2 where the
+// processor has it), so that the limit stays a bound rather than an easier target.
 
-void FillRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VUMO_BENCH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VUMO_BENCH_VECTOR_CLONES
+#endif
+
+VUMO_BENCH_VECTOR_CLONES void FillRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
     for (const PixelRun& run : runs) {
         uint16_t* p = buffer + run.offset;
         const auto colour = static_cast<uint16_t>((run.red << 11) | (run.green << 5) | run.blue);
@@ -262,7 +270,7 @@ void FillRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
 }
 
 // The same per-channel mean as a translucent pixel of ours, with a constant source colour.
-void BlendRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
+VUMO_BENCH_VECTOR_CLONES void BlendRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
     for (const PixelRun& run : runs) {
         uint16_t* p = buffer + run.offset;
         const uint32_t sr = run.red;
