@@ -112,20 +112,22 @@ void FuzzFace(FuzzedDataProvider& in, uint16_t* pixels) {
 
 // Every changed pixel must lie in the rows y0..y1 and columns x0..x1. Rows are compared as
 // blocks, so that the check costs little more than the fill.
-void CheckInside(const uint16_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void CheckInside(const uint16_t* pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     static const std::vector<uint16_t> clean(vumo::kBufferWidth, kBackground);
     const auto same = [&](const uint16_t* from, int32_t count) {
         return count <= 0 || std::memcmp(from, clean.data(), count * sizeof(uint16_t)) == 0;
     };
-    const int32_t left = std::clamp(x0, 0, vumo::kBufferWidth);
-    const int32_t right = std::clamp(x1 + 1, 0, vumo::kBufferWidth);
+    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x0, 0, vumo::kBufferWidth));
+    const auto right = static_cast<int32_t>(std::clamp<int64_t>(x1 + 1, 0, vumo::kBufferWidth));
     for (int32_t y = 0; y < vumo::kBufferHeight; ++y) {
         const uint16_t* row = pixels + static_cast<size_t>(y) * vumo::kBufferWidth;
         const bool ok = (y < y0 || y > y1)
                             ? same(row, vumo::kBufferWidth)
                             : same(row, left) && same(row + right, vumo::kBufferWidth - right);
         if (!ok) {
-            std::fprintf(stderr, "row %d written outside (%d, %d)-(%d, %d)\n", y, x0, y0, x1, y1);
+            std::fprintf(stderr, "row %d written outside (%lld, %lld)-(%lld, %lld)\n", y,
+                         static_cast<long long>(x0), static_cast<long long>(y0),
+                         static_cast<long long>(x1), static_cast<long long>(y1));
             vumo::fuzz::Fail("write outside the drawn shape's box");
         }
     }
@@ -156,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (exact(a) && exact(b) && exact(c)) {
             // One column of slack each side: an edge's truncated position may fall just left of
             // the leftmost corner.
-            CheckInside(pixels, std::min({a.x, b.x, c.x}) - 1, std::min({a.y, b.y, c.y}),
-                        std::max({a.x, b.x, c.x}) + 1, std::max({a.y, b.y, c.y}));
+            CheckInside(pixels, int64_t{std::min({a.x, b.x, c.x})} - 1, std::min({a.y, b.y, c.y}),
+                        int64_t{std::max({a.x, b.x, c.x})} + 1, std::max({a.y, b.y, c.y}));
         }
     } else {
         const uint8_t range = in.ConsumeIntegral<uint8_t>();
