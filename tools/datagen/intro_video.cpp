@@ -114,13 +114,13 @@ std::vector<Flyer> MakeFlyers(const Scene& scene) {
         }
         for (int a = 0; a < 3; ++a) f.centre[a] = corners ? sum[a] / corners : 0;
         f.land = 1.3 + 0.8 * static_cast<double>(n);
-        const double side = n % 2 == 0 ? 1 : -1;
+        const int side = n % 2 == 0 ? 1 : -1;
         f.from[0] = side * rng.Range(160, 260);
         f.from[1] = rng.Range(300, 420);
         f.from[2] = rng.Range(-200, 60);
         f.spin[0] = static_cast<int>(rng.Below(3) + 1) * 90;
         f.spin[1] = 0;
-        f.spin[2] = static_cast<int>(side) * 180;
+        f.spin[2] = side * 180;
         flyers.push_back(std::move(f));
     }
     return flyers;
@@ -339,7 +339,7 @@ uint8_t Widen6(unsigned v) {
 
 }  // namespace
 
-void WriteIntroVideo(const std::string& path, const std::string&) {
+void WriteIntroVideo(const std::string& path) {
     const TrigTables& trig = StandardTrigTables();
     FaceLibrary library;
     ParseFaceLibrary(library, FaceLibraryText(FaceTemplates()));

@@ -11,7 +11,7 @@ inline constexpr int kVideoHeight = 480;
 inline constexpr int kVideoFps = 25;
 inline constexpr int kVideoFrames = 8 * kVideoFps;
 
-// Writes the film to path; dataFolder holds the face library, a scene and the sky it draws.
-void WriteIntroVideo(const std::string& path, const std::string& dataFolder);
+// Writes the film to path. It shows scene004 solved, over the same sky as the game.
+void WriteIntroVideo(const std::string& path);
 
 }  // namespace vumo::datagen

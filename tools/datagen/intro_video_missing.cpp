@@ -4,7 +4,7 @@
 
 namespace vumo::datagen {
 
-void WriteIntroVideo(const std::string&, const std::string&) {
+void WriteIntroVideo(const std::string&) {
     throw VumoError("this build has no renderer; use --no-video");
 }
 

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         WriteFile(base + "sterne.dat",
                   Rgb565Bytes(ToRgb565(MakeSky(kSkySize, kSkySize, kSkySeed))));
         WriteFile(base + "steuerung.dat", Rgb565Bytes(ToRgb565(MakePanel())));
-        if (video) WriteIntroVideo(base + "Vumo.avi", base);
+        if (video) WriteIntroVideo(base + "Vumo.avi");
     } catch (const std::exception& e) {
         CloseFontSystem();
         std::cerr << "vumo-datagen: " << e.what() << "\n";

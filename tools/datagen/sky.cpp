@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/numeric.h"
 #include "rng.h"
 
 namespace vumo::datagen {
@@ -29,9 +30,9 @@ Colour StarTint(Rng& rng) {
 
 void DrawStar(Picture& picture, double cx, double cy, double radius, double brightness, Colour tint,
               bool spikes) {
-    const int reach = static_cast<int>(radius * 5) + 2;
-    const int x0 = static_cast<int>(cx);
-    const int y0 = static_cast<int>(cy);
+    const int reach = TruncateTowardZero(radius * 5) + 2;
+    const int x0 = TruncateTowardZero(cx);
+    const int y0 = TruncateTowardZero(cy);
     for (int y = y0 - reach; y <= y0 + reach; ++y) {
         for (int x = x0 - reach; x <= x0 + reach; ++x) {
             const double dx = x + 0.5 - cx;
@@ -40,7 +41,7 @@ void DrawStar(Picture& picture, double cx, double cy, double radius, double brig
         }
     }
     if (!spikes) return;
-    const int length = static_cast<int>(radius * 14);
+    const int length = TruncateTowardZero(radius * 14);
     for (int d = -length; d <= length; ++d) {
         const double fall = 1.0 - std::abs(d) / static_cast<double>(length + 1);
         const double light = brightness * 0.35 * fall * fall;
@@ -69,8 +70,8 @@ double Noise::Lattice(int x, int y) const {
 double Noise::Smooth(double x, double y) const {
     const double fx = std::floor(x);
     const double fy = std::floor(y);
-    const int ix = static_cast<int>(fx);
-    const int iy = static_cast<int>(fy);
+    const int ix = TruncateTowardZero(fx);
+    const int iy = TruncateTowardZero(fy);
     const double tx = Fade(x - fx);
     const double ty = Fade(y - fy);
     const double top = Lattice(ix, iy) + (Lattice(ix + 1, iy) - Lattice(ix, iy)) * tx;
