@@ -21,6 +21,10 @@ constexpr double kTickSeconds = 1.0 / kTicksPerSecond;
 // much game time is made up at once.
 constexpr double kMaxCatchUpSeconds = 0.25;
 
+bool IsInvisibleDriver(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
 bool WindowedRequested() {
     const char* value = std::getenv("VUMO_WINDOWED");
     return value != nullptr && std::string(value) == "1";
@@ -67,6 +71,16 @@ class SdlBackend final : public Backend {
             return false;
         }
         initialised_ = true;
+        // Without any display SDL falls back to its invisible drivers; a game nobody can see
+        // would run on forever, so they count as no display unless asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        if (driver != nullptr && IsInvisibleDriver(driver) &&
+            (wanted == nullptr || std::string(wanted) != driver)) {
+            error = std::string("no display available (only SDL's invisible \"") + driver +
+                    "\" video driver)";
+            return false;
+        }
         if (SDL_GetNumVideoDisplays() < 1) {
             error = std::string("no display available (") + SDL_GetError() + ")";
             return false;

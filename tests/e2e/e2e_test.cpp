@@ -1,0 +1,370 @@
+// The real vumo binary, headless, on small fixture data: exit codes and messages of every way
+// the program can end, screen states reached through the keys, and the redraw discipline.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "geometry/face_library.h"
+#include "geometry/matrix.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
+#include "harness.h"
+#include "render/frame.h"
+
+namespace vumo::e2e {
+namespace {
+
+const std::string kCube =
+    "voll,0000FF,000080,voll,0000FF,000080,voll,0000FF,000080,voll,0000FF,000080,"
+    "voll,0000FF,000080,voll,0000FF,000080";
+
+struct EndCase {
+    const char* name;
+    std::function<void(Sandbox&)> setup;
+    std::string script;
+    std::string args;
+    std::string env;
+    int code;
+    std::vector<std::string> errorParts;  // all must appear on stderr; none: stderr stays empty
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProgramEnd, ExitCodeAndMessage) {
+    const EndCase& c = GetParam();
+    Sandbox box;
+    if (c.setup) c.setup(box);
+    const RunResult r =
+        c.script == "<none>" ? box.RunCommand(c.env, c.args) : box.Run(c.script, c.args, c.env);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.errorParts.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        for (const std::string& part : c.errorParts) {
+            EXPECT_NE(r.err.find(part), std::string::npos) << "missing \"" << part << "\" in:\n"
+                                                           << r.err;
+        }
+    }
+}
+
+void Remove(Sandbox& b, const char* name) {
+    fs::remove(b.Path(name));
+}
+
+const EndCase kEndCases[] = {
+    {"EscapeEndsTheGameAndTheRestOfTheScript",
+     nullptr,
+     "frame\nkey esc\nshot after.png\n",
+     "",
+     "",
+     0,
+     {}},
+    {"ScriptRunningOutEndsAsEscape", nullptr, "frame\ntick 3\n", "", "", 0, {}},
+    {"FaceLibraryMissingEndsSilently",
+     [](Sandbox& b) { Remove(b, "seiten.dat"); },
+     "frame\n",
+     "",
+     "",
+     1,
+     {}},
+    {"FaceLibraryMalformedIsAStartUpError",
+     [](Sandbox& b) { WriteText(b.Path("seiten.dat"), "voll,3;\r\n"); },
+     "frame\n",
+     "",
+     "",
+     217,
+     {"Error: Runtime error 217", "'3;' is not a valid integer value"}},
+    {"FaceLibraryTriangleLineTooShort",
+     [](Sandbox& b) { WriteText(b.Path("seiten.dat"), "voll,1\r\n1,2,3\r\n"); },
+     "frame\n",
+     "",
+     "",
+     217,
+     {"Runtime error 217", "is not a valid integer value"}},
+    {"NamedSceneMissingEndsSilently", nullptr, "frame\n", "nope.vum", "", 1, {}},
+    {"DefaultSceneMissingEndsSilently",
+     [](Sandbox& b) { Remove(b, "scene001.vum"); },
+     "frame\n",
+     "",
+     "",
+     1,
+     {}},
+    {"OnlyTheFirstArgumentNamesTheScene", nullptr, "frame\n", "nope.vum scene001.vum", "", 1, {}},
+    {"FurtherArgumentsAreIgnored",
+     [](Sandbox& b) { fs::rename(b.Path("scene001.vum"), b.Path("other.vum")); },
+     "frame\n",
+     "other.vum nope.vum",
+     "",
+     0,
+     {}},
+    {"BackdropMissingIsAnInputOutputError",
+     [](Sandbox& b) { Remove(b, "sterne.dat"); },
+     "frame\n",
+     "",
+     "",
+     1,
+     {"Error: ", "sterne.dat"}},
+    {"PanelMissingIsAnInputOutputError",
+     [](Sandbox& b) { Remove(b, "steuerung.dat"); },
+     "frame\n",
+     "",
+     "",
+     1,
+     {"Error: ", "steuerung.dat"}},
+    {"ShortImagesAreNoError",
+     [](Sandbox& b) {
+         WriteText(b.Path("sterne.dat"), std::string(1000, '\x1F'));
+         WriteText(b.Path("steuerung.dat"), "");
+     },
+     "frame\n",
+     "",
+     "",
+     0,
+     {}},
+    {"MissingDisplayModeShowsItsBoxAndEndsNormally",
+     nullptr,
+     "frame\nshot never.png\n",
+     "",
+     "VUMO_HEADLESS_MODE=640x480x16",
+     0,
+     {"Error: Kann 800x600x16 nicht initialisieren\n"}},
+    {"SceneKeywordErrorShowsItsBoxAndTheGameGoesOn",
+     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,0\r\n"); },
+     "frame\nkey n\nframe\n",
+     "bad.vum",
+     "",
+     0,
+     {"Error: Error reading scenefile (bad.vum): spielsteine expected\n"}},
+    {"SceneFirstKeywordInOtherCase",
+     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "Spielraumgroesse,4\r\n"); },
+     "frame\n",
+     "bad.vum",
+     "",
+     0,
+     {"Error: Error reading scenefile (bad.vum): spielraumgroesse expected"}},
+    {"SceneGroundKeywordMissing",
+     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\nboden,1\r\n"); },
+     "frame\n",
+     "bad.vum",
+     "",
+     0,
+     {"(bad.vum): grundsteine expected"}},
+    {"SceneConversionErrorEndsTheProgram",
+     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,x\r\n"); },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"Error: ", "'x' is not a valid integer value"}},
+    {"SceneEndingInsideABlock",
+     [](Sandbox& b) {
+         WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,2\r\n");
+     },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"is not a valid integer value"}},
+    {"SceneUnknownTemplateEndsTheProgram",
+     [](Sandbox& b) {
+         WriteText(b.Path("bad.vum"),
+                   "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,1\r\n1,1,1,nix,FF,FF\r\n");
+     },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"Error: ", "List index out of bounds (-1)"}},
+    {"SceneThatCannotBeReadEndsTheProgram",
+     [](Sandbox& b) { fs::create_directory(b.Path("dir.vum")); },
+     "frame\n",
+     "dir.vum",
+     "",
+     1,
+     {"Error: ", "dir.vum"}},
+    {"SceneGridTooLargeEndsTheProgram",
+     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,-1\r\n"); },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"Error: "}},
+    {"MalformedScriptLineEndsWithItsLineNumber",
+     nullptr,
+     "frame\nfram 2\n",
+     "",
+     "",
+     2,
+     {"run.txt:3:"}},
+    {"ShotThatCannotBeWrittenEndsTheProgram",
+     nullptr,
+     "frame\nshot no/such/dir/a.png\n",
+     "",
+     "",
+     1,
+     {"Error: ", "no/such/dir/a.png"}},
+    {"NoDisplayIsAClearErrorNotAHang",
+     nullptr,
+     "<none>",
+     "",
+     "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+     1,
+     {"Error: Vumo: MGL error"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2e, ProgramEnd, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(E2eProgramEnd, MissingModeAndEscapeRunNoFurtherScript) {
+    Sandbox box;
+    box.Run("frame\nshot never.png\n", "", "VUMO_HEADLESS_MODE=640x480x16");
+    EXPECT_FALSE(fs::exists(box.Path("never.png")));
+    box.Run("frame\nkey esc\nshot after.png\n");
+    EXPECT_FALSE(fs::exists(box.Path("after.png")));
+}
+
+// Runs a script in a fresh sandbox and returns the shots it names, in order.
+std::vector<Shot> Shots(const std::string& script, const std::vector<std::string>& names,
+                        const std::string& args = "") {
+    Sandbox box;
+    const RunResult r = box.Run(script, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<Shot> shots;
+    for (const auto& name : names) shots.push_back(ReadShot(box.Path(name)));
+    return shots;
+}
+
+TEST(E2eScreen, MovesTurnsAndPieceSelectionReachTheExpectedStates) {
+    const auto s = Shots(
+        "frame\nshot s0.png\n"
+        "key r\ntick 6\nframe\nshot mid.png\n"
+        "tick 6\nframe\nshot r.png\n"
+        "key l\ntick 12\nframe\nshot rl.png\n"
+        "key R\nkey x\nkey X\nkey y\nkey z\ntick 20\nframe\nshot noop.png\n"
+        "key 7\ntick 13\nframe\nshot t1.png\n"
+        "key 7\ntick 13\nkey 7\ntick 13\nkey 7\ntick 13\nframe\nshot t4.png\n"
+        "key 3\ntick 13\nkey 9\ntick 13\nframe\nshot t3z.png\n"
+        "key 1\ntick 13\nkey 7\ntick 13\nframe\nshot t0.png\n"
+        "key n\nframe\nshot n1.png\n"
+        "key n\nframe\nshot n2.png\n",
+        {"s0.png", "mid.png", "r.png", "rl.png", "noop.png", "t1.png", "t4.png", "t3z.png",
+         "t0.png", "n1.png", "n2.png"});
+    const Shot& s0 = s[0];
+    ASSERT_EQ(s0.width, 800u);
+    ASSERT_EQ(s0.height, 600u);
+    EXPECT_NE(s[1], s0) << "half a move shows";
+    EXPECT_NE(s[2], s0) << "a settled move shows";
+    EXPECT_NE(s[2], s[1]);
+    EXPECT_EQ(s[3], s0) << "r then l returns the board";
+    EXPECT_EQ(s[4], s0) << "capitals and x, y, z do nothing";
+    EXPECT_NE(s[5], s0) << "a quarter turn shows";
+    EXPECT_EQ(s[6], s0) << "four baked quarter turns are exact";
+    EXPECT_NE(s[7], s0);
+    EXPECT_EQ(s[8], s0) << "each turn undone by its opposite";
+    EXPECT_NE(s[9], s0) << "n selects the other piece";
+    EXPECT_EQ(s[10], s0) << "n twice with two pieces comes back";
+}
+
+TEST(E2eScreen, MoveAndTurnTogetherEndWhereTheyEndOneAfterTheOther) {
+    const auto together = Shots("key r\nkey 7\ntick 13\nframe\nshot a.png\n", {"a.png"});
+    const auto apart = Shots("key 7\ntick 13\nkey r\ntick 12\nframe\nshot b.png\n", {"b.png"});
+    EXPECT_EQ(together[0], apart[0]);
+    // A move key while a move runs is ignored, whatever its axis.
+    const auto blocked = Shots(
+        "key r\ntick 3\nkey u\nkey l\nkey r\ntick 9\nframe\nshot c.png\n"
+        "tick 30\nframe\nshot d.png\n",
+        {"c.png", "d.png"});
+    const auto single = Shots("key r\ntick 12\nframe\nshot e.png\n", {"e.png"});
+    EXPECT_EQ(blocked[0], single[0]);
+    EXPECT_EQ(blocked[1], single[0]);
+}
+
+TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
+    Sandbox box;
+    ASSERT_EQ(box.Run("frame\nshot s0.png\n").code, 0);
+    const Shot shot = ReadShot(box.Path("s0.png"));
+
+    FaceLibrary library;
+    ASSERT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
+    Scene scene;
+    ASSERT_TRUE(LoadScene(scene, library, box.Path("scene001.vum").string()));
+    TrigTables trig;
+    FillTrigTables(trig);
+    scene.currentPiece = scene.pieces;
+    SelectPiece(scene, trig);
+    auto image = [&](const char* name) {
+        const std::string bytes = ReadText(box.Path(name));
+        std::vector<uint16_t> pixels(bytes.size() / 2);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        }
+        return pixels;
+    };
+    const auto backdrop = image("sterne.dat");
+    const auto panel = image("steuerung.dat");
+    std::vector<uint16_t> buffer(1000 * 800, 0);
+    Renderer renderer;
+    bool redraw = true;
+    RenderFrame(renderer, scene, trig, ViewState{}, {buffer.data(), backdrop.data(), panel.data()},
+                redraw);
+    ASSERT_EQ(shot.width, 800u);
+    int mismatches = 0;
+    for (uint32_t y = 0; y < 600; ++y) {
+        for (uint32_t x = 0; x < 800; ++x) {
+            if (shot.At(x, y) != buffer[(y + 100) * 1000 + (x + 100)]) ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The panel's first pixel sits at the top-left of the screen.
+    EXPECT_EQ(shot.At(0, 0), panel[0]);
+    EXPECT_EQ(shot.At(200, 0), backdrop[0]);
+}
+
+TEST(E2eRedraw, OneRenderPerChangeAndNoneWhenIdle) {
+    Sandbox box;
+    const RunResult r = box.Run(
+        "stats\n"
+        "frame 3\nstats\n"           // the loaded scene is rendered once
+        "tick\nframe 2\nstats\n"     // an idle tick changes nothing
+        "key r\nframe\nstats\n"      // starting a move does not render by itself
+        "tick 5\nframe 3\nstats\n"   // several ticks are rendered once, in their latest state
+        "tick 7\nframe\nstats\n"     // ...up to the settling tick
+        "tick 4\nframe 4\nstats\n"   // idle again
+        "key n\nframe 2\nstats\n");  // "n" renders once
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "stats frames=0 renders=0\n"
+              "stats frames=3 renders=1\n"
+              "stats frames=5 renders=1\n"
+              "stats frames=6 renders=1\n"
+              "stats frames=9 renders=2\n"
+              "stats frames=10 renders=3\n"
+              "stats frames=14 renders=3\n"
+              "stats frames=16 renders=4\n");
+}
+
+TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
+    Sandbox box;
+    WriteText(box.Path("bad.vum"), "spielraumgroesse,4\r\n");
+    const RunResult r =
+        box.Run("frame 2\nstats\nshot black.png\nkey n\nframe\nstats\nshot n.png\n", "bad.vum");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "stats frames=2 renders=0\nstats frames=3 renders=1\n");
+    const Shot black = ReadShot(box.Path("black.png"));
+    ASSERT_EQ(black.pixels.size(), 800u * 600u);
+    for (uint16_t p : black.pixels) ASSERT_EQ(p, 0) << "new surfaces start black";
+    // The redraw brings backdrop and panel even without a scene.
+    const Shot drawn = ReadShot(box.Path("n.png"));
+    const std::string panel = PatternImage(200, 600, 7);
+    EXPECT_EQ(drawn.At(0, 0), static_cast<uint16_t>(static_cast<unsigned char>(panel[0]) |
+                                                    (static_cast<unsigned char>(panel[1]) << 8)));
+}
+
+}  // namespace
+}  // namespace vumo::e2e
