@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/intro/intro.h"
@@ -30,6 +32,10 @@ struct RendererDeleter {
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
+
+bool IsInvisibleDriver(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
 
 // A subsystem of SDL, held for as long as this lives.
 class SdlSubsystem {
@@ -249,8 +255,18 @@ void Play(IntroWindow& w, VideoPlayer& player, AudioOut* audio) {
 }  // namespace
 
 IntroEnd RunWindowIntro(const std::filesystem::path& video) {
-    SdlSubsystem sdl(kSubsystems);
-    if (!sdl.ok()) return IntroEnd::kFinished;  // no display: the game says so
+    // SDL's video stays initialised for the game that follows: shutting it down and starting
+    // it again at once can lose the X connection and fall back to an invisible driver.
+    if (SDL_InitSubSystem(kSubsystems) != 0) return IntroEnd::kFinished;  // the game says so
+    // Without a display SDL falls back to its invisible drivers; an intro nobody can see
+    // could wait for Escape forever, so leave the complaint to the game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && IsInvisibleDriver(driver) &&
+        (wanted == nullptr || std::string(wanted) != driver)) {
+        SDL_QuitSubSystem(kSubsystems);
+        return IntroEnd::kFinished;
+    }
     std::optional<IntroWindow> window = OpenIntroWindow();
     if (!window) return IntroEnd::kFinished;
 

@@ -70,6 +70,11 @@ void Make(TestVideo video, const fs::path& out) {
         case TestVideo::kEmpty:
             WriteAll(out, {});
             return;
+        case TestVideo::kLong:
+            RunFfmpeg("-f lavfi -i color=c=red:size=320x120:rate=5:duration=30 " + kHalves +
+                          "-c:v mjpeg -q:v 5",
+                      out);
+            return;
     }
 }
 
@@ -91,6 +96,8 @@ const char* TestVideoName(TestVideo video) {
             return "corrupt";
         case TestVideo::kEmpty:
             return "empty";
+        case TestVideo::kLong:
+            return "long";
     }
     return "unknown";
 }

@@ -20,6 +20,7 @@ enum class TestVideo {
     kTruncated,         // the Cinepak file cut off after its first fifth
     kCorrupt,           // the Cinepak file with its middle overwritten by noise
     kEmpty,             // zero bytes
+    kLong,              // Motion JPEG, 30 seconds at 5 frames per second
 };
 
 // The file's path; made when missing. Throws std::runtime_error when ffmpeg fails.

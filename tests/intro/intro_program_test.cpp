@@ -1,0 +1,112 @@
+// The real program, headless: the intro before the game, driven by the script, with the video
+// found beside the executable and never in the current folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "tests/intro/program_runner.h"
+#include "tests/intro/test_videos.h"
+
+namespace vumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsBlue(uint16_t v) {
+    return (v >> 11) <= 3 && (v & 31) >= 27;
+}
+bool IsRed(uint16_t v) {
+    return (v >> 11) >= 27 && (v & 31) <= 3;
+}
+
+// The game's first picture, reached by skipping an intro that has no video.
+const ShotPixels& GameStart() {
+    static const ShotPixels shot = [] {
+        ProgramSandbox box(std::nullopt);
+        const ProgramResult r = box.RunScript("key esc\nframe\nshot game.png\n");
+        EXPECT_EQ(r.code, 0) << r.err;
+        return ReadShotPng(box.Work() / "game.png");
+    }();
+    return shot;
+}
+
+struct PlayCase {
+    const char* name;
+    TestVideo video;
+    const char* script;  // shows the intro in intro.png when it can, the game in game.png
+    bool shows_picture;  // intro.png holds the video's first picture
+};
+
+void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IntroThenGame : public testing::TestWithParam<PlayCase> {};
+
+TEST_P(IntroThenGame, TheGameFollowsTheIntro) {
+    const PlayCase& c = GetParam();
+    ProgramSandbox box(TestVideoPath(c.video));
+    const ProgramResult r = box.RunScript(c.script);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    if (c.shows_picture) {
+        // The 320x120 picture fills rows 120-359 of the panel at (80, 60).
+        const ShotPixels intro = ReadShotPng(box.Work() / "intro.png");
+        EXPECT_TRUE(IsBlue(intro.At(240, 300)));
+        EXPECT_TRUE(IsRed(intro.At(560, 300)));
+        EXPECT_EQ(intro.At(400, 150), 0);
+        EXPECT_EQ(intro.At(40, 300), 0);
+    }
+    EXPECT_TRUE(ReadShotPng(box.Work() / "game.png") == GameStart());
+}
+
+constexpr const char* kPlayToTheEnd = "frame\nshot intro.png\nframe 1000\nframe\nshot game.png\n";
+constexpr const char* kSkipWithEscape =
+    "frame 3\nshot intro.png\nkey a\nkey esc\nframe\nshot game.png\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Videos, IntroThenGame,
+    testing::Values(
+        PlayCase{"cinepak_to_the_end", TestVideo::kCinepakWithSound, kPlayToTheEnd, true},
+        PlayCase{"msvideo1_to_the_end", TestVideo::kMsVideo1, kPlayToTheEnd, true},
+        PlayCase{"mjpeg_to_the_end", TestVideo::kMjpeg, kPlayToTheEnd, true},
+        PlayCase{"pal8_to_the_end", TestVideo::kPalettized, kPlayToTheEnd, true},
+        PlayCase{"truncated_to_the_end", TestVideo::kTruncated, kPlayToTheEnd, false},
+        PlayCase{"corrupt_to_the_end", TestVideo::kCorrupt, kPlayToTheEnd, false},
+        PlayCase{"cinepak_skipped", TestVideo::kCinepakWithSound, kSkipWithEscape, true},
+        PlayCase{"pal8_skipped", TestVideo::kPalettized, kSkipWithEscape, true},
+        PlayCase{"empty_skipped", TestVideo::kEmpty, kSkipWithEscape, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntroProgram, WithoutAVideoBesideTheProgramTheNoticeWaitsForEscape) {
+    // The current folder holds a playable Vumo.avi; it must not be the one looked for.
+    ProgramSandbox box(std::nullopt);
+    const ProgramResult r = box.RunScript(
+        "frame\nshot notice.png\nframe 1000\nkey r\nshot still.png\nkey esc\nframe\nshot "
+        "game.png\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const ShotPixels notice = ReadShotPng(box.Work() / "notice.png");
+    const BrightPixels bright = FindBright(notice, 110, 12);
+    EXPECT_GT(bright.count, 100) << "white text";
+    EXPECT_TRUE(bright.all_near_centre);
+    EXPECT_TRUE(ReadShotPng(box.Work() / "still.png") == notice);
+    EXPECT_TRUE(ReadShotPng(box.Work() / "game.png") == GameStart());
+}
+
+TEST(IntroProgram, ScriptRunningOutDuringTheIntroEndsTheProgramBeforeTheGame) {
+    // Without the control panel image the game would fail with an error: it never starts.
+    ProgramSandbox box(TestVideoPath(TestVideo::kMjpeg));
+    fs::remove(box.Work() / "steuerung.dat");
+    ProgramResult r = box.RunScript("frame 3\nkey x\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    // Once the video has ended, the game starts and meets the missing file.
+    r = box.RunScript("frame 21\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("steuerung.dat"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vumo::test
