@@ -101,7 +101,7 @@ bool ShowsTheVideo(const ShotPixels& s) {
            s.At(400, 100) == 0 && s.At(20, 300) == 0;
 }
 
-class IntroWindow : public testing::Test {
+class IntroXvfbWindow : public testing::Test {
   protected:
     void TearDown() override {
         for (pid_t pid : {program_, server_}) {
@@ -156,7 +156,7 @@ bool OnPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST_F(IntroWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
+TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed with Xvfb";
 
