@@ -14,9 +14,9 @@ FUZZ_DIR        ?= build-fuzz
 FUZZ_TIME       ?= 60
 FUZZ_SMOKE_TIME ?= 5
 FUZZ_OUT        ?= fuzz-out
-# Tests left out of the sanitizer run: the real-window tests under Xvfb (the X and GL client
-# libraries are not built for ASan, and their timing assumptions do not hold under it).
-ASAN_EXCLUDE    ?= [Xx]vfb
+# A ctest regex of tests to leave out of the sanitizer run (none by default; the real-window
+# tests under Xvfb run too, with the leaks of system libraries suppressed in lsan.supp).
+ASAN_EXCLUDE    ?=
 
 # Debian packages the build, the tests and the benchmarks need (one a line, # comments).
 DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
@@ -71,8 +71,9 @@ test-asan:
 	$(CMAKE) -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVUMO_SANITIZE=ON
 	$(CMAKE) --build $(ASAN_DIR)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	$(CTEST) --test-dir $(ASAN_DIR) --output-on-failure -LE fuzz -E '$(ASAN_EXCLUDE)'
+	$(CTEST) --test-dir $(ASAN_DIR) --output-on-failure $(if $(ASAN_EXCLUDE),-E '$(ASAN_EXCLUDE)')
 
 fuzz-build:
 	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \

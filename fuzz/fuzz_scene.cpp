@@ -1,5 +1,5 @@
 // Arbitrary bytes as a scene file, loaded against a fixed face library, then what the game does
-// next: the first piece made current, a bake about each axis, and one rendered frame.
+// next: each piece made current in turn, a bake about each axis, and one rendered frame.
 // The loader may refuse the text with its keyword box or with one of the system's errors; after a
 // successful load nothing may fail, and no frame may write outside the render buffer.
 
@@ -112,6 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
+    // "n" through every piece, ending where the game starts: with the first of the list.
+    for (vumo::TStein* piece = scene.pieces; piece != nullptr; piece = piece->next) {
+        scene.currentPiece = piece;
+        vumo::SelectPiece(scene, trig);
+        CheckLists(scene);
+    }
     scene.currentPiece = scene.pieces;
     vumo::SelectPiece(scene, trig);
     CheckLists(scene);
