@@ -4,8 +4,37 @@
 #include <utility>
 
 #include "geometry/numeric.h"
+#include "render/raster_variants.h"
 #include "render/reciprocal.h"
 #include "render/span_fill.h"
+
+#define VUMO_ISA_NS baseline
+#define VUMO_ISA_LEVEL 0
+#define VUMO_ISA_TARGET
+#include "render/span_kernels.h"
+#undef VUMO_ISA_NS
+#undef VUMO_ISA_LEVEL
+#undef VUMO_ISA_TARGET
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VUMO_HAVE_VECTOR_KERNELS 1
+
+#define VUMO_ISA_NS avx2
+#define VUMO_ISA_LEVEL 2
+#define VUMO_ISA_TARGET __attribute__((target("avx2")))
+#include "render/span_kernels.h"
+#undef VUMO_ISA_NS
+#undef VUMO_ISA_LEVEL
+#undef VUMO_ISA_TARGET
+
+#define VUMO_ISA_NS avx512
+#define VUMO_ISA_LEVEL 512
+#define VUMO_ISA_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#include "render/span_kernels.h"
+#undef VUMO_ISA_NS
+#undef VUMO_ISA_LEVEL
+#undef VUMO_ISA_TARGET
+#endif
 
 namespace vumo {
 namespace {
@@ -119,16 +148,10 @@ void DrawRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& l
     }
 }
 
+// Any triangle, clipped to the buffer row by row; v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent>
-void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
-              bool wideLoops) {
-    TEckpunkt v1 = a, v2 = b, v3 = c;
-    // Equal rows exchange too; the order of the three steps decides which corner is V1.
-    if (v1.y >= v2.y) std::swap(v1, v2);
-    if (v1.y >= v3.y) std::swap(v1, v3);
-    if (v2.y >= v3.y) std::swap(v2, v3);
-    if (v1.y == v3.y) return;
-
+void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
+                     const TEckpunkt& v3, bool wideLoops) {
     // Heights as the 32-bit subtraction gives them (the divisors), while the row ranges use the
     // true rows, so a triangle with rows far outside the buffer still steps as written.
     const int32_t hLong = WrapSub(v3.y, v1.y);
@@ -172,6 +195,42 @@ void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TE
                            wideLoops);
 }
 
+// The conditions of the lean row loop (see span_kernels.h): corners in columns 1..999 and rows
+// 0..799, colour channels in 0 .. 2^22 - 1 (a negative channel sets bit 31 of the union).
+bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
+    auto inside = [](const TEckpunkt& v) {
+        return static_cast<uint32_t>(v.x - 1) < static_cast<uint32_t>(kBufferWidth - 1) &&
+               static_cast<uint32_t>(v.y) < static_cast<uint32_t>(kBufferHeight);
+    };
+    const auto channels = static_cast<uint32_t>(v1.red | v1.green | v1.blue | v2.red | v2.green |
+                                                v2.blue | v3.red | v3.green | v3.blue);
+    return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
+}
+
+template <bool kTranslucent>
+void TriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                  const TEckpunkt& c) {
+    TEckpunkt v1 = a, v2 = b, v3 = c;
+    // Equal rows exchange too; the order of the three steps decides which corner is V1.
+    if (v1.y >= v2.y) std::swap(v1, v2);
+    if (v1.y >= v3.y) std::swap(v1, v3);
+    if (v2.y >= v3.y) std::swap(v2, v3);
+    if (v1.y == v3.y) return;
+    if (!Lean(v1, v2, v3)) {
+        return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, isa != VectorIsa::kBaseline);
+    }
+    switch (isa) {
+#ifdef VUMO_HAVE_VECTOR_KERNELS
+        case VectorIsa::kAvx512:
+            return avx512::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+        case VectorIsa::kAvx2:
+            return avx2::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+#endif
+        default:
+            return baseline::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+    }
+}
+
 }  // namespace
 
 void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
@@ -186,13 +245,18 @@ void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
     }
 }
 
+void DrawTriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                      const TEckpunkt& c, uint8_t translucent) {
+    if (translucent != 0) {
+        TriangleWith<true>(isa, buffer, a, b, c);
+    } else {
+        TriangleWith<false>(isa, buffer, a, b, c);
+    }
+}
+
 void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) {
-    if (translucent != 0) {
-        Triangle<true>(buffer, a, b, c, WideLoopsPreferred());
-    } else {
-        Triangle<false>(buffer, a, b, c, WideLoopsPreferred());
-    }
+    DrawTriangleWith(BestVectorIsa(), buffer, a, b, c, translucent);
 }
 
 }  // namespace vumo

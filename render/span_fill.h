@@ -50,19 +50,31 @@ inline void FillTranslucentShort(uint16_t* out, int32_t count, Colour c, Colour 
 
 // Pixels the wide loops handle at a time. A span's last, partial block is written as a whole
 // block with the pixels beyond the span put back as they were, when room (the pixels from out
-// to the end of its row) allows; otherwise one pixel at a time.
+// to the end of its row) allows, or under a lane mask where the processor has one; otherwise
+// one pixel at a time.
 inline constexpr int32_t kWideBlock = 16;
+
+// The instruction sets the span loops and the rasterizer's row loop are compiled for, chosen
+// once for the processor the program runs on.
+enum class VectorIsa { kBaseline, kAvx2, kAvx512 };
+
+// The best one this processor runs.
+VectorIsa BestVectorIsa();
+bool VectorIsaSupported(VectorIsa isa);
 
 // True when the wide loops run vector code on this processor; short spans then go to them too.
 bool WideLoopsPreferred();
 
-// The same loops written for the compiler's vectorizer on the baseline instruction set; the
-// wide loops fall back to them on processors without AVX2.
+// The same loops written for the compiler's vectorizer on the baseline instruction set.
 void FillOpaquePortable(uint16_t* out, int32_t count, Colour c, Colour step);
 void FillTranslucentPortable(uint16_t* out, int32_t count, Colour c, Colour step);
 
-// The wide loops: vector code chosen once for the processor the program runs on.
+// The wide loops of the best instruction set.
 void FillOpaqueWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
 void FillTranslucentWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
+
+// The wide loops of one instruction set, which must be supported.
+void FillSpanWith(VectorIsa isa, bool translucent, uint16_t* out, int32_t count, int32_t room,
+                  Colour c, Colour step);
 
 }  // namespace vumo

@@ -1,0 +1,373 @@
+// The span loops and the row loop of triangles that lie wholly inside the buffer, written once
+// and compiled once per instruction set. There is deliberately no include guard: a source file
+// includes this header once per instruction set, each time with these macros defined:
+//   VUMO_ISA_NS      the namespace the functions go into
+//   VUMO_ISA_LEVEL   0 (the baseline instruction set), 2 (AVX2) or 512 (AVX-512 F, BW and VL)
+//   VUMO_ISA_TARGET  the function attribute that enables that instruction set (empty for 0)
+// Everything here is inlined into the one entry point per triangle, so the per-row work (edge
+// stepping, the span's colour steps, the pixel loop) runs without calls or dispatch.
+
+#include <cstdint>
+#include <utility>
+
+#include "geometry/numeric.h"
+#include "render/raster.h"
+#include "render/reciprocal.h"
+#include "render/span_fill.h"
+
+#if VUMO_ISA_LEVEL != 0
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics fill their unused merge operand from a deliberately
+// uninitialised variable, which its own warnings then report wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+#endif
+
+#define VUMO_KERNEL VUMO_ISA_TARGET __attribute__((always_inline)) inline
+
+namespace vumo {
+namespace VUMO_ISA_NS {
+namespace {
+
+#if VUMO_ISA_LEVEL == 512
+
+// Sixteen pixels per vector, one 32-bit lane per pixel and channel.
+struct Lanes {
+    __m512i red, green, blue;
+};
+
+// start + (0..15) * step.
+VUMO_KERNEL __m512i StartLane(uint32_t start, uint32_t step) {
+    const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(start)),
+        _mm512_mullo_epi32(index, _mm512_set1_epi32(static_cast<int32_t>(step))));
+}
+
+VUMO_KERNEL Lanes StartLanes(Colour c, Colour step) {
+    return {StartLane(c.red, step.red), StartLane(c.green, step.green),
+            StartLane(c.blue, step.blue)};
+}
+
+VUMO_KERNEL void Advance16(Lanes& l, const Lanes& step16) {
+    l.red = _mm512_add_epi32(l.red, step16.red);
+    l.green = _mm512_add_epi32(l.green, step16.green);
+    l.blue = _mm512_add_epi32(l.blue, step16.blue);
+}
+
+// Bits 11-15 from a, bits 5-10 from b, bits 0-4 from c; the bits above 15 are dropped when the
+// lanes are narrowed to 16 bits. 0xCA selects, bit by bit, "first ? second : third".
+VUMO_KERNEL __m256i Merge565(__m512i a, __m512i b, __m512i c) {
+    const __m512i ab = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0xF800), a, b, 0xCA);
+    return _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(_mm512_set1_epi32(0xFFE0), ab, c, 0xCA));
+}
+
+// Pack565: the whole parts (bits 16 and up) moved to their fields.
+VUMO_KERNEL __m256i Opaque16(const Lanes& l) {
+    return Merge565(_mm512_srli_epi32(l.red, 5), _mm512_srli_epi32(l.green, 11),
+                    _mm512_srli_epi32(l.blue, 16));
+}
+
+// Blend565 on sixteen destination pixels: each destination channel is moved to bits 16 and up
+// and added; the sum's bits 17 and up are the mean, shifted straight to their field.
+VUMO_KERNEL __m256i Blend16(const Lanes& l, __m256i dest) {
+    const __m512i d = _mm512_cvtepu16_epi32(dest);
+    const __m512i sr = _mm512_add_epi32(
+        l.red, _mm512_and_si512(_mm512_slli_epi32(d, 5), _mm512_set1_epi32(0x1F0000)));
+    const __m512i sg = _mm512_add_epi32(
+        l.green, _mm512_and_si512(_mm512_slli_epi32(d, 11), _mm512_set1_epi32(0x3F0000)));
+    const __m512i sb = _mm512_add_epi32(
+        l.blue, _mm512_and_si512(_mm512_slli_epi32(d, 16), _mm512_set1_epi32(0x1F0000)));
+    return Merge565(_mm512_srli_epi32(sr, 6), _mm512_srli_epi32(sg, 12), _mm512_srli_epi32(sb, 17));
+}
+
+// Whole blocks of sixteen, then the last 1..16 pixels under a lane mask: masked-off lanes are
+// neither read nor written, so no span needs room beyond its own pixels.
+template <bool kTranslucent>
+VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t /*room*/, Colour c, Colour step) {
+    Lanes l = StartLanes(c, step);
+    if (count > 16) {
+        const Lanes step16{_mm512_set1_epi32(static_cast<int32_t>(step.red << 4)),
+                           _mm512_set1_epi32(static_cast<int32_t>(step.green << 4)),
+                           _mm512_set1_epi32(static_cast<int32_t>(step.blue << 4))};
+        do {
+            auto* p = reinterpret_cast<__m256i*>(out);
+            if constexpr (kTranslucent) {
+                _mm256_storeu_si256(p, Blend16(l, _mm256_loadu_si256(p)));
+            } else {
+                _mm256_storeu_si256(p, Opaque16(l));
+            }
+            Advance16(l, step16);
+            out += 16;
+            count -= 16;
+        } while (count > 16);
+    }
+    const auto mask = static_cast<__mmask16>((1u << count) - 1u);
+    if constexpr (kTranslucent) {
+        _mm256_mask_storeu_epi16(out, mask, Blend16(l, _mm256_maskz_loadu_epi16(mask, out)));
+    } else {
+        _mm256_mask_storeu_epi16(out, mask, Opaque16(l));
+    }
+}
+
+#elif VUMO_ISA_LEVEL == 2
+
+// Eight lanes of one channel: start + (0..7) * step, and the step of eight pixels.
+struct Lanes {
+    __m256i value;
+    __m256i step8;
+};
+
+VUMO_KERNEL Lanes MakeLanes(uint32_t start, uint32_t step) {
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return {
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start)),
+                         _mm256_mullo_epi32(index, _mm256_set1_epi32(static_cast<int32_t>(step)))),
+        _mm256_set1_epi32(static_cast<int32_t>(step * 8u))};
+}
+
+VUMO_KERNEL __m256i NextEight(Lanes& l) {
+    const __m256i v = l.value;
+    l.value = _mm256_add_epi32(l.value, l.step8);
+    return v;
+}
+
+// Pack565 on eight pixels; every result fits 16 bits.
+VUMO_KERNEL __m256i Pack8(__m256i r, __m256i g, __m256i b) {
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(r, 5), _mm256_set1_epi32(0xF800));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(g, 11), _mm256_set1_epi32(0x07E0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(b, 16), _mm256_set1_epi32(0x001F));
+    return _mm256_or_si256(_mm256_or_si256(red, green), blue);
+}
+
+// Blend565 on eight pixels whose destination values d are zero-extended to 32 bits. Each
+// destination channel is moved to bits 16 and up, added, and the mean's bits are moved to
+// their field: (sum >> 17) << 11 is (sum >> 6) & 0xF800, and likewise for green and blue.
+VUMO_KERNEL __m256i Blend8(__m256i r, __m256i g, __m256i b, __m256i d) {
+    const __m256i sr =
+        _mm256_add_epi32(r, _mm256_and_si256(_mm256_slli_epi32(d, 5), _mm256_set1_epi32(0x1F0000)));
+    const __m256i sg = _mm256_add_epi32(
+        g, _mm256_and_si256(_mm256_slli_epi32(d, 11), _mm256_set1_epi32(0x3F0000)));
+    const __m256i sb = _mm256_add_epi32(
+        b, _mm256_and_si256(_mm256_slli_epi32(d, 16), _mm256_set1_epi32(0x1F0000)));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(sr, 6), _mm256_set1_epi32(0xF800));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(sg, 12), _mm256_set1_epi32(0x07E0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(sb, 17), _mm256_set1_epi32(0x001F));
+    return _mm256_or_si256(_mm256_or_si256(red, green), blue);
+}
+
+// Eight 32-bit pixels to eight 16-bit pixels in order.
+VUMO_KERNEL __m128i Narrow8(__m256i v) {
+    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+// Two vectors of eight 32-bit pixels to sixteen 16-bit pixels in order. The pack works per
+// 128-bit half, so the quarters are put back in order afterwards.
+VUMO_KERNEL __m256i Narrow16(__m256i lo, __m256i hi) {
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+}
+
+// Sixteen 0xFFFF words then sixteen zeros: loaded from offset 16 - n, the first n lanes are set.
+alignas(32) constexpr uint16_t kLaneMask[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// Eight or sixteen pixels computed for one block: opaque, or blended over the block's pixels.
+template <bool kTranslucent>
+VUMO_KERNEL __m256i Block16(Lanes& r, Lanes& g, Lanes& b, __m256i old) {
+    if constexpr (kTranslucent) {
+        const __m256i lo = Blend8(NextEight(r), NextEight(g), NextEight(b),
+                                  _mm256_cvtepu16_epi32(_mm256_castsi256_si128(old)));
+        const __m256i hi = Blend8(NextEight(r), NextEight(g), NextEight(b),
+                                  _mm256_cvtepu16_epi32(_mm256_extracti128_si256(old, 1)));
+        return Narrow16(lo, hi);
+    } else {
+        (void)old;
+        const __m256i lo = Pack8(NextEight(r), NextEight(g), NextEight(b));
+        return Narrow16(lo, Pack8(NextEight(r), NextEight(g), NextEight(b)));
+    }
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL __m128i Block8(Lanes& r, Lanes& g, Lanes& b, __m128i old) {
+    if constexpr (kTranslucent) {
+        return Narrow8(Blend8(r.value, g.value, b.value, _mm256_cvtepu16_epi32(old)));
+    } else {
+        (void)old;
+        return Narrow8(Pack8(r.value, g.value, b.value));
+    }
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL void FillShort(uint16_t* out, int32_t count, Colour c, Colour step) {
+    if constexpr (kTranslucent) {
+        FillTranslucentShort(out, count, c, step);
+    } else {
+        FillOpaqueShort(out, count, c, step);
+    }
+}
+
+// Whole blocks of sixteen, then the last pixels as one block of eight or sixteen written whole
+// with the pixels beyond the span put back as they were, when room (the pixels from out to the
+// end of its row) allows; otherwise one pixel at a time.
+template <bool kTranslucent>
+VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
+    Lanes r = MakeLanes(c.red, step.red), g = MakeLanes(c.green, step.green),
+          b = MakeLanes(c.blue, step.blue);
+    int32_t i = 0;
+    for (; count - i >= 16; i += 16) {
+        auto* p = reinterpret_cast<__m256i*>(out + i);
+        const __m256i old = kTranslucent ? _mm256_loadu_si256(p) : _mm256_setzero_si256();
+        _mm256_storeu_si256(p, Block16<kTranslucent>(r, g, b, old));
+    }
+    const int32_t left = count - i;
+    if (left == 0) return;
+    if (left <= 8 && i + 8 <= room) {
+        auto* p = reinterpret_cast<__m128i*>(out + i);
+        const __m128i old = _mm_loadu_si128(p);
+        const __m128i mask =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMask + 16 - left));
+        _mm_storeu_si128(p, _mm_blendv_epi8(old, Block8<kTranslucent>(r, g, b, old), mask));
+        return;
+    }
+    if (i + 16 <= room) {
+        auto* p = reinterpret_cast<__m256i*>(out + i);
+        const __m256i old = _mm256_loadu_si256(p);
+        const __m256i mask =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMask + 16 - left));
+        _mm256_storeu_si256(p, _mm256_blendv_epi8(old, Block16<kTranslucent>(r, g, b, old), mask));
+        return;
+    }
+    const auto k = static_cast<uint32_t>(i);
+    FillShort<kTranslucent>(
+        out + i, left, {c.red + k * step.red, c.green + k * step.green, c.blue + k * step.blue},
+        step);
+}
+
+#else
+
+// The baseline: pixel i computed from i directly, which the compiler may vectorize.
+template <bool kTranslucent>
+VUMO_KERNEL void FillSpan(uint16_t* __restrict out, int32_t count, int32_t /*room*/, Colour c,
+                          Colour step) {
+    for (int32_t i = 0; i < count; ++i) {
+        const auto k = static_cast<uint32_t>(i);
+        const uint32_t r = c.red + k * step.red, g = c.green + k * step.green,
+                       b = c.blue + k * step.blue;
+        if constexpr (kTranslucent) {
+            out[i] = static_cast<uint16_t>(Blend565(r, g, b, out[i]));
+        } else {
+            out[i] = static_cast<uint16_t>(Pack565(r, g, b));
+        }
+    }
+}
+
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Triangles wholly inside the buffer: every corner in columns 1..999 and rows 0..799, every
+// colour channel in 0 .. 2^22 - 1. Then no edge leaves columns 0..999 (an edge trails its exact
+// position by less than 800/65536 of a pixel, so it reaches at most one column left of the
+// leftmost corner and never right of the rightmost), no span is longer than the row, and every
+// division fits DivideSmall. Nothing wraps, so plain int32 arithmetic gives the stepping.
+
+struct LeanEdge {
+    int32_t x;  // 16.16 column
+    int32_t red, green, blue;
+};
+
+VUMO_KERNEL LeanEdge LeanCorner(const TEckpunkt& v) {
+    return {ToFixed16(v.x), v.red, v.green, v.blue};
+}
+
+VUMO_KERNEL LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
+    const uint64_t m = kSmallReciprocals[static_cast<size_t>(height)];
+    return {DivideSmall(ToFixed16(to.x - from.x), m), DivideSmall(to.red - from.red, m),
+            DivideSmall(to.green - from.green, m), DivideSmall(to.blue - from.blue, m)};
+}
+
+VUMO_KERNEL void LeanAdvance(LeanEdge& e, const LeanEdge& step) {
+    e.x += step.x;
+    e.red += step.red;
+    e.green += step.green;
+    e.blue += step.blue;
+}
+
+// The span between two edges on one row, first end a, second end b.
+template <bool kTranslucent>
+VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
+    int32_t x0 = FixedWhole(a.x), x1 = FixedWhole(b.x);
+    const LeanEdge* left = &a;
+    const LeanEdge* right = &b;
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(left, right);
+    }
+    const int32_t n = x1 - x0;
+    if (n == 0) return;
+    const uint64_t m = kSmallReciprocals[static_cast<size_t>(n)];
+    const Colour start{static_cast<uint32_t>(left->red), static_cast<uint32_t>(left->green),
+                       static_cast<uint32_t>(left->blue)};
+    const Colour step{static_cast<uint32_t>(DivideSmall(right->red - left->red, m)),
+                      static_cast<uint32_t>(DivideSmall(right->green - left->green, m)),
+                      static_cast<uint32_t>(DivideSmall(right->blue - left->blue, m))};
+    FillSpan<kTranslucent>(row + x0, n + 1, kBufferWidth - x0, start, step);
+}
+
+// rows rows from row on: both edges stepped, then the span from a to b drawn.
+template <bool kTranslucent>
+VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep,
+                          LeanEdge& b, const LeanEdge& bStep) {
+    for (int32_t k = 0; k < rows; ++k) {
+        LeanAdvance(a, aStep);
+        LeanAdvance(b, bStep);
+        LeanSpan<kTranslucent>(row, a, b);
+        row += kBufferWidth;
+    }
+}
+
+// v1, v2, v3 sorted by row, not all on one row.
+template <bool kTranslucent>
+VUMO_ISA_TARGET void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
+                                  const TEckpunkt& v3) {
+    const LeanEdge longStep = LeanStep(v1, v3, v3.y - v1.y);
+    LeanEdge longEdge = LeanCorner(v1);
+    int32_t shortX;  // the short edge's 16.16 column on row V2.y
+    if (v1.y == v2.y) {
+        LeanSpan<kTranslucent>(buffer + v1.y * kBufferWidth, longEdge, LeanCorner(v2));
+        shortX = ToFixed16(v2.x);
+    } else {
+        const int32_t hUpper = v2.y - v1.y;
+        LeanEdge upper = longEdge;
+        LeanRows<kTranslucent>(buffer + (v1.y + 1) * kBufferWidth, hUpper, longEdge, longStep,
+                               upper, LeanStep(v1, v2, hUpper));
+        shortX = upper.x;
+    }
+    if (v2.y == v3.y) {
+        // Drawn a second time: a translucent triangle blends its bottom row twice.
+        LeanSpan<kTranslucent>(buffer + v2.y * kBufferWidth, LeanCorner(v2), LeanCorner(v3));
+        return;
+    }
+    const int32_t hLower = v3.y - v2.y;
+    LeanEdge lower{shortX, v2.red, v2.green, v2.blue};
+    LeanRows<kTranslucent>(buffer + (v2.y + 1) * kBufferWidth, hLower, longEdge, longStep, lower,
+                           LeanStep(v2, v3, hLower));
+}
+
+// The span loops on their own, for the general (clipping) path.
+template <bool kTranslucent>
+VUMO_ISA_TARGET void Fill(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
+    FillSpan<kTranslucent>(out, count, room, c, step);
+}
+
+}  // namespace
+}  // namespace VUMO_ISA_NS
+}  // namespace vumo
+
+#undef VUMO_KERNEL
