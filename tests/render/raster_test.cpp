@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/numeric.h"
+#include "render/raster_variants.h"
 #include "render/reciprocal.h"
 #include "render/span_fill.h"
 #include "test_buffer.h"
@@ -304,6 +305,54 @@ TEST(DrawTriangle, ClippedTrianglesMatchTheUnclippedStepping) {
     }
 }
 
+std::vector<VectorIsa> SupportedIsas() {
+    std::vector<VectorIsa> out;
+    for (VectorIsa isa : {VectorIsa::kBaseline, VectorIsa::kAvx2, VectorIsa::kAvx512}) {
+        if (VectorIsaSupported(isa)) out.push_back(isa);
+    }
+    return out;
+}
+
+// Triangles wholly inside the buffer take the lean row loop of each instruction set; corners
+// on the outermost columns and rows, spans ending at the row's end (where a whole vector block
+// would not fit), colours with fractions up to the largest the lean loop accepts, and one
+// corner just outside (column 0, 1000 or row 800), which must fall back to clipping.
+TEST(DrawTriangle, EveryInstructionSetMatchesTheSteppingInsideTheBuffer) {
+    std::mt19937 rng(77);
+    auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    const int32_t spans[] = {3, 12, 40, 200, 998};
+    for (int n = 0; n < 200; ++n) {
+        const int32_t size = spans[n % 5];
+        const int32_t cx = pick(1, 999), cy = pick(0, 799);
+        std::array<TEckpunkt, 3> v;
+        for (auto& p : v) {
+            p.x = std::clamp(cx + pick(-size, size), 1, kBufferWidth - 1);
+            p.y = std::clamp(cy + pick(-size, size), 0, kBufferHeight - 1);
+            const int32_t top = n % 2 ? (1 << 22) - 1 : ToFixed16(63);
+            p.red = pick(0, top);
+            p.green = pick(0, top);
+            p.blue = pick(0, top);
+        }
+        if (n % 6 == 1) v[1].y = v[0].y;  // flat tops and bottoms
+        if (n % 6 == 2) v[2].y = v[1].y;
+        if (n % 10 == 3) v[pick(0, 2)].x = kBufferWidth - 1;
+        if (n % 10 == 4) v[pick(0, 2)].x = 1;
+        if (n % 25 == 5) v[pick(0, 2)].x = n % 2 ? 0 : kBufferWidth;
+        if (n % 25 == 6) v[pick(0, 2)].y = kBufferHeight;
+        const uint8_t translucent = n % 3 == 0;
+        GuardedBuffer ref(0x5A5A);
+        Reference{ref.pixels(), translucent != 0}.Triangle(v[0], v[1], v[2]);
+        for (VectorIsa isa : SupportedIsas()) {
+            GuardedBuffer ours(0x5A5A);
+            DrawTriangleWith(isa, ours.pixels(), v[0], v[1], v[2], translucent);
+            ASSERT_TRUE(ours.GuardsIntact()) << "triangle " << n << " isa " << int(isa);
+            ASSERT_EQ(ours.storage, ref.storage) << "triangle " << n << " isa " << int(isa);
+        }
+    }
+}
+
 // Rows in the billions: the steps wrap as 32-bit arithmetic does, only the visible rows cost.
 TEST(DrawTriangle, HugeTrianglesCostOnlyTheirVisibleRows) {
     const auto start = std::chrono::steady_clock::now();
@@ -325,6 +374,25 @@ TEST(DrawTriangle, HugeTrianglesCostOnlyTheirVisibleRows) {
     }
     // Not a timing test: a row-by-row walk over 2^32 rows would not finish at all.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// The small table is exact below 2^26; the quotient's error grows with the numerator, so the
+// largest numerators of every remainder class are where a reciprocal too coarse would show.
+TEST(Reciprocal, SmallTableDivisionEqualsPlainDivisionBelowItsLimit) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> any(-kSmallNumeratorLimit + 1, kSmallNumeratorLimit - 1);
+    for (int32_t d = 1; d < kReciprocalLimit; ++d) {
+        const uint64_t m = kSmallReciprocals[static_cast<size_t>(d)];
+        for (int32_t a = kSmallNumeratorLimit - 2 * d; a < kSmallNumeratorLimit; ++a) {
+            ASSERT_EQ(DivideSmall(a, m), a / d) << a << " / " << d;
+            ASSERT_EQ(DivideSmall(-a, m), -a / d) << -a << " / " << d;
+        }
+        for (int32_t a = -2 * d; a <= 2 * d; ++a) ASSERT_EQ(DivideSmall(a, m), a / d);
+        for (int i = 0; i < 64; ++i) {
+            const int32_t a = any(rng);
+            ASSERT_EQ(DivideSmall(a, m), a / d) << a << " / " << d;
+        }
+    }
 }
 
 TEST(Reciprocal, TableDivisionEqualsPlainDivision) {
@@ -380,7 +448,7 @@ TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
         Fill fill;
         Plain plain;
     };
-    const Kernel kernels[] = {
+    std::vector<Kernel> kernels = {
         {"opaque wide", FillOpaqueWide, FillOpaqueShort},
         {"opaque portable",
          [](uint16_t* o, int32_t n, int32_t, Colour c, Colour s) {
@@ -394,13 +462,51 @@ TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
          },
          FillTranslucentShort},
     };
+    // Every instruction set this processor runs, not only the best.
+    using Isa = VectorIsa;
+    const std::pair<Isa, Kernel> variants[] = {
+        {Isa::kBaseline,
+         {"opaque baseline",
+          [](uint16_t* o, int32_t n, int32_t r, Colour c, Colour s) {
+              FillSpanWith(Isa::kBaseline, false, o, n, r, c, s);
+          },
+          FillOpaqueShort}},
+        {Isa::kAvx2,
+         {"opaque avx2",
+          [](uint16_t* o, int32_t n, int32_t r, Colour c, Colour s) {
+              FillSpanWith(Isa::kAvx2, false, o, n, r, c, s);
+          },
+          FillOpaqueShort}},
+        {Isa::kAvx2,
+         {"translucent avx2",
+          [](uint16_t* o, int32_t n, int32_t r, Colour c, Colour s) {
+              FillSpanWith(Isa::kAvx2, true, o, n, r, c, s);
+          },
+          FillTranslucentShort}},
+        {Isa::kAvx512,
+         {"opaque avx512",
+          [](uint16_t* o, int32_t n, int32_t r, Colour c, Colour s) {
+              FillSpanWith(Isa::kAvx512, false, o, n, r, c, s);
+          },
+          FillOpaqueShort}},
+        {Isa::kAvx512,
+         {"translucent avx512",
+          [](uint16_t* o, int32_t n, int32_t r, Colour c, Colour s) {
+              FillSpanWith(Isa::kAvx512, true, o, n, r, c, s);
+          },
+          FillTranslucentShort}},
+    };
+    for (const auto& [isa, kernel] : variants) {
+        if (VectorIsaSupported(isa)) kernels.push_back(kernel);
+    }
     std::mt19937 gen(5);
     auto rng = [&] { return static_cast<uint32_t>(gen()); };
     for (const Kernel& k : kernels) {
-        // Spans ending well inside the row (partial blocks written whole) and at its very end.
-        for (int32_t count : {1, 2, 15, 16, 17, 31, 32, 33, 100, 999, 1000}) {
-            for (int round = 0; round < 40; ++round) {
-                const int32_t room = round % 2 ? count : count + 20;
+        // Spans ending well inside the row (partial blocks written whole), a few pixels before
+        // its end (room for a block of eight but not sixteen) and at its very end.
+        for (int32_t count : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100, 999, 1000}) {
+            for (int round = 0; round < 60; ++round) {
+                const int32_t room = count + std::array<int32_t, 3>{0, 20, 5}[round % 3];
                 const Colour c{rng(), rng(), rng()};
                 const Colour step{rng() >> (round % 32), rng() >> 8, 0u - (rng() >> 12)};
                 // Guard words after the room must never change.
