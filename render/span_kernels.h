@@ -88,9 +88,10 @@ VUMO_KERNEL __m256i Blend16(const Lanes& l, __m256i dest) {
 }
 
 // Whole blocks of sixteen, then the last 1..16 pixels under a lane mask: masked-off lanes are
-// neither read nor written, so no span needs room beyond its own pixels.
+// neither read nor written. A translucent block that has room in its row is read whole and
+// merged instead, which measured faster than a masked read and write.
 template <bool kTranslucent>
-VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t /*room*/, Colour c, Colour step) {
+VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
     Lanes l = StartLanes(c, step);
     if (count > 16) {
         const Lanes step16{_mm512_set1_epi32(static_cast<int32_t>(step.red << 4)),
@@ -106,9 +107,16 @@ VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t /*room*/, Colour
             Advance16(l, step16);
             out += 16;
             count -= 16;
+            room -= 16;
         } while (count > 16);
     }
     const auto mask = static_cast<__mmask16>((1u << count) - 1u);
+    if (kTranslucent && room >= 16) {
+        auto* p = reinterpret_cast<__m256i*>(out);
+        const __m256i old = _mm256_loadu_si256(p);
+        _mm256_storeu_si256(p, _mm256_mask_blend_epi16(mask, old, Blend16(l, old)));
+        return;
+    }
     if constexpr (kTranslucent) {
         _mm256_mask_storeu_epi16(out, mask, Blend16(l, _mm256_maskz_loadu_epi16(mask, out)));
     } else {
