@@ -29,7 +29,7 @@
 
 #define VUMO_ISA_NS avx512
 #define VUMO_ISA_LEVEL 512
-#define VUMO_ISA_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#define VUMO_ISA_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
 #include "render/span_kernels.h"
 #undef VUMO_ISA_NS
 #undef VUMO_ISA_LEVEL
@@ -210,11 +210,20 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
 template <bool kTranslucent>
 void TriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
                   const TEckpunkt& c) {
-    TEckpunkt v1 = a, v2 = b, v3 = c;
-    // Equal rows exchange too; the order of the three steps decides which corner is V1.
-    if (v1.y >= v2.y) std::swap(v1, v2);
-    if (v1.y >= v3.y) std::swap(v1, v3);
-    if (v2.y >= v3.y) std::swap(v2, v3);
+    // Equal rows exchange too; the order of the three steps decides which corner is V1. The
+    // steps exchange pointers, which compile to conditional moves rather than branches that
+    // the random corner order of neighbouring triangles would mispredict.
+    const TEckpunkt *p1 = &a, *p2 = &b, *p3 = &c;
+    auto compareExchange = [](const TEckpunkt*& first, const TEckpunkt*& second) {
+        const bool exchange = first->y >= second->y;
+        const TEckpunkt* low = exchange ? second : first;
+        second = exchange ? first : second;
+        first = low;
+    };
+    compareExchange(p1, p2);
+    compareExchange(p1, p3);
+    compareExchange(p2, p3);
+    const TEckpunkt v1 = *p1, v2 = *p2, v3 = *p3;
     if (v1.y == v3.y) return;
     if (!Lean(v1, v2, v3)) {
         return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, isa != VectorIsa::kBaseline);

@@ -21,7 +21,7 @@
 
 #define VUMO_ISA_NS avx512
 #define VUMO_ISA_LEVEL 512
-#define VUMO_ISA_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+#define VUMO_ISA_TARGET __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
 #include "render/span_kernels.h"
 #undef VUMO_ISA_NS
 #undef VUMO_ISA_LEVEL
@@ -55,7 +55,8 @@ bool VectorIsaSupported(VectorIsa isa) {
             return __builtin_cpu_supports("avx2");
         case VectorIsa::kAvx512:
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512dq");
     }
     return false;
 #else

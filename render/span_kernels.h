@@ -2,7 +2,7 @@
 // and compiled once per instruction set. There is deliberately no include guard: a source file
 // includes this header once per instruction set, each time with these macros defined:
 //   VUMO_ISA_NS      the namespace the functions go into
-//   VUMO_ISA_LEVEL   0 (the baseline instruction set), 2 (AVX2) or 512 (AVX-512 F, BW and VL)
+//   VUMO_ISA_LEVEL   0 (the baseline instruction set), 2 (AVX2) or 512 (AVX-512 F, BW, VL, DQ)
 //   VUMO_ISA_TARGET  the function attribute that enables that instruction set (empty for 0)
 // Everything here is inlined into the one entry point per triangle, so the per-row work (edge
 // stepping, the span's colour steps, the pixel loop) runs without calls or dispatch.
@@ -42,17 +42,22 @@ struct Lanes {
     __m512i red, green, blue;
 };
 
-// start + (0..15) * step.
-VUMO_KERNEL __m512i StartLane(uint32_t start, uint32_t step) {
-    const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm512_add_epi32(
-        _mm512_set1_epi32(static_cast<int32_t>(start)),
-        _mm512_mullo_epi32(index, _mm512_set1_epi32(static_cast<int32_t>(step))));
+// A colour and its step as one vector: lane 0 is free (the rasterizer keeps the edge's column
+// there), lanes 1, 2, 3 hold red, green, blue.
+VUMO_KERNEL __m128i ColourVector(Colour c) {
+    return _mm_setr_epi32(0, static_cast<int32_t>(c.red), static_cast<int32_t>(c.green),
+                          static_cast<int32_t>(c.blue));
 }
 
-VUMO_KERNEL Lanes StartLanes(Colour c, Colour step) {
-    return {StartLane(c.red, step.red), StartLane(c.green, step.green),
-            StartLane(c.blue, step.blue)};
+// Lane k of v in all sixteen lanes.
+VUMO_KERNEL __m512i Spread(__m128i v, int k) {
+    return _mm512_permutexvar_epi32(_mm512_set1_epi32(k), _mm512_castsi128_si512(v));
+}
+
+// Channel k of start + (0..15) * step.
+VUMO_KERNEL __m512i StartLane(__m128i start, __m128i step, int k) {
+    const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm512_add_epi32(Spread(start, k), _mm512_mullo_epi32(index, Spread(step, k)));
 }
 
 VUMO_KERNEL void Advance16(Lanes& l, const Lanes& step16) {
@@ -91,12 +96,13 @@ VUMO_KERNEL __m256i Blend16(const Lanes& l, __m256i dest) {
 // neither read nor written. A translucent block that has room in its row is read whole and
 // merged instead, which measured faster than a masked read and write.
 template <bool kTranslucent>
-VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
-    Lanes l = StartLanes(c, step);
+VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i start,
+                            __m128i step) {
+    Lanes l{StartLane(start, step, 1), StartLane(start, step, 2), StartLane(start, step, 3)};
     if (count > 16) {
-        const Lanes step16{_mm512_set1_epi32(static_cast<int32_t>(step.red << 4)),
-                           _mm512_set1_epi32(static_cast<int32_t>(step.green << 4)),
-                           _mm512_set1_epi32(static_cast<int32_t>(step.blue << 4))};
+        const __m128i sixteenSteps = _mm_slli_epi32(step, 4);
+        const Lanes step16{Spread(sixteenSteps, 1), Spread(sixteenSteps, 2),
+                           Spread(sixteenSteps, 3)};
         do {
             auto* p = reinterpret_cast<__m256i*>(out);
             if constexpr (kTranslucent) {
@@ -122,6 +128,11 @@ VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, 
     } else {
         _mm256_mask_storeu_epi16(out, mask, Opaque16(l));
     }
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
+    FillVector<kTranslucent>(out, count, room, ColourVector(c), ColourVector(step));
 }
 
 #elif VUMO_ISA_LEVEL == 2
@@ -285,13 +296,71 @@ VUMO_KERNEL void FillSpan(uint16_t* __restrict out, int32_t count, int32_t /*roo
 // leftmost corner and never right of the rightmost), no span is longer than the row, and every
 // division fits DivideSmall. Nothing wraps, so plain int32 arithmetic gives the stepping.
 
+#if VUMO_ISA_LEVEL == 512
+
+// An edge as one vector: its 16.16 column in lane 0, its colour in lanes 1 to 3, so that a step
+// is one addition and the four divisions of a step are done side by side.
+struct LeanEdge {
+    __m128i v;
+};
+
+VUMO_KERNEL LeanEdge LeanEdgeAt(int32_t x, const TEckpunkt& c) {
+    return {_mm_setr_epi32(x, c.red, c.green, c.blue)};
+}
+
+VUMO_KERNEL int32_t LeanX(const LeanEdge& e) {
+    return _mm_cvtsi128_si32(e.v);
+}
+
+// DivideSmall on four lanes: the magnitudes times the reciprocal in 64 bits, shifted, and the
+// signs put back (a zero numerator gives zero either way).
+VUMO_KERNEL __m128i DivideSmall4(__m128i a, uint64_t reciprocal) {
+    const __m256i product =
+        _mm256_mullo_epi64(_mm256_cvtepu32_epi64(_mm_abs_epi32(a)),
+                           _mm256_set1_epi64x(static_cast<int64_t>(reciprocal)));
+    return _mm_sign_epi32(_mm256_cvtepi64_epi32(_mm256_srli_epi64(product, kSmallReciprocalShift)),
+                          a);
+}
+
+VUMO_KERNEL LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
+    const __m128i diff = _mm_setr_epi32(ToFixed16(to.x - from.x), to.red - from.red,
+                                        to.green - from.green, to.blue - from.blue);
+    return {DivideSmall4(diff, kSmallReciprocals[static_cast<size_t>(height)])};
+}
+
+VUMO_KERNEL void LeanAdvance(LeanEdge& e, const LeanEdge& step) {
+    e.v = _mm_add_epi32(e.v, step.v);
+}
+
+// The span between two edges on one row, first end a, second end b.
+template <bool kTranslucent>
+VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
+    int32_t x0 = FixedWhole(LeanX(a)), x1 = FixedWhole(LeanX(b));
+    __m128i left = a.v, right = b.v;
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(left, right);
+    }
+    const int32_t n = x1 - x0;
+    if (n == 0) return;
+    const __m128i step =
+        DivideSmall4(_mm_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n)]);
+    FillVector<kTranslucent>(row + x0, n + 1, kBufferWidth - x0, left, step);
+}
+
+#else
+
 struct LeanEdge {
     int32_t x;  // 16.16 column
     int32_t red, green, blue;
 };
 
-VUMO_KERNEL LeanEdge LeanCorner(const TEckpunkt& v) {
-    return {ToFixed16(v.x), v.red, v.green, v.blue};
+VUMO_KERNEL LeanEdge LeanEdgeAt(int32_t x, const TEckpunkt& c) {
+    return {x, c.red, c.green, c.blue};
+}
+
+VUMO_KERNEL int32_t LeanX(const LeanEdge& e) {
+    return e.x;
 }
 
 VUMO_KERNEL LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
@@ -328,6 +397,8 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
     FillSpan<kTranslucent>(row + x0, n + 1, kBufferWidth - x0, start, step);
 }
 
+#endif
+
 // rows rows from row on: both edges stepped, then the span from a to b drawn.
 template <bool kTranslucent>
 VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep,
@@ -345,25 +416,27 @@ template <bool kTranslucent>
 VUMO_ISA_TARGET void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
                                   const TEckpunkt& v3) {
     const LeanEdge longStep = LeanStep(v1, v3, v3.y - v1.y);
-    LeanEdge longEdge = LeanCorner(v1);
+    LeanEdge longEdge = LeanEdgeAt(ToFixed16(v1.x), v1);
     int32_t shortX;  // the short edge's 16.16 column on row V2.y
     if (v1.y == v2.y) {
-        LeanSpan<kTranslucent>(buffer + v1.y * kBufferWidth, longEdge, LeanCorner(v2));
+        LeanSpan<kTranslucent>(buffer + v1.y * kBufferWidth, longEdge,
+                               LeanEdgeAt(ToFixed16(v2.x), v2));
         shortX = ToFixed16(v2.x);
     } else {
         const int32_t hUpper = v2.y - v1.y;
         LeanEdge upper = longEdge;
         LeanRows<kTranslucent>(buffer + (v1.y + 1) * kBufferWidth, hUpper, longEdge, longStep,
                                upper, LeanStep(v1, v2, hUpper));
-        shortX = upper.x;
+        shortX = LeanX(upper);
     }
     if (v2.y == v3.y) {
         // Drawn a second time: a translucent triangle blends its bottom row twice.
-        LeanSpan<kTranslucent>(buffer + v2.y * kBufferWidth, LeanCorner(v2), LeanCorner(v3));
+        LeanSpan<kTranslucent>(buffer + v2.y * kBufferWidth, LeanEdgeAt(ToFixed16(v2.x), v2),
+                               LeanEdgeAt(ToFixed16(v3.x), v3));
         return;
     }
     const int32_t hLower = v3.y - v2.y;
-    LeanEdge lower{shortX, v2.red, v2.green, v2.blue};
+    LeanEdge lower = LeanEdgeAt(shortX, v2);
     LeanRows<kTranslucent>(buffer + (v2.y + 1) * kBufferWidth, hLower, longEdge, longStep, lower,
                            LeanStep(v2, v3, hLower));
 }
