@@ -199,7 +199,7 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
 // 0..799, colour channels in 0 .. 2^22 - 1 (a negative channel sets bit 31 of the union).
 bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     auto inside = [](const TEckpunkt& v) {
-        return static_cast<uint32_t>(v.x - 1) < static_cast<uint32_t>(kBufferWidth - 1) &&
+        return static_cast<uint32_t>(v.x) - 1u < static_cast<uint32_t>(kBufferWidth - 1) &&
                static_cast<uint32_t>(v.y) < static_cast<uint32_t>(kBufferHeight);
     };
     const auto channels = static_cast<uint32_t>(v1.red | v1.green | v1.blue | v2.red | v2.green |
