@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace {
 
 // Templates the scenes name: a full square, an empty one, a case twin, explicit and zero vertex
 // normals, a degenerate triangle, a third colour slot, and coordinates far beyond the cube.
-constexpr const char* kLibrary =
+const std::string kLibrary =
     "/ fuzz library\r\n"
     "voll,2\r\n"
     "-50,-50,0,50,-50,0,50,50,0,1\r\n"
@@ -42,10 +44,20 @@ constexpr const char* kLibrary =
 // Grids past this size only cost time here; the oversized-grid refusal has its own tests.
 constexpr int32_t kMaxFuzzGrid = 24;
 
+// The fixed templates, then those of the sample face library, so that the sample scenes in the
+// seed corpus load as far as the game would load them.
 const vumo::FaceLibrary& Library() {
     static const vumo::FaceLibrary library = [] {
+        std::ifstream sample(VUMO_SAMPLE_FACES, std::ios::binary);
+        const std::string sampleText{std::istreambuf_iterator<char>(sample),
+                                     std::istreambuf_iterator<char>()};
         vumo::FaceLibrary lib;
-        vumo::ParseFaceLibrary(lib, kLibrary);
+        try {
+            vumo::ParseFaceLibrary(lib, kLibrary + sampleText);
+        } catch (const vumo::ConvertError&) {
+            lib = vumo::FaceLibrary{};
+            vumo::ParseFaceLibrary(lib, kLibrary);
+        }
         return lib;
     }();
     return library;
