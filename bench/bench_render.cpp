@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kCubeEdge = 35;
 constexpr int32_t kHalfFace = 17;
 
-struct SceneSpec {
+struct SceneShape {
     const char* name;
     int32_t gridSize;  // N; ground cubes fill the interior cells 1 .. N - 1 up to groundCells
     int32_t groundCells;
@@ -35,7 +35,7 @@ struct SceneSpec {
     int32_t cutsAcross, cutsDown;  // each face is cut into cutsAcross x cutsDown squares
 };
 
-constexpr std::array<SceneSpec, 6> kScenes{{
+constexpr std::array<SceneShape, 6> kScenes{{
     {"small", 3, 2, 1, 1, 1},
     {"medium", 5, 4, 4, 1, 1},
     {"stress", 9, 8, 10, 1, 1},
@@ -53,12 +53,12 @@ TVektor Scale(TVektor a, int32_t s) {
 
 // One face of a cube centred on c: normal n (a unit axis), the two in-plane axes u and v.
 void AddFace(Scene& scene, std::vector<TDreieck*>& list, TVektor c, TVektor n, TVektor u, TVektor v,
-             const SceneSpec& spec, uint8_t red, uint8_t green, uint8_t blue) {
+             const SceneShape& shape, uint8_t red, uint8_t green, uint8_t blue) {
     const TVektor centre = Add(c, Scale(n, kHalfFace));
     auto corner = [&](int32_t i, int32_t j) {
         // From -17 to +17 across and down, in whole units.
-        const int32_t a = -kHalfFace + 2 * kHalfFace * i / spec.cutsAcross;
-        const int32_t b = -kHalfFace + 2 * kHalfFace * j / spec.cutsDown;
+        const int32_t a = -kHalfFace + 2 * kHalfFace * i / shape.cutsAcross;
+        const int32_t b = -kHalfFace + 2 * kHalfFace * j / shape.cutsDown;
         return Add(centre, Add(Scale(u, a), Scale(v, b)));
     };
     auto triangle = [&](TVektor p1, TVektor p2, TVektor p3) {
@@ -79,8 +79,8 @@ void AddFace(Scene& scene, std::vector<TDreieck*>& list, TVektor c, TVektor n, T
         scene.triangleStore.push_back(t);
         list.push_back(&scene.triangleStore.back());
     };
-    for (int32_t i = 0; i < spec.cutsAcross; ++i) {
-        for (int32_t j = 0; j < spec.cutsDown; ++j) {
+    for (int32_t i = 0; i < shape.cutsAcross; ++i) {
+        for (int32_t j = 0; j < shape.cutsDown; ++j) {
             triangle(corner(i, j), corner(i + 1, j), corner(i, j + 1));
             triangle(corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1));
         }
@@ -98,12 +98,12 @@ constexpr std::array<std::array<TVektor, 3>, 6> kFaces{{
 
 // The scene's face lists as the game collects them: the ground faces whose neighbour cell is
 // empty, and every face of the piece.
-std::unique_ptr<Scene> BuildScene(const SceneSpec& spec) {
+std::unique_ptr<Scene> BuildScene(const SceneShape& shape) {
     auto scene = std::make_unique<Scene>();
-    const int32_t n = spec.gridSize, h = n / 2;
+    const int32_t n = shape.gridSize, h = n / 2;
     auto filled = [&](int32_t i, int32_t j, int32_t k) {
-        return i >= 1 && j >= 1 && k >= 1 && i <= spec.groundCells && j <= spec.groundCells &&
-               k <= spec.groundCells;
+        return i >= 1 && j >= 1 && k >= 1 && i <= shape.groundCells && j <= shape.groundCells &&
+               k <= shape.groundCells;
     };
     for (int32_t k = 1; k < n; ++k) {
         for (int32_t j = 1; j < n; ++j) {
@@ -113,15 +113,15 @@ std::unique_ptr<Scene> BuildScene(const SceneSpec& spec) {
                 for (const auto& [normal, u, v] : kFaces) {
                     // Neighbour cell in grid indices: the third index runs against z.
                     if (filled(i + normal.x, j + normal.y, k - normal.z)) continue;
-                    AddFace(*scene, scene->gridFaceList, c, normal, u, v, spec, 20, 40, 28);
+                    AddFace(*scene, scene->gridFaceList, c, normal, u, v, shape, 20, 40, 28);
                 }
             }
         }
     }
-    for (int32_t p = 0; p < spec.pieceCubes; ++p) {
+    for (int32_t p = 0; p < shape.pieceCubes; ++p) {
         const TVektor c{(p % 5 - 2) * kCubeEdge, 6 * kCubeEdge, (p / 5) * kCubeEdge};
         for (const auto& [normal, u, v] : kFaces) {
-            AddFace(*scene, scene->pieceFaceList, c, normal, u, v, spec, 31, 50, 4);
+            AddFace(*scene, scene->pieceFaceList, c, normal, u, v, shape, 31, 50, 4);
         }
     }
     scene->gridFaceCount = static_cast<int32_t>(scene->gridFaceList.size());
@@ -129,8 +129,8 @@ std::unique_ptr<Scene> BuildScene(const SceneSpec& spec) {
     return scene;
 }
 
-void RenderScene(benchmark::State& state, const SceneSpec* spec) {
-    const std::unique_ptr<Scene> scene = BuildScene(*spec);
+void RenderScene(benchmark::State& state, const SceneShape* shape) {
+    const std::unique_ptr<Scene> scene = BuildScene(*shape);
     std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     const std::vector<uint16_t> panel(200 * 600, 0x4208);
@@ -158,9 +158,9 @@ void RenderScene(benchmark::State& state, const SceneSpec* spec) {
 }
 
 const bool kRegistered = [] {
-    for (const SceneSpec& spec : kScenes) {
-        benchmark::RegisterBenchmark((std::string("RenderFrame/") + spec.name).c_str(), RenderScene,
-                                     &spec)
+    for (const SceneShape& shape : kScenes) {
+        benchmark::RegisterBenchmark((std::string("RenderFrame/") + shape.name).c_str(), RenderScene,
+                                     &shape)
             ->Unit(benchmark::kMillisecond);
     }
     return true;
