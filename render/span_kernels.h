@@ -92,12 +92,72 @@ VUMO_KERNEL __m256i Blend16(const Lanes& l, __m256i dest) {
     return Merge565(_mm512_srli_epi32(sr, 6), _mm512_srli_epi32(sg, 12), _mm512_srli_epi32(sb, 17));
 }
 
+// Opaque spans, thirty-two pixels per block: lane j of the even lanes holds pixel 2j and of the
+// odd lanes pixel 2j + 1, so that the two packed pixels of lane j are adjacent in memory and a
+// shift and a select put them side by side in one 32-bit lane, in order, with no narrowing
+// permute. Every lane still holds c + k * step modulo 2^32 for its own pixel k.
+struct PairLanes {
+    Lanes even, odd;
+};
+
+// Pack565 of the even lanes into bits 0..15 and of the odd lanes into bits 16..31: each field is
+// shifted to its place and the selects (0xCA: "first ? second : third", bit by bit) take every
+// bit from the channel whose field covers it. Bits 16..31 of the even blue are zero after the
+// shift, and every junk bit outside a field is replaced by a later select.
+VUMO_KERNEL __m512i OpaquePair(const PairLanes& l) {
+    const __m512i low = _mm512_ternarylogic_epi32(
+        _mm512_set1_epi32(0x0000FFE0),
+        _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x0000F800), _mm512_srli_epi32(l.even.red, 5),
+                                  _mm512_srli_epi32(l.even.green, 11), 0xCA),
+        _mm512_srli_epi32(l.even.blue, 16), 0xCA);
+    const __m512i high = _mm512_ternarylogic_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(0xFFE00000u)),
+        _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int32_t>(0xF8000000u)),
+                                  _mm512_slli_epi32(l.odd.red, 11),
+                                  _mm512_slli_epi32(l.odd.green, 5), 0xCA),
+        l.odd.blue, 0xCA);
+    return _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int32_t>(0xFFFF0000u)), high,
+                                     low, 0xCA);
+}
+
+// Channel k of start + (0, 2, 4, ..., 30) * step.
+VUMO_KERNEL __m512i EvenLane(__m128i start, __m128i step, int k) {
+    const __m512i index =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    return _mm512_add_epi32(Spread(start, k), _mm512_mullo_epi32(index, Spread(step, k)));
+}
+
+// Whole blocks of thirty-two, then the last 1..32 pixels under a lane mask: masked-off pixels
+// are neither read nor written.
+VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i start, __m128i step) {
+    PairLanes l;
+    l.even = {EvenLane(start, step, 1), EvenLane(start, step, 2), EvenLane(start, step, 3)};
+    const Lanes one{Spread(step, 1), Spread(step, 2), Spread(step, 3)};
+    l.odd = l.even;
+    Advance16(l.odd, one);
+    if (count > 32) {
+        const __m128i blockStep = _mm_slli_epi32(step, 5);  // 32 steps, modulo 2^32
+        const Lanes block{Spread(blockStep, 1), Spread(blockStep, 2), Spread(blockStep, 3)};
+        do {
+            _mm512_storeu_si512(out, OpaquePair(l));
+            Advance16(l.even, block);
+            Advance16(l.odd, block);
+            out += 32;
+            count -= 32;
+        } while (count > 32);
+    }
+    const auto mask = _cvtu32_mask32(count == 32 ? ~0u : (1u << count) - 1u);
+    _mm512_mask_storeu_epi16(out, mask, OpaquePair(l));
+}
+
 // Whole blocks of sixteen, then the last 1..16 pixels under a lane mask: masked-off lanes are
 // neither read nor written. A translucent block that has room in its row is read whole and
 // merged instead, which measured faster than a masked read and write.
 template <bool kTranslucent>
 VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i start,
                             __m128i step) {
+    // The pairs' longer set-up pays for itself only on longer spans.
+    if (!kTranslucent && count > 48) return FillOpaquePairs(out, count, start, step);
     Lanes l{StartLane(start, step, 1), StartLane(start, step, 2), StartLane(start, step, 3)};
     if (count > 16) {
         const __m128i sixteenSteps = _mm_slli_epi32(step, 4);

@@ -504,7 +504,8 @@ TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
     for (const Kernel& k : kernels) {
         // Spans ending well inside the row (partial blocks written whole), a few pixels before
         // its end (room for a block of eight but not sixteen) and at its very end.
-        for (int32_t count : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 100, 999, 1000}) {
+        for (int32_t count :
+             {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 48, 49, 64, 65, 100, 999, 1000}) {
             for (int round = 0; round < 60; ++round) {
                 const int32_t room = count + std::array<int32_t, 3>{0, 20, 5}[round % 3];
                 const Colour c{rng(), rng(), rng()};
@@ -516,6 +517,41 @@ TEST(SpanFill, VectorLoopsMatchThePlainLoop) {
                 k.fill(a.data() + 3, count, room, c, step);
                 k.plain(b.data() + 3, count, c, step);
                 ASSERT_EQ(a, b) << k.name << " count " << count << " round " << round;
+            }
+        }
+    }
+}
+
+// Long opaque spans go through the 32-pixel pair blocks: starts and steps chosen where the
+// fraction carries into the whole part, the whole parts wrap past 2^32, and steps are negative,
+// checked against pixel i = Pack565(c + i * step) computed directly.
+TEST(SpanFill, LongOpaqueSpansWrapAndCarryAsThePlainStepping) {
+    const uint32_t starts[] = {0u, 0xFFFFu, 0x0001FFFFu, 0xFFFF0000u, 0xFFFFFFFFu, 0x7FFFFFFFu};
+    const uint32_t steps[] = {1u,           0xFFFFu,     0x10000u,
+                              0x8001u,      0u - 1u,     0u - 0x10000u,
+                              0u - 0x8001u, 0x01234567u, 0x80000000u};
+    std::mt19937 gen(11);
+    auto rng = [&] { return static_cast<uint32_t>(gen()); };
+    for (VectorIsa isa : SupportedIsas()) {
+        for (int round = 0; round < 200; ++round) {
+            const bool table = round < 54;
+            const uint32_t c0 = table ? starts[round % 6] : rng();
+            const uint32_t step =
+                table ? steps[round / 6] : (round % 2 ? rng() : 0u - (rng() >> (round % 24)));
+            const Colour c{c0, c0 + 0x9E3779B9u, rng()};
+            const Colour s{step, 0u - step, step * 3u};
+            const int32_t count = 49 + static_cast<int32_t>(rng() % 300);
+            std::vector<uint16_t> out(static_cast<size_t>(count) + 8, 0xA5A5);
+            FillSpanWith(isa, false, out.data() + 4, count, count + 4, c, s);
+            for (int32_t i = -4; i < count + 4; ++i) {
+                const auto k = static_cast<uint32_t>(i);
+                const uint16_t want =
+                    i < 0 || i >= count
+                        ? uint16_t{0xA5A5}
+                        : static_cast<uint16_t>(Pack565(c.red + k * s.red, c.green + k * s.green,
+                                                        c.blue + k * s.blue));
+                ASSERT_EQ(out[static_cast<size_t>(i + 4)], want)
+                    << "isa " << int(isa) << " round " << round << " pixel " << i;
             }
         }
     }
