@@ -7,6 +7,7 @@
 // Everything here is inlined into the one entry point per triangle, so the per-row work (edge
 // stepping, the span's colour steps, the pixel loop) runs without calls or dispatch.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -66,11 +67,25 @@ VUMO_KERNEL void Advance16(Lanes& l, const Lanes& step16) {
     l.blue = _mm512_add_epi32(l.blue, step16.blue);
 }
 
+// Bit by bit, mask ? a : b. The instruction overwrites its first operand, so the mask, nearly
+// always a constant, goes last: otherwise each use would first copy the constant.
+VUMO_KERNEL __m512i Select(__m512i mask, __m512i a, __m512i b) {
+    return _mm512_ternarylogic_epi32(a, b, mask, 0xE4);
+}
+
 // Bits 11-15 from a, bits 5-10 from b, bits 0-4 from c; the bits above 15 are dropped when the
-// lanes are narrowed to 16 bits. 0xCA selects, bit by bit, "first ? second : third".
+// lanes are narrowed to 16 bits.
 VUMO_KERNEL __m256i Merge565(__m512i a, __m512i b, __m512i c) {
-    const __m512i ab = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0xF800), a, b, 0xCA);
-    return _mm512_cvtepi32_epi16(_mm512_ternarylogic_epi32(_mm512_set1_epi32(0xFFE0), ab, c, 0xCA));
+    const __m512i ab = Select(_mm512_set1_epi32(0xF800), a, b);
+    return _mm512_cvtepi32_epi16(Select(_mm512_set1_epi32(0xFFE0), ab, c));
+}
+
+// Left alone, the compiler folds a narrowing followed by a masked store into one masked
+// narrowing store, which some processors (AMD's among them) run as a slow microcoded sequence;
+// narrowing in a register and storing the words under the mask avoids it.
+VUMO_KERNEL __m256i KeepInRegister(__m256i v) {
+    asm("" : "+v"(v));
+    return v;
 }
 
 // Pack565: the whole parts (bits 16 and up) moved to their fields.
@@ -100,24 +115,27 @@ struct PairLanes {
     Lanes even, odd;
 };
 
-// Pack565 of the even lanes into bits 0..15 and of the odd lanes into bits 16..31: each field is
-// shifted to its place and the selects (0xCA: "first ? second : third", bit by bit) take every
-// bit from the channel whose field covers it. Bits 16..31 of the even blue are zero after the
-// shift, and every junk bit outside a field is replaced by a later select.
-VUMO_KERNEL __m512i OpaquePair(const PairLanes& l) {
-    const __m512i low = _mm512_ternarylogic_epi32(
-        _mm512_set1_epi32(0x0000FFE0),
-        _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x0000F800), _mm512_srli_epi32(l.even.red, 5),
-                                  _mm512_srli_epi32(l.even.green, 11), 0xCA),
-        _mm512_srli_epi32(l.even.blue, 16), 0xCA);
-    const __m512i high = _mm512_ternarylogic_epi32(
+// Channels moved up so that each one's field bits (16..20 of red and blue, 16..21 of green) sit
+// where a pixel in bits 16..31 wants them: red at 27..31, green at 21..26, blue at 16..20. A
+// left shift commutes with addition modulo 2^32, so raised values step exactly as the channels
+// do, and the pixel needs no shift of its own. The column lane (0) is left as it is.
+VUMO_KERNEL __m128i Raise(__m128i colour) {
+    return _mm_sllv_epi32(colour, _mm_setr_epi32(0, 11, 5, 0));
+}
+
+// Pack565 of raised channels into bits 16..31; bits 0..15 hold junk.
+VUMO_KERNEL __m512i HighPixel(const Lanes& raised) {
+    return Select(
         _mm512_set1_epi32(static_cast<int32_t>(0xFFE00000u)),
-        _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int32_t>(0xF8000000u)),
-                                  _mm512_slli_epi32(l.odd.red, 11),
-                                  _mm512_slli_epi32(l.odd.green, 5), 0xCA),
-        l.odd.blue, 0xCA);
-    return _mm512_ternarylogic_epi32(_mm512_set1_epi32(static_cast<int32_t>(0xFFFF0000u)), high,
-                                     low, 0xCA);
+        Select(_mm512_set1_epi32(static_cast<int32_t>(0xF8000000u)), raised.red, raised.green),
+        raised.blue);
+}
+
+// Pixels 2j (bits 0..15) and 2j + 1 (bits 16..31) of raised even and odd lanes, in the order
+// memory holds them.
+VUMO_KERNEL __m512i RaisedPair(const PairLanes& l) {
+    return Select(_mm512_set1_epi32(static_cast<int32_t>(0xFFFF0000u)), HighPixel(l.odd),
+                  _mm512_srli_epi32(HighPixel(l.even), 16));
 }
 
 // Channel k of start + (0, 2, 4, ..., 30) * step.
@@ -129,7 +147,8 @@ VUMO_KERNEL __m512i EvenLane(__m128i start, __m128i step, int k) {
 
 // Whole blocks of thirty-two, then the last 1..32 pixels under a lane mask: masked-off pixels
 // are neither read nor written.
-VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i start, __m128i step) {
+VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour, __m128i colourStep) {
+    const __m128i start = Raise(colour), step = Raise(colourStep);
     PairLanes l;
     l.even = {EvenLane(start, step, 1), EvenLane(start, step, 2), EvenLane(start, step, 3)};
     const Lanes one{Spread(step, 1), Spread(step, 2), Spread(step, 3)};
@@ -139,7 +158,7 @@ VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i start, __
         const __m128i blockStep = _mm_slli_epi32(step, 5);  // 32 steps, modulo 2^32
         const Lanes block{Spread(blockStep, 1), Spread(blockStep, 2), Spread(blockStep, 3)};
         do {
-            _mm512_storeu_si512(out, OpaquePair(l));
+            _mm512_storeu_si512(out, RaisedPair(l));
             Advance16(l.even, block);
             Advance16(l.odd, block);
             out += 32;
@@ -147,7 +166,7 @@ VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i start, __
         } while (count > 32);
     }
     const auto mask = _cvtu32_mask32(count == 32 ? ~0u : (1u << count) - 1u);
-    _mm512_mask_storeu_epi16(out, mask, OpaquePair(l));
+    _mm512_mask_storeu_epi16(out, mask, RaisedPair(l));
 }
 
 // Whole blocks of sixteen, then the last 1..16 pixels under a lane mask: masked-off lanes are
@@ -186,7 +205,7 @@ VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i 
     if constexpr (kTranslucent) {
         _mm256_mask_storeu_epi16(out, mask, Blend16(l, _mm256_maskz_loadu_epi16(mask, out)));
     } else {
-        _mm256_mask_storeu_epi16(out, mask, Opaque16(l));
+        _mm256_mask_storeu_epi16(out, mask, KeepInRegister(Opaque16(l)));
     }
 }
 
@@ -408,6 +427,78 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
     FillVector<kTranslucent>(row + x0, n + 1, kBufferWidth - x0, left, step);
 }
 
+// Two neighbouring rows whose spans are at most kPairSpan pixels long, drawn together: the
+// first row's edges in lanes 0..3 and the second row's in lanes 4..7 of each 256-bit edge
+// vector, so that one division, one set of lanes and one packing serve both rows. Most spans
+// of small triangles are this short, and for them the per-row set-up, not the pixels, is the
+// cost. Returns false, having drawn nothing, when a span is longer or the two rows have their
+// edges the other way round from each other; the caller then draws the rows one at a time.
+inline constexpr int32_t kPairSpan = 8;
+
+// Lane k of each row's edge (lanes 0..3 and 4..7 of v) spread over that row's eight lanes.
+VUMO_KERNEL __m512i SpreadPair(__m256i v, int k) {
+    const __m512i index = _mm512_setr_epi32(k, k, k, k, k, k, k, k, k + 4, k + 4, k + 4, k + 4,
+                                            k + 4, k + 4, k + 4, k + 4);
+    return _mm512_permutexvar_epi32(index, _mm512_castsi256_si512(v));
+}
+
+// Channel k of each row's start + (0..7) * step.
+VUMO_KERNEL __m512i PairLane(__m256i start, __m256i step, int k) {
+    const __m512i index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm512_add_epi32(SpreadPair(start, k), _mm512_mullo_epi32(index, SpreadPair(step, k)));
+}
+
+// DivideSmall on the eight lanes of two rows, each row with its own divisor's reciprocal.
+VUMO_KERNEL __m256i DividePair(__m256i a, uint64_t first, uint64_t second) {
+    const __m512i reciprocal =
+        _mm512_inserti64x4(_mm512_set1_epi64(static_cast<int64_t>(first)),
+                           _mm256_set1_epi64x(static_cast<int64_t>(second)), 1);
+    const __m512i product =
+        _mm512_mullo_epi64(_mm512_cvtepu32_epi64(_mm256_abs_epi32(a)), reciprocal);
+    return _mm256_sign_epi32(
+        _mm512_cvtepi64_epi32(_mm512_srli_epi64(product, kSmallReciprocalShift)), a);
+}
+
+// The lane mask of a span from column x0 to x0 + n: n + 1 pixels, none when n is 0.
+VUMO_KERNEL __mmask8 PairMask(int32_t n) {
+    return _cvtu32_mask8((2u << n) - 1u - static_cast<uint32_t>(n == 0));
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL bool LeanSpanPair(uint16_t* row, const LeanEdge& a1, const LeanEdge& b1,
+                              const LeanEdge& a2, const LeanEdge& b2) {
+    const int32_t xa1 = FixedWhole(LeanX(a1)), xb1 = FixedWhole(LeanX(b1));
+    const int32_t xa2 = FixedWhole(LeanX(a2)), xb2 = FixedWhole(LeanX(b2));
+    const bool swap = xa1 > xb1;
+    if (swap != (xa2 > xb2)) return false;
+    const int32_t x01 = swap ? xb1 : xa1, n1 = (swap ? xa1 : xb1) - x01;
+    const int32_t x02 = swap ? xb2 : xa2, n2 = (swap ? xa2 : xb2) - x02;
+    if (std::max(n1, n2) >= kPairSpan) return false;
+    const __m256i ea = _mm256_inserti128_si256(_mm256_castsi128_si256(a1.v), a2.v, 1);
+    const __m256i eb = _mm256_inserti128_si256(_mm256_castsi128_si256(b1.v), b2.v, 1);
+    const __m256i left = swap ? eb : ea;
+    const __m256i right = swap ? ea : eb;
+    const __m256i step =
+        DividePair(_mm256_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n1)],
+                   kSmallReciprocals[static_cast<size_t>(n2)]);
+    const Lanes l{PairLane(left, step, 1), PairLane(left, step, 2), PairLane(left, step, 3)};
+    uint16_t* out1 = row + x01;
+    uint16_t* out2 = row + kBufferWidth + x02;
+    const __mmask8 mask1 = PairMask(n1), mask2 = PairMask(n2);
+    __m256i pixels;
+    if constexpr (kTranslucent) {
+        const __m256i dest =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi16(mask1, out1)),
+                                    _mm_maskz_loadu_epi16(mask2, out2), 1);
+        pixels = Blend16(l, dest);
+    } else {
+        pixels = KeepInRegister(Opaque16(l));
+    }
+    _mm_mask_storeu_epi16(out1, mask1, _mm256_castsi256_si128(pixels));
+    _mm_mask_storeu_epi16(out2, mask2, _mm256_extracti128_si256(pixels, 1));
+    return true;
+}
+
 #else
 
 struct LeanEdge {
@@ -463,6 +554,22 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
 template <bool kTranslucent>
 VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep,
                           LeanEdge& b, const LeanEdge& bStep) {
+#if VUMO_ISA_LEVEL == 512
+    for (; rows >= 2; rows -= 2) {
+        LeanEdge a1 = a, b1 = b;
+        LeanAdvance(a1, aStep);
+        LeanAdvance(b1, bStep);
+        a = a1;
+        b = b1;
+        LeanAdvance(a, aStep);
+        LeanAdvance(b, bStep);
+        if (!LeanSpanPair<kTranslucent>(row, a1, b1, a, b)) {
+            LeanSpan<kTranslucent>(row, a1, b1);
+            LeanSpan<kTranslucent>(row + kBufferWidth, a, b);
+        }
+        row += 2 * kBufferWidth;
+    }
+#endif
     for (int32_t k = 0; k < rows; ++k) {
         LeanAdvance(a, aStep);
         LeanAdvance(b, bStep);
