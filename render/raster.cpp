@@ -180,12 +180,13 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
 }
 
-template <bool kTranslucent>
-void TriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
-                  const TEckpunkt& c) {
-    // Equal rows exchange too; the order of the three steps decides which corner is V1. The
-    // steps exchange pointers, which compile to conditional moves rather than branches that
-    // the random corner order of neighbouring triangles would mispredict.
+// The corners ordered by row into v1, v2, v3; false when all three share a row (nothing to
+// draw). Equal rows exchange too; the order of the three steps decides which corner is V1. The
+// steps exchange pointers, which compile to conditional moves rather than branches that the
+// random corner order of neighbouring triangles would mispredict.
+[[gnu::always_inline]] inline bool SortByRow(const TEckpunkt& a, const TEckpunkt& b,
+                                             const TEckpunkt& c, TEckpunkt& v1, TEckpunkt& v2,
+                                             TEckpunkt& v3) {
     const TEckpunkt *p1 = &a, *p2 = &b, *p3 = &c;
     auto compareExchange = [](const TEckpunkt*& first, const TEckpunkt*& second) {
         const bool exchange = first->y >= second->y;
@@ -196,20 +197,60 @@ void TriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEc
     compareExchange(p1, p2);
     compareExchange(p1, p3);
     compareExchange(p2, p3);
-    const TEckpunkt v1 = *p1, v2 = *p2, v3 = *p3;
-    if (v1.y == v3.y) return;
-    if (!Lean(v1, v2, v3)) {
-        return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, isa != VectorIsa::kBaseline);
-    }
+    v1 = *p1;
+    v2 = *p2;
+    v3 = *p3;
+    return v1.y != v3.y;
+}
+
+// One whole triangle per instruction set, with its lean loop inlined: sorted, then drawn by
+// the lean loop when it allows, by the general loop otherwise.
+template <bool kTranslucent>
+void BaselineTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                      const TEckpunkt& c) {
+    TEckpunkt v1, v2, v3;
+    if (!SortByRow(a, b, c, v1, v2, v3)) return;
+    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, false);
+    baseline::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+}
+
+#ifdef VUMO_HAVE_VECTOR_KERNELS
+template <bool kTranslucent>
+VUMO_AVX2_TARGET void Avx2Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                                   const TEckpunkt& c) {
+    TEckpunkt v1, v2, v3;
+    if (!SortByRow(a, b, c, v1, v2, v3)) return;
+    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, true);
+    avx2::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+}
+
+template <bool kTranslucent>
+VUMO_AVX512_TARGET void Avx512Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                                       const TEckpunkt& c) {
+    TEckpunkt v1, v2, v3;
+    if (!SortByRow(a, b, c, v1, v2, v3)) return;
+    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, true);
+    avx512::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+}
+#endif
+
+using TriangleFunction = void (*)(uint16_t*, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&);
+
+struct TriangleFunctions {
+    TriangleFunction opaque;
+    TriangleFunction translucent;
+};
+
+TriangleFunctions TriangleFunctionsFor(VectorIsa isa) {
     switch (isa) {
 #ifdef VUMO_HAVE_VECTOR_KERNELS
         case VectorIsa::kAvx512:
-            return avx512::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+            return {Avx512Triangle<false>, Avx512Triangle<true>};
         case VectorIsa::kAvx2:
-            return avx2::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+            return {Avx2Triangle<false>, Avx2Triangle<true>};
 #endif
         default:
-            return baseline::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+            return {BaselineTriangle<false>, BaselineTriangle<true>};
     }
 }
 
@@ -229,16 +270,14 @@ void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
 
 void DrawTriangleWith(VectorIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
                       const TEckpunkt& c, uint8_t translucent) {
-    if (translucent != 0) {
-        TriangleWith<true>(isa, buffer, a, b, c);
-    } else {
-        TriangleWith<false>(isa, buffer, a, b, c);
-    }
+    const TriangleFunctions functions = TriangleFunctionsFor(isa);
+    (translucent != 0 ? functions.translucent : functions.opaque)(buffer, a, b, c);
 }
 
 void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) {
-    DrawTriangleWith(BestVectorIsa(), buffer, a, b, c, translucent);
+    static const TriangleFunctions best = TriangleFunctionsFor(BestVectorIsa());
+    (translucent != 0 ? best.translucent : best.opaque)(buffer, a, b, c);
 }
 
 }  // namespace vumo

@@ -88,10 +88,30 @@ VUMO_KERNEL __m256i KeepInRegister(__m256i v) {
     return v;
 }
 
-// Pack565: the whole parts (bits 16 and up) moved to their fields.
-VUMO_KERNEL __m256i Opaque16(const Lanes& l) {
-    return Merge565(_mm512_srli_epi32(l.red, 5), _mm512_srli_epi32(l.green, 11),
-                    _mm512_srli_epi32(l.blue, 16));
+// Channels moved up so that each one's field bits (16..20 of red and blue, 16..21 of green) sit
+// where a pixel in bits 16..31 wants them: red at 27..31, green at 21..26, blue at 16..20. A
+// left shift commutes with addition modulo 2^32, so raised values step exactly as the channels
+// do, and the pixel needs no shift of its own. The column lane (0) is left as it is.
+VUMO_KERNEL __m128i Raise(__m128i colour) {
+    return _mm_sllv_epi32(colour, _mm_setr_epi32(0, 11, 5, 0));
+}
+
+// Pack565 of raised channels into bits 16..31; bits 0..15 hold junk.
+VUMO_KERNEL __m512i HighPixel(const Lanes& raised) {
+    return Select(
+        _mm512_set1_epi32(static_cast<int32_t>(0xFFE00000u)),
+        Select(_mm512_set1_epi32(static_cast<int32_t>(0xF8000000u)), raised.red, raised.green),
+        raised.blue);
+}
+
+// Raise on two colours side by side.
+VUMO_KERNEL __m256i RaiseTwo(__m256i colours) {
+    return _mm256_sllv_epi32(colours, _mm256_setr_epi32(0, 11, 5, 0, 0, 11, 5, 0));
+}
+
+// Pack565 of sixteen raised lanes.
+VUMO_KERNEL __m256i OpaqueRaised16(const Lanes& raised) {
+    return _mm512_cvtepi32_epi16(_mm512_srli_epi32(HighPixel(raised), 16));
 }
 
 // Blend565 on sixteen destination pixels: each destination channel is moved to bits 16 and up
@@ -114,22 +134,6 @@ VUMO_KERNEL __m256i Blend16(const Lanes& l, __m256i dest) {
 struct PairLanes {
     Lanes even, odd;
 };
-
-// Channels moved up so that each one's field bits (16..20 of red and blue, 16..21 of green) sit
-// where a pixel in bits 16..31 wants them: red at 27..31, green at 21..26, blue at 16..20. A
-// left shift commutes with addition modulo 2^32, so raised values step exactly as the channels
-// do, and the pixel needs no shift of its own. The column lane (0) is left as it is.
-VUMO_KERNEL __m128i Raise(__m128i colour) {
-    return _mm_sllv_epi32(colour, _mm_setr_epi32(0, 11, 5, 0));
-}
-
-// Pack565 of raised channels into bits 16..31; bits 0..15 hold junk.
-VUMO_KERNEL __m512i HighPixel(const Lanes& raised) {
-    return Select(
-        _mm512_set1_epi32(static_cast<int32_t>(0xFFE00000u)),
-        Select(_mm512_set1_epi32(static_cast<int32_t>(0xF8000000u)), raised.red, raised.green),
-        raised.blue);
-}
 
 // Pixels 2j (bits 0..15) and 2j + 1 (bits 16..31) of raised even and odd lanes, in the order
 // memory holds them.
@@ -177,6 +181,10 @@ VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i 
                             __m128i step) {
     // The pairs' longer set-up pays for itself only on longer spans.
     if (!kTranslucent && count > 48) return FillOpaquePairs(out, count, start, step);
+    if constexpr (!kTranslucent) {
+        start = Raise(start);
+        step = Raise(step);
+    }
     Lanes l{StartLane(start, step, 1), StartLane(start, step, 2), StartLane(start, step, 3)};
     if (count > 16) {
         const __m128i sixteenSteps = _mm_slli_epi32(step, 4);
@@ -187,7 +195,7 @@ VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i 
             if constexpr (kTranslucent) {
                 _mm256_storeu_si256(p, Blend16(l, _mm256_loadu_si256(p)));
             } else {
-                _mm256_storeu_si256(p, Opaque16(l));
+                _mm256_storeu_si256(p, OpaqueRaised16(l));
             }
             Advance16(l, step16);
             out += 16;
@@ -205,7 +213,7 @@ VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i 
     if constexpr (kTranslucent) {
         _mm256_mask_storeu_epi16(out, mask, Blend16(l, _mm256_maskz_loadu_epi16(mask, out)));
     } else {
-        _mm256_mask_storeu_epi16(out, mask, KeepInRegister(Opaque16(l)));
+        _mm256_mask_storeu_epi16(out, mask, KeepInRegister(OpaqueRaised16(l)));
     }
 }
 
@@ -481,7 +489,9 @@ VUMO_KERNEL bool LeanSpanPair(uint16_t* row, const LeanEdge& a1, const LeanEdge&
     const __m256i step =
         DividePair(_mm256_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n1)],
                    kSmallReciprocals[static_cast<size_t>(n2)]);
-    const Lanes l{PairLane(left, step, 1), PairLane(left, step, 2), PairLane(left, step, 3)};
+    const __m256i start = kTranslucent ? left : RaiseTwo(left);
+    const __m256i delta = kTranslucent ? step : RaiseTwo(step);
+    const Lanes l{PairLane(start, delta, 1), PairLane(start, delta, 2), PairLane(start, delta, 3)};
     uint16_t* out1 = row + x01;
     uint16_t* out2 = row + kBufferWidth + x02;
     const __mmask8 mask1 = PairMask(n1), mask2 = PairMask(n2);
@@ -492,7 +502,7 @@ VUMO_KERNEL bool LeanSpanPair(uint16_t* row, const LeanEdge& a1, const LeanEdge&
                                     _mm_maskz_loadu_epi16(mask2, out2), 1);
         pixels = Blend16(l, dest);
     } else {
-        pixels = KeepInRegister(Opaque16(l));
+        pixels = KeepInRegister(OpaqueRaised16(l));
     }
     _mm_mask_storeu_epi16(out1, mask1, _mm256_castsi256_si128(pixels));
     _mm_mask_storeu_epi16(out2, mask2, _mm256_extracti128_si256(pixels, 1));
@@ -580,8 +590,8 @@ VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEd
 
 // v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent>
-VUMO_ISA_TARGET void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
-                                  const TEckpunkt& v3) {
+VUMO_KERNEL void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
+                              const TEckpunkt& v3) {
     const LeanEdge longStep = LeanStep(v1, v3, v3.y - v1.y);
     LeanEdge longEdge = LeanEdgeAt(ToFixed16(v1.x), v1);
     int32_t shortX;  // the short edge's 16.16 column on row V2.y
