@@ -151,26 +151,66 @@ VUMO_KERNEL __m512i EvenLane(__m128i start, __m128i step, int k) {
 
 // Whole blocks of thirty-two, then the last 1..32 pixels under a lane mask: masked-off pixels
 // are neither read nor written.
-VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour, __m128i colourStep) {
+// Opaque spans of more pixels than this are filled thirty-two pixels at a time.
+inline constexpr int32_t kLongSpan = 48;
+
+// The lanes of a long opaque span and their step over one block of thirty-two pixels.
+struct LongRun {
+    PairLanes lanes;
+    Lanes block;
+};
+
+VUMO_KERNEL LongRun StartLongRun(__m128i colour, __m128i colourStep) {
     const __m128i start = Raise(colour), step = Raise(colourStep);
-    PairLanes l;
-    l.even = {EvenLane(start, step, 1), EvenLane(start, step, 2), EvenLane(start, step, 3)};
+    LongRun run;
+    run.lanes.even = {EvenLane(start, step, 1), EvenLane(start, step, 2), EvenLane(start, step, 3)};
     const Lanes one{Spread(step, 1), Spread(step, 2), Spread(step, 3)};
-    l.odd = l.even;
-    Advance16(l.odd, one);
-    if (count > 32) {
-        const __m128i blockStep = _mm_slli_epi32(step, 5);  // 32 steps, modulo 2^32
-        const Lanes block{Spread(blockStep, 1), Spread(blockStep, 2), Spread(blockStep, 3)};
-        do {
-            _mm512_storeu_si512(out, RaisedPair(l));
-            Advance16(l.even, block);
-            Advance16(l.odd, block);
-            out += 32;
-            count -= 32;
-        } while (count > 32);
+    run.lanes.odd = run.lanes.even;
+    Advance16(run.lanes.odd, one);
+    const __m128i blockStep = _mm_slli_epi32(step, 5);  // 32 steps, modulo 2^32
+    run.block = {Spread(blockStep, 1), Spread(blockStep, 2), Spread(blockStep, 3)};
+    return run;
+}
+
+VUMO_KERNEL void NextBlock(LongRun& run) {
+    Advance16(run.lanes.even, run.block);
+    Advance16(run.lanes.odd, run.block);
+}
+
+// The lanes of the first count of the next thirty-two pixels (none for count <= 0).
+VUMO_KERNEL __mmask32 BlockMask(int32_t count) {
+    const auto c = static_cast<uint32_t>(std::clamp(count, 0, 32));
+    return _cvtu32_mask32(static_cast<uint32_t>((uint64_t{1} << c) - 1u));
+}
+
+VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour,
+                                 __m128i colourStep) {
+    LongRun run = StartLongRun(colour, colourStep);
+    for (; count > 32; count -= 32) {
+        _mm512_storeu_si512(out, RaisedPair(run.lanes));
+        NextBlock(run);
+        out += 32;
     }
-    const auto mask = _cvtu32_mask32(count == 32 ? ~0u : (1u << count) - 1u);
-    _mm512_mask_storeu_epi16(out, mask, RaisedPair(l));
+    _mm512_mask_storeu_epi16(out, BlockMask(count), RaisedPair(run.lanes));
+}
+
+// Two long spans of neighbouring rows in one loop: a loop's exit is hard to predict, as the
+// number of blocks changes from row to row, and here two rows share one. Each block is
+// stored under its row's mask; a row that has ended keeps its last address with an empty mask.
+VUMO_KERNEL void FillOpaquePairsTwo(uint16_t* outA, int32_t countA, __m128i colourA,
+                                    __m128i stepA, uint16_t* outB, int32_t countB,
+                                    __m128i colourB, __m128i stepB) {
+    LongRun a = StartLongRun(colourA, stepA), b = StartLongRun(colourB, stepB);
+    for (int32_t blocks = (std::max(countA, countB) + 31) / 32; blocks > 0; --blocks) {
+        _mm512_mask_storeu_epi16(outA, BlockMask(countA), RaisedPair(a.lanes));
+        _mm512_mask_storeu_epi16(outB, BlockMask(countB), RaisedPair(b.lanes));
+        NextBlock(a);
+        NextBlock(b);
+        outA += countA > 32 ? 32 : 0;
+        outB += countB > 32 ? 32 : 0;
+        countA -= 32;
+        countB -= 32;
+    }
 }
 
 // Whole blocks of sixteen, then the last 1..16 pixels under a lane mask: masked-off lanes are
@@ -180,7 +220,7 @@ template <bool kTranslucent>
 VUMO_KERNEL void FillVector(uint16_t* out, int32_t count, int32_t room, __m128i start,
                             __m128i step) {
     // The pairs' longer set-up pays for itself only on longer spans.
-    if (!kTranslucent && count > 48) return FillOpaquePairs(out, count, start, step);
+    if (!kTranslucent && count > kLongSpan) return FillOpaquePairs(out, count, start, step);
     if constexpr (!kTranslucent) {
         start = Raise(start);
         step = Raise(step);
@@ -420,8 +460,13 @@ VUMO_KERNEL void LeanAdvance(LeanEdge& e, const LeanEdge& step) {
 }
 
 // The span between two edges on one row, first end a, second end b.
-template <bool kTranslucent>
-VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
+// Its first column, its length less one, its first colour and its colour step.
+struct LeanSpanParts {
+    int32_t x0, n;
+    __m128i left, step;
+};
+
+VUMO_KERNEL LeanSpanParts SpanParts(const LeanEdge& a, const LeanEdge& b) {
     int32_t x0 = FixedWhole(LeanX(a)), x1 = FixedWhole(LeanX(b));
     __m128i left = a.v, right = b.v;
     if (x0 > x1) {
@@ -429,10 +474,31 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
         std::swap(left, right);
     }
     const int32_t n = x1 - x0;
-    if (n == 0) return;
-    const __m128i step =
-        DivideSmall4(_mm_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n)]);
-    FillVector<kTranslucent>(row + x0, n + 1, kBufferWidth - x0, left, step);
+    // Table entry 0 is zero: an empty span gets a zero step.
+    return {x0, n, left,
+            DivideSmall4(_mm_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n)])};
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
+    const LeanSpanParts p = SpanParts(a, b);
+    if (p.n == 0) return;
+    FillVector<kTranslucent>(row + p.x0, p.n + 1, kBufferWidth - p.x0, p.left, p.step);
+}
+
+// Two neighbouring rows that are not both short: long opaque spans share one block loop.
+template <bool kTranslucent>
+VUMO_KERNEL void LeanSpanTwo(uint16_t* row, const LeanEdge& a1, const LeanEdge& b1,
+                             const LeanEdge& a2, const LeanEdge& b2) {
+    if constexpr (!kTranslucent) {
+        const LeanSpanParts p = SpanParts(a1, b1), q = SpanParts(a2, b2);
+        if (std::min(p.n, q.n) >= kLongSpan) {
+            return FillOpaquePairsTwo(row + p.x0, p.n + 1, p.left, p.step,
+                                      row + kBufferWidth + q.x0, q.n + 1, q.left, q.step);
+        }
+    }
+    LeanSpan<kTranslucent>(row, a1, b1);
+    LeanSpan<kTranslucent>(row + kBufferWidth, a2, b2);
 }
 
 // Two neighbouring rows whose spans are at most kPairSpan pixels long, drawn together: the
@@ -574,8 +640,7 @@ VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEd
         LeanAdvance(a, aStep);
         LeanAdvance(b, bStep);
         if (!LeanSpanPair<kTranslucent>(row, a1, b1, a, b)) {
-            LeanSpan<kTranslucent>(row, a1, b1);
-            LeanSpan<kTranslucent>(row + kBufferWidth, a, b);
+            LeanSpanTwo<kTranslucent>(row, a1, b1, a, b);
         }
         row += 2 * kBufferWidth;
     }
