@@ -201,6 +201,17 @@ VUMO_KERNEL void FillOpaquePairsTwo(uint16_t* outA, int32_t countA, __m128i colo
                                     __m128i stepA, uint16_t* outB, int32_t countB,
                                     __m128i colourB, __m128i stepB) {
     LongRun a = StartLongRun(colourA, stepA), b = StartLongRun(colourB, stepB);
+    // Blocks that both rows fill whole, then the rest under masks.
+    for (int32_t whole = std::min(countA, countB) / 32; whole > 0; --whole) {
+        _mm512_storeu_si512(outA, RaisedPair(a.lanes));
+        _mm512_storeu_si512(outB, RaisedPair(b.lanes));
+        NextBlock(a);
+        NextBlock(b);
+        outA += 32;
+        outB += 32;
+        countA -= 32;
+        countB -= 32;
+    }
     for (int32_t blocks = (std::max(countA, countB) + 31) / 32; blocks > 0; --blocks) {
         _mm512_mask_storeu_epi16(outA, BlockMask(countA), RaisedPair(a.lanes));
         _mm512_mask_storeu_epi16(outB, BlockMask(countB), RaisedPair(b.lanes));
