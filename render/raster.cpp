@@ -185,22 +185,21 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
 // steps exchange pointers, which compile to conditional moves rather than branches that the
 // random corner order of neighbouring triangles would mispredict.
 [[gnu::always_inline]] inline bool SortByRow(const TEckpunkt& a, const TEckpunkt& b,
-                                             const TEckpunkt& c, TEckpunkt& v1, TEckpunkt& v2,
-                                             TEckpunkt& v3) {
-    const TEckpunkt *p1 = &a, *p2 = &b, *p3 = &c;
+                                             const TEckpunkt& c, const TEckpunkt*& v1,
+                                             const TEckpunkt*& v2, const TEckpunkt*& v3) {
+    v1 = &a;
+    v2 = &b;
+    v3 = &c;
     auto compareExchange = [](const TEckpunkt*& first, const TEckpunkt*& second) {
         const bool exchange = first->y >= second->y;
         const TEckpunkt* low = exchange ? second : first;
         second = exchange ? first : second;
         first = low;
     };
-    compareExchange(p1, p2);
-    compareExchange(p1, p3);
-    compareExchange(p2, p3);
-    v1 = *p1;
-    v2 = *p2;
-    v3 = *p3;
-    return v1.y != v3.y;
+    compareExchange(v1, v2);
+    compareExchange(v1, v3);
+    compareExchange(v2, v3);
+    return v1->y != v3->y;
 }
 
 // One whole triangle per instruction set, with its lean loop inlined: sorted, then drawn by
@@ -208,29 +207,29 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
 template <bool kTranslucent>
 void BaselineTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
                       const TEckpunkt& c) {
-    TEckpunkt v1, v2, v3;
+    const TEckpunkt *v1, *v2, *v3;
     if (!SortByRow(a, b, c, v1, v2, v3)) return;
-    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, false);
-    baseline::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+    if (!Lean(*v1, *v2, *v3)) return ClippedTriangle<kTranslucent>(buffer, *v1, *v2, *v3, false);
+    baseline::LeanTriangle<kTranslucent>(buffer, *v1, *v2, *v3);
 }
 
 #ifdef VUMO_HAVE_VECTOR_KERNELS
 template <bool kTranslucent>
 VUMO_AVX2_TARGET void Avx2Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
                                    const TEckpunkt& c) {
-    TEckpunkt v1, v2, v3;
+    const TEckpunkt *v1, *v2, *v3;
     if (!SortByRow(a, b, c, v1, v2, v3)) return;
-    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, true);
-    avx2::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+    if (!Lean(*v1, *v2, *v3)) return ClippedTriangle<kTranslucent>(buffer, *v1, *v2, *v3, true);
+    avx2::LeanTriangle<kTranslucent>(buffer, *v1, *v2, *v3);
 }
 
 template <bool kTranslucent>
 VUMO_AVX512_TARGET void Avx512Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
                                        const TEckpunkt& c) {
-    TEckpunkt v1, v2, v3;
+    const TEckpunkt *v1, *v2, *v3;
     if (!SortByRow(a, b, c, v1, v2, v3)) return;
-    if (!Lean(v1, v2, v3)) return ClippedTriangle<kTranslucent>(buffer, v1, v2, v3, true);
-    avx512::LeanTriangle<kTranslucent>(buffer, v1, v2, v3);
+    if (!Lean(*v1, *v2, *v3)) return ClippedTriangle<kTranslucent>(buffer, *v1, *v2, *v3, true);
+    avx512::LeanTriangle<kTranslucent>(buffer, *v1, *v2, *v3);
 }
 #endif
 

@@ -183,8 +183,7 @@ VUMO_KERNEL __mmask32 BlockMask(int32_t count) {
     return _cvtu32_mask32(static_cast<uint32_t>((uint64_t{1} << c) - 1u));
 }
 
-VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour,
-                                 __m128i colourStep) {
+VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour, __m128i colourStep) {
     LongRun run = StartLongRun(colour, colourStep);
     for (; count > 32; count -= 32) {
         _mm512_storeu_si512(out, RaisedPair(run.lanes));
@@ -197,9 +196,9 @@ VUMO_KERNEL void FillOpaquePairs(uint16_t* out, int32_t count, __m128i colour,
 // Two long spans of neighbouring rows in one loop: a loop's exit is hard to predict, as the
 // number of blocks changes from row to row, and here two rows share one. Each block is
 // stored under its row's mask; a row that has ended keeps its last address with an empty mask.
-VUMO_KERNEL void FillOpaquePairsTwo(uint16_t* outA, int32_t countA, __m128i colourA,
-                                    __m128i stepA, uint16_t* outB, int32_t countB,
-                                    __m128i colourB, __m128i stepB) {
+VUMO_KERNEL void FillOpaquePairsTwo(uint16_t* outA, int32_t countA, __m128i colourA, __m128i stepA,
+                                    uint16_t* outB, int32_t countB, __m128i colourB,
+                                    __m128i stepB) {
     LongRun a = StartLongRun(colourA, stepA), b = StartLongRun(colourB, stepB);
     // Blocks that both rows fill whole, then the rest under masks.
     for (int32_t whole = std::min(countA, countB) / 32; whole > 0; --whole) {
