@@ -543,9 +543,13 @@ VUMO_KERNEL __m256i DividePair(__m256i a, uint64_t first, uint64_t second) {
         _mm512_cvtepi64_epi32(_mm512_srli_epi64(product, kSmallReciprocalShift)), a);
 }
 
-// The lane mask of a span from column x0 to x0 + n: n + 1 pixels, none when n is 0.
+// The lane mask of a span from column x0 to x0 + n, 0 <= n < kPairSpan: n + 1 pixels, none
+// when n is 0. A table, as the arithmetic takes several instructions a row.
+alignas(8) constexpr uint8_t kPairMasks[kPairSpan] = {0x00, 0x03, 0x07, 0x0F,
+                                                      0x1F, 0x3F, 0x7F, 0xFF};
+
 VUMO_KERNEL __mmask8 PairMask(int32_t n) {
-    return _cvtu32_mask8((2u << n) - 1u - static_cast<uint32_t>(n == 0));
+    return _cvtu32_mask8(kPairMasks[static_cast<size_t>(n)]);
 }
 
 template <bool kTranslucent>
