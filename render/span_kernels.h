@@ -496,21 +496,6 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
     FillVector<kTranslucent>(row + p.x0, p.n + 1, kBufferWidth - p.x0, p.left, p.step);
 }
 
-// Two neighbouring rows that are not both short: long opaque spans share one block loop.
-template <bool kTranslucent>
-VUMO_KERNEL void LeanSpanTwo(uint16_t* row, const LeanEdge& a1, const LeanEdge& b1,
-                             const LeanEdge& a2, const LeanEdge& b2) {
-    if constexpr (!kTranslucent) {
-        const LeanSpanParts p = SpanParts(a1, b1), q = SpanParts(a2, b2);
-        if (std::min(p.n, q.n) >= kLongSpan) {
-            return FillOpaquePairsTwo(row + p.x0, p.n + 1, p.left, p.step,
-                                      row + kBufferWidth + q.x0, q.n + 1, q.left, q.step);
-        }
-    }
-    LeanSpan<kTranslucent>(row, a1, b1);
-    LeanSpan<kTranslucent>(row + kBufferWidth, a2, b2);
-}
-
 // Two neighbouring rows whose spans are at most kPairSpan pixels long, drawn together: the
 // first row's edges in lanes 0..3 and the second row's in lanes 4..7 of each 256-bit edge
 // vector, so that one division, one set of lanes and one packing serve both rows. Most spans
@@ -552,29 +537,53 @@ VUMO_KERNEL __mmask8 PairMask(int32_t n) {
     return _cvtu32_mask8(kPairMasks[static_cast<size_t>(n)]);
 }
 
-template <bool kTranslucent>
-VUMO_KERNEL bool LeanSpanPair(uint16_t* row, const LeanEdge& a1, const LeanEdge& b1,
-                              const LeanEdge& a2, const LeanEdge& b2) {
+// The spans of two neighbouring rows: each row's first column and length less one, and in
+// lanes 0..3 (first row) and 4..7 (second row) their first colours and colour steps.
+struct PairParts {
+    int32_t x01, n1, x02, n2;
+    __m256i left, step;
+};
+
+// Each row's left end is chosen by a lane select rather than a branch, so the two rows may lie
+// either way round.
+VUMO_KERNEL PairParts SpanPairParts(const LeanEdge& a1, const LeanEdge& b1, const LeanEdge& a2,
+                                    const LeanEdge& b2) {
     const int32_t xa1 = FixedWhole(LeanX(a1)), xb1 = FixedWhole(LeanX(b1));
     const int32_t xa2 = FixedWhole(LeanX(a2)), xb2 = FixedWhole(LeanX(b2));
-    const bool swap = xa1 > xb1;
-    if (swap != (xa2 > xb2)) return false;
-    const int32_t x01 = swap ? xb1 : xa1, n1 = (swap ? xa1 : xb1) - x01;
-    const int32_t x02 = swap ? xb2 : xa2, n2 = (swap ? xa2 : xb2) - x02;
-    if (std::max(n1, n2) >= kPairSpan) return false;
+    PairParts p;
+    p.x01 = std::min(xa1, xb1);
+    p.n1 = std::max(xa1, xb1) - p.x01;
+    p.x02 = std::min(xa2, xb2);
+    p.n2 = std::max(xa2, xb2) - p.x02;
     const __m256i ea = _mm256_inserti128_si256(_mm256_castsi128_si256(a1.v), a2.v, 1);
     const __m256i eb = _mm256_inserti128_si256(_mm256_castsi128_si256(b1.v), b2.v, 1);
-    const __m256i left = swap ? eb : ea;
-    const __m256i right = swap ? ea : eb;
-    const __m256i step =
-        DividePair(_mm256_sub_epi32(right, left), kSmallReciprocals[static_cast<size_t>(n1)],
-                   kSmallReciprocals[static_cast<size_t>(n2)]);
-    const __m256i start = kTranslucent ? left : RaiseTwo(left);
-    const __m256i delta = kTranslucent ? step : RaiseTwo(step);
+    __m256i right;
+    const bool swap1 = xa1 > xb1, swap2 = xa2 > xb2;
+    if (swap1 == swap2) {
+        // Nearly always: a triangle's rows keep their edges' order.
+        p.left = swap1 ? eb : ea;
+        right = swap1 ? ea : eb;
+    } else {
+        const __mmask8 swap = _cvtu32_mask8(swap1 ? 0x0Fu : 0xF0u);
+        p.left = _mm256_mask_blend_epi32(swap, ea, eb);
+        right = _mm256_mask_blend_epi32(swap, eb, ea);
+    }
+    // Table entry 0 is zero: an empty span gets a zero step.
+    p.step =
+        DividePair(_mm256_sub_epi32(right, p.left), kSmallReciprocals[static_cast<size_t>(p.n1)],
+                   kSmallReciprocals[static_cast<size_t>(p.n2)]);
+    return p;
+}
+
+// Both rows short: one set of lanes, one packing and two masked stores serve both.
+template <bool kTranslucent>
+VUMO_KERNEL void ShortSpanPair(uint16_t* row, const PairParts& p) {
+    const __m256i start = kTranslucent ? p.left : RaiseTwo(p.left);
+    const __m256i delta = kTranslucent ? p.step : RaiseTwo(p.step);
     const Lanes l{PairLane(start, delta, 1), PairLane(start, delta, 2), PairLane(start, delta, 3)};
-    uint16_t* out1 = row + x01;
-    uint16_t* out2 = row + kBufferWidth + x02;
-    const __mmask8 mask1 = PairMask(n1), mask2 = PairMask(n2);
+    uint16_t* out1 = row + p.x01;
+    uint16_t* out2 = row + kBufferWidth + p.x02;
+    const __mmask8 mask1 = PairMask(p.n1), mask2 = PairMask(p.n2);
     __m256i pixels;
     if constexpr (kTranslucent) {
         const __m256i dest =
@@ -586,7 +595,26 @@ VUMO_KERNEL bool LeanSpanPair(uint16_t* row, const LeanEdge& a1, const LeanEdge&
     }
     _mm_mask_storeu_epi16(out1, mask1, _mm256_castsi256_si128(pixels));
     _mm_mask_storeu_epi16(out2, mask2, _mm256_extracti128_si256(pixels, 1));
-    return true;
+}
+
+template <bool kTranslucent>
+VUMO_KERNEL void SpanPair(uint16_t* row, const PairParts& p) {
+    if (std::max(p.n1, p.n2) < kPairSpan) return ShortSpanPair<kTranslucent>(row, p);
+    const __m128i left1 = _mm256_castsi256_si128(p.left), step1 = _mm256_castsi256_si128(p.step);
+    const __m128i left2 = _mm256_extracti128_si256(p.left, 1);
+    const __m128i step2 = _mm256_extracti128_si256(p.step, 1);
+    // Long opaque spans of both rows share one block loop.
+    if (!kTranslucent && std::min(p.n1, p.n2) >= kLongSpan) {
+        return FillOpaquePairsTwo(row + p.x01, p.n1 + 1, left1, step1, row + kBufferWidth + p.x02,
+                                  p.n2 + 1, left2, step2);
+    }
+    if (p.n1 != 0) {
+        FillVector<kTranslucent>(row + p.x01, p.n1 + 1, kBufferWidth - p.x01, left1, step1);
+    }
+    if (p.n2 != 0) {
+        FillVector<kTranslucent>(row + kBufferWidth + p.x02, p.n2 + 1, kBufferWidth - p.x02, left2,
+                                 step2);
+    }
 }
 
 #else
@@ -645,7 +673,10 @@ template <bool kTranslucent>
 VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep,
                           LeanEdge& b, const LeanEdge& bStep) {
 #if VUMO_ISA_LEVEL == 512
-    for (; rows >= 2; rows -= 2) {
+    // Rows two at a time. Each pair's spans are worked out before the previous pair is drawn,
+    // so that their division overlaps that drawing instead of waiting for it: the end of a
+    // long span's block loop is often mispredicted, and what follows it starts late.
+    auto nextPair = [&]() VUMO_ISA_TARGET {
         LeanEdge a1 = a, b1 = b;
         LeanAdvance(a1, aStep);
         LeanAdvance(b1, bStep);
@@ -653,10 +684,22 @@ VUMO_KERNEL void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEd
         b = b1;
         LeanAdvance(a, aStep);
         LeanAdvance(b, bStep);
-        if (!LeanSpanPair<kTranslucent>(row, a1, b1, a, b)) {
-            LeanSpanTwo<kTranslucent>(row, a1, b1, a, b);
+        return SpanPairParts(a1, b1, a, b);
+    };
+    if (rows >= 2) {
+        PairParts current = nextPair();
+        for (;;) {
+            rows -= 2;
+            if (rows < 2) {
+                SpanPair<kTranslucent>(row, current);
+                row += 2 * kBufferWidth;
+                break;
+            }
+            const PairParts next = nextPair();
+            SpanPair<kTranslucent>(row, current);
+            row += 2 * kBufferWidth;
+            current = next;
         }
-        row += 2 * kBufferWidth;
     }
 #endif
     for (int32_t k = 0; k < rows; ++k) {

@@ -322,9 +322,11 @@ TEST(DrawTriangle, EveryInstructionSetMatchesTheSteppingInsideTheBuffer) {
     auto pick = [&](int32_t lo, int32_t hi) {
         return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
     };
-    const int32_t spans[] = {3, 12, 40, 200, 998};
-    for (int n = 0; n < 200; ++n) {
-        const int32_t size = spans[n % 5];
+    // Spans around the row loops' thresholds: two short rows drawn together (up to 8 pixels),
+    // blocks of 16 and 32, long rows paired in one loop.
+    const int32_t spans[] = {3, 6, 12, 40, 60, 200, 998};
+    for (int n = 0; n < 350; ++n) {
+        const int32_t size = spans[n % 7];
         const int32_t cx = pick(1, 999), cy = pick(0, 799);
         std::array<TEckpunkt, 3> v;
         for (auto& p : v) {
@@ -334,6 +336,10 @@ TEST(DrawTriangle, EveryInstructionSetMatchesTheSteppingInsideTheBuffer) {
             p.red = pick(0, top);
             p.green = pick(0, top);
             p.blue = pick(0, top);
+        }
+        // Flat, wide triangles: neighbouring rows of very different lengths.
+        if (n % 11 == 7) {
+            for (auto& p : v) p.y = std::clamp(cy + pick(-4, 4), 0, kBufferHeight - 1);
         }
         if (n % 6 == 1) v[1].y = v[0].y;  // flat tops and bottoms
         if (n % 6 == 2) v[2].y = v[1].y;
