@@ -8,6 +8,7 @@
 // stepping, the span's colour steps, the pixel loop) runs without calls or dispatch.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -441,8 +442,16 @@ struct LeanEdge {
     __m128i v;
 };
 
+// A corner's row and colours, y, red, green, blue, which lie side by side in TEckpunkt, in one
+// load.
+VUMO_KERNEL __m128i RowAndColours(const TEckpunkt& c) {
+    static_assert(offsetof(TEckpunkt, red) == offsetof(TEckpunkt, y) + 4 &&
+                  offsetof(TEckpunkt, blue) == offsetof(TEckpunkt, y) + 12);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.y));
+}
+
 VUMO_KERNEL LeanEdge LeanEdgeAt(int32_t x, const TEckpunkt& c) {
-    return {_mm_setr_epi32(x, c.red, c.green, c.blue)};
+    return {_mm_insert_epi32(RowAndColours(c), x, 0)};
 }
 
 VUMO_KERNEL int32_t LeanX(const LeanEdge& e) {
@@ -460,8 +469,8 @@ VUMO_KERNEL __m128i DivideSmall4(__m128i a, uint64_t reciprocal) {
 }
 
 VUMO_KERNEL LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
-    const __m128i diff = _mm_setr_epi32(ToFixed16(to.x - from.x), to.red - from.red,
-                                        to.green - from.green, to.blue - from.blue);
+    const __m128i diff = _mm_insert_epi32(_mm_sub_epi32(RowAndColours(to), RowAndColours(from)),
+                                          ToFixed16(to.x - from.x), 0);
     return {DivideSmall4(diff, kSmallReciprocals[static_cast<size_t>(height)])};
 }
 
