@@ -505,12 +505,10 @@ VUMO_KERNEL void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
     FillVector<kTranslucent>(row + p.x0, p.n + 1, kBufferWidth - p.x0, p.left, p.step);
 }
 
-// Two neighbouring rows whose spans are at most kPairSpan pixels long, drawn together: the
-// first row's edges in lanes 0..3 and the second row's in lanes 4..7 of each 256-bit edge
-// vector, so that one division, one set of lanes and one packing serve both rows. Most spans
-// of small triangles are this short, and for them the per-row set-up, not the pixels, is the
-// cost. Returns false, having drawn nothing, when a span is longer or the two rows have their
-// edges the other way round from each other; the caller then draws the rows one at a time.
+// Rows are drawn two at a time: the first row's edges in lanes 0..3 and the second row's in
+// lanes 4..7 of each 256-bit edge vector, so that one division serves both rows, and when both
+// spans are at most kPairSpan pixels long one set of lanes and one packing too. Most spans of
+// small triangles are this short, and for them the per-row set-up, not the pixels, is the cost.
 inline constexpr int32_t kPairSpan = 8;
 
 // Lane k of each row's edge (lanes 0..3 and 4..7 of v) spread over that row's eight lanes.
