@@ -182,8 +182,8 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
 
 // The corners ordered by row into v1, v2, v3; false when all three share a row (nothing to
 // draw). Equal rows exchange too; the order of the three steps decides which corner is V1. The
-// steps exchange pointers, which compile to conditional moves rather than branches that the
-// random corner order of neighbouring triangles would mispredict.
+// steps exchange pointers, so no corner is copied. (A branch-free form with masks measured
+// slower: it puts the compares ahead of every load of the corners.)
 [[gnu::always_inline]] inline bool SortByRow(const TEckpunkt& a, const TEckpunkt& b,
                                              const TEckpunkt& c, const TEckpunkt*& v1,
                                              const TEckpunkt*& v2, const TEckpunkt*& v3) {
