@@ -5,6 +5,10 @@
 //   2. The intro video.
 //   3. The game, until Escape (exit 0).
 //
+// The intro and the game are two loops over one platform (game/framework/platform.h): one
+// window from the intro's first frame to the game's end. SIGTERM or SIGINT ends either as
+// Escape would (exit 0).
+//
 // An error that nothing else handles ends the program through the error box with exit code 1.
 // A malformed headless script (VUMO_SCRIPT) ends it with exit code 2 before anything else runs.
 
@@ -29,6 +33,7 @@ constexpr int kExitStartupError = 217;
 
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
+    CatchQuitSignals();
     SetErrorBoxHandler(ShowPlatformErrorBox);
 
     // A typo in a test script must never pass silently, so the whole script is read first.
@@ -53,7 +58,7 @@ int Run(const std::vector<std::string>& args) {
     // Escape in the game would. Step 3: the game.
     int code = kExitOk;
     try {
-        if (RunIntro() == IntroEnd::kFinished) {
+        if (RunIntro(ActivePlatform(), IntroVideoPath()) == IntroEnd::kFinished) {
             auto game = std::make_unique<Game>();
             RunGame(*game, library, args);
         }

@@ -1,5 +1,5 @@
 // The intro's player: decoding, scaling into the 640x480 panel and resampling the sound of a
-// 640x480 film at 30 frames per second. The counter cpu_per_film_second is the CPU time one
+// 640x480 film at 30 frames per second. The counter cpuPerFilmSecond is the CPU time one
 // second of film costs, that is the share of one core that real-time playing takes (it must
 // stay well under a quarter: 250 ms).
 
@@ -78,7 +78,7 @@ void Intro_PlayFilm(benchmark::State& state, const std::string& codec) {
     state.counters["frames"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     // CPU seconds per second of film.
-    state.counters["cpu_per_film_second"] = benchmark::Counter(
+    state.counters["cpuPerFilmSecond"] = benchmark::Counter(
         kFilmSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 static_cast<size_t>(vumo::kPanelWidth) * vumo::kPanelHeight) {
                 vumo::fuzz::Fail("panel lost its size");
             }
-        } else if (vumo::DecodedAudio(*player).size() > player->audio_buffer.size()) {
+        } else if (vumo::DecodedAudio(*player).size() > player->audioBuffer.size()) {
             vumo::fuzz::Fail("more sound than the buffer holds");
         }
     }

@@ -53,12 +53,12 @@ std::string FindSansFont() {
 
 bool DrawPanelText(std::span<uint16_t> panel, const std::string& text) {
     std::fill(panel.begin(), panel.end(), uint16_t{0});
-    const std::string font_file = FindSansFont();
-    if (font_file.empty()) return false;
+    const std::string fontFile = FindSansFont();
+    if (fontFile.empty()) return false;
     TtfSession ttf;
     if (!ttf.ok) return false;
     std::unique_ptr<TTF_Font, decltype(&TTF_CloseFont)> font(
-        TTF_OpenFont(font_file.c_str(), kPanelFontPoints), &TTF_CloseFont);
+        TTF_OpenFont(fontFile.c_str(), kPanelFontPoints), &TTF_CloseFont);
     if (!font) return false;
     const SDL_Color white{255, 255, 255, 255};
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> rendered(

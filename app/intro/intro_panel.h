@@ -25,11 +25,11 @@ std::string FindSansFont();
 bool DrawPanelText(std::span<uint16_t> panel, const std::string& text);
 
 // Where the panel's top-left corner lands on a width x height screen: centred, truncating.
-inline int PanelLeft(int screen_width) {
-    return (screen_width - kPanelWidth) / 2;
+inline int PanelLeft(int screenWidth) {
+    return (screenWidth - kPanelWidth) / 2;
 }
-inline int PanelTop(int screen_height) {
-    return (screen_height - kPanelHeight) / 2;
+inline int PanelTop(int screenHeight) {
+    return (screenHeight - kPanelHeight) / 2;
 }
 
 // The whole intro screen: black, with the panel centred (clipped where the screen is smaller).

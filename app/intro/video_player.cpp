@@ -64,57 +64,57 @@ std::unique_ptr<AVCodecContext, CodecContextDeleter> OpenDecoder(AVStream* strea
 
 // The time of a decoded frame in seconds from the film's start; frames without a timestamp
 // continue from `next`.
-double FrameTime(const AVFrame& f, double time_base, double start, double next) {
+double FrameTime(const AVFrame& f, double timeBase, double start, double next) {
     const int64_t ts = f.best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE || time_base <= 0.0) return next;
-    return static_cast<double>(ts) * time_base - start;
+    if (ts == AV_NOPTS_VALUE || timeBase <= 0.0) return next;
+    return static_cast<double>(ts) * timeBase - start;
 }
 
 bool PrepareScaler(VideoPlayer& p, const AVFrame& f) {
-    if (p.scaler && f.width == p.scaler_width && f.height == p.scaler_height &&
-        f.format == p.scaler_format) {
+    if (p.scaler && f.width == p.scalerWidth && f.height == p.scalerHeight &&
+        f.format == p.scalerFormat) {
         return true;
     }
     p.scaler.reset();
-    p.scaler_width = f.width;
-    p.scaler_height = f.height;
-    p.scaler_format = f.format;
+    p.scalerWidth = f.width;
+    p.scalerHeight = f.height;
+    p.scalerFormat = f.format;
     const auto format = static_cast<AVPixelFormat>(f.format);
     if (f.width <= 0 || f.height <= 0 || sws_isSupportedInput(format) <= 0) return false;
-    const PanelRect rect = FitToPanel(f.width, f.height, p.pixel_aspect);
+    const PanelRect rect = FitToPanel(f.width, f.height, p.pixelAspect);
     if (rect.width <= 0 || rect.height <= 0) return false;
     p.scaler.reset(sws_getContext(f.width, f.height, format, rect.width, rect.height,
                                   AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!p.scaler) return false;
     // A new picture size leaves other parts of the panel uncovered: they are black.
     std::fill(p.panel.begin(), p.panel.end(), uint16_t{0});
-    p.picture_rect = rect;
+    p.pictureRect = rect;
     return true;
 }
 
 bool PrepareResampler(VideoPlayer& p, const AVFrame& f) {
-    if (p.resampler && f.sample_rate == p.resampler_rate && f.format == p.resampler_format) {
+    if (p.resampler && f.sample_rate == p.resamplerRate && f.format == p.resamplerFormat) {
         return true;
     }
     p.resampler.reset();
-    p.resampler_rate = f.sample_rate;
-    p.resampler_format = f.format;
+    p.resamplerRate = f.sample_rate;
+    p.resamplerFormat = f.format;
     if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0) return false;
 
-    AVChannelLayout in_layout{};
+    AVChannelLayout inLayout{};
     if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&in_layout, f.ch_layout.nb_channels);
-    } else if (av_channel_layout_copy(&in_layout, &f.ch_layout) < 0) {
+        av_channel_layout_default(&inLayout, f.ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&inLayout, &f.ch_layout) < 0) {
         return false;
     }
-    AVChannelLayout out_layout{};
-    av_channel_layout_default(&out_layout, p.audio_format.channels);
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, p.audioFormat.channels);
     SwrContext* swr = nullptr;
-    const int r = swr_alloc_set_opts2(
-        &swr, &out_layout, AV_SAMPLE_FMT_S16, p.audio_format.sample_rate, &in_layout,
-        static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in_layout);
-    av_channel_layout_uninit(&out_layout);
+    const int r = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, p.audioFormat.sampleRate,
+                                      &inLayout, static_cast<AVSampleFormat>(f.format),
+                                      f.sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
     p.resampler.reset(swr);
     if (r < 0 || !p.resampler || swr_init(p.resampler.get()) < 0) {
         p.resampler.reset();
@@ -123,21 +123,21 @@ bool PrepareResampler(VideoPlayer& p, const AVFrame& f) {
     return true;
 }
 
-// Resamples player.audio_frame into audio_buffer. False when there is nothing to give.
+// Resamples player.audioFrame into audioBuffer. False when there is nothing to give.
 bool ResampleAudio(VideoPlayer& p) {
-    const AVFrame& f = *p.audio_frame;
+    const AVFrame& f = *p.audioFrame;
     if (f.nb_samples <= 0 || !PrepareResampler(p, f)) return false;
-    const int out_max = swr_get_out_samples(p.resampler.get(), f.nb_samples);
-    if (out_max <= 0) return false;
-    const size_t needed = static_cast<size_t>(out_max) * p.audio_format.channels;
-    if (p.audio_buffer.size() < needed) p.audio_buffer.resize(needed);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(p.audio_buffer.data())};
-    const int n = swr_convert(p.resampler.get(), out, out_max,
+    const int outMax = swr_get_out_samples(p.resampler.get(), f.nb_samples);
+    if (outMax <= 0) return false;
+    const size_t needed = static_cast<size_t>(outMax) * p.audioFormat.channels;
+    if (p.audioBuffer.size() < needed) p.audioBuffer.resize(needed);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(p.audioBuffer.data())};
+    const int n = swr_convert(p.resampler.get(), out, outMax,
                               const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
     if (n <= 0) return false;
-    p.audio_samples = static_cast<size_t>(n) * p.audio_format.channels;
-    p.audio_time = FrameTime(f, p.audio_time_base, p.start_time, p.audio_next_time);
-    p.audio_next_time = p.audio_time + static_cast<double>(n) / p.audio_format.sample_rate;
+    p.audioSamples = static_cast<size_t>(n) * p.audioFormat.channels;
+    p.audioTime = FrameTime(f, p.audioTimeBase, p.startTime, p.audioNextTime);
+    p.audioNextTime = p.audioTime + static_cast<double>(n) / p.audioFormat.sampleRate;
     return true;
 }
 
@@ -152,9 +152,9 @@ Received ReceiveFrom(VideoPlayer& p, AVCodecContext* codec, AVFrame* frame, bool
     if (r == AVERROR_EOF) {
         done = true;
     } else if (r != AVERROR(EAGAIN)) {
-        ++p.failures_in_a_row;
+        ++p.failuresInARow;
         // While draining, a decoder that fails will not recover.
-        if (p.demux_done) done = true;
+        if (p.demuxDone) done = true;
     }
     return Received::kNothing;
 }
@@ -170,23 +170,23 @@ void SendTo(VideoPlayer& p, AVCodecContext* codec, const AVPacket* packet, bool&
         done = true;
         return;
     }
-    ++p.failures_in_a_row;
+    ++p.failuresInARow;
     // A decode error can still leave frames behind it.
     pending = true;
 }
 
 }  // namespace
 
-PanelRect FitToPanel(int width, int height, double pixel_aspect) {
+PanelRect FitToPanel(int width, int height, double pixelAspect) {
     if (width <= 0 || height <= 0) return {};
-    if (!(pixel_aspect > 0.0) || pixel_aspect > 1000.0 || pixel_aspect < 0.001) pixel_aspect = 1.0;
-    const double shown_width = width * pixel_aspect;
+    if (!(pixelAspect > 0.0) || pixelAspect > 1000.0 || pixelAspect < 0.001) pixelAspect = 1.0;
+    const double shownWidth = width * pixelAspect;
     int w = kPanelWidth;
     int h = kPanelHeight;
-    if (shown_width * kPanelHeight >= static_cast<double>(height) * kPanelWidth) {
-        h = std::clamp(RoundHalfEven(height * kPanelWidth / shown_width), 1, kPanelHeight);
+    if (shownWidth * kPanelHeight >= static_cast<double>(height) * kPanelWidth) {
+        h = std::clamp(RoundHalfEven(height * kPanelWidth / shownWidth), 1, kPanelHeight);
     } else {
-        w = std::clamp(RoundHalfEven(shown_width * kPanelHeight / height), 1, kPanelWidth);
+        w = std::clamp(RoundHalfEven(shownWidth * kPanelHeight / height), 1, kPanelWidth);
     }
     return {(kPanelWidth - w) / 2, (kPanelHeight - h) / 2, w, h};
 }
@@ -202,91 +202,90 @@ std::optional<VideoPlayer> OpenVideo(const std::filesystem::path& path,
     p.format.reset(raw);
     if (avformat_find_stream_info(p.format.get(), nullptr) < 0) return std::nullopt;
 
-    p.video_stream = av_find_best_stream(p.format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (p.video_stream < 0) return std::nullopt;
-    AVStream* vs = p.format->streams[p.video_stream];
-    p.video_codec = OpenDecoder(vs);
-    if (!p.video_codec) return std::nullopt;
-    p.video_time_base = Seconds(vs->time_base);
+    p.videoStream = av_find_best_stream(p.format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (p.videoStream < 0) return std::nullopt;
+    AVStream* vs = p.format->streams[p.videoStream];
+    p.videoCodec = OpenDecoder(vs);
+    if (!p.videoCodec) return std::nullopt;
+    p.videoTimeBase = Seconds(vs->time_base);
 
     const AVRational rate = av_guess_frame_rate(p.format.get(), vs, nullptr);
-    p.frame_duration = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : kFallbackFrameDuration;
-    if (!(p.frame_duration > 0.0) || p.frame_duration > 10.0) {
-        p.frame_duration = kFallbackFrameDuration;
+    p.frameDuration = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : kFallbackFrameDuration;
+    if (!(p.frameDuration > 0.0) || p.frameDuration > 10.0) {
+        p.frameDuration = kFallbackFrameDuration;
     }
     const AVRational sar = av_guess_sample_aspect_ratio(p.format.get(), vs, nullptr);
-    if (sar.num > 0 && sar.den > 0) p.pixel_aspect = av_q2d(sar);
+    if (sar.num > 0 && sar.den > 0) p.pixelAspect = av_q2d(sar);
     if (p.format->start_time != AV_NOPTS_VALUE && p.format->start_time > 0) {
-        p.start_time = static_cast<double>(p.format->start_time) / AV_TIME_BASE;
+        p.startTime = static_cast<double>(p.format->start_time) / AV_TIME_BASE;
     }
 
-    if (audio && audio->sample_rate > 0 && audio->channels > 0) {
-        p.audio_stream =
-            av_find_best_stream(p.format.get(), AVMEDIA_TYPE_AUDIO, -1, p.video_stream, nullptr, 0);
-        if (p.audio_stream >= 0) {
-            AVStream* as = p.format->streams[p.audio_stream];
-            p.audio_codec = OpenDecoder(as);
-            p.audio_time_base = Seconds(as->time_base);
-            p.audio_format = *audio;
+    if (audio && audio->sampleRate > 0 && audio->channels > 0) {
+        p.audioStream =
+            av_find_best_stream(p.format.get(), AVMEDIA_TYPE_AUDIO, -1, p.videoStream, nullptr, 0);
+        if (p.audioStream >= 0) {
+            AVStream* as = p.format->streams[p.audioStream];
+            p.audioCodec = OpenDecoder(as);
+            p.audioTimeBase = Seconds(as->time_base);
+            p.audioFormat = *audio;
         }
-        if (!p.audio_codec) p.audio_stream = -1;  // undecodable sound: play silently
+        if (!p.audioCodec) p.audioStream = -1;  // undecodable sound: play silently
     }
 
     p.frame.reset(av_frame_alloc());
-    p.audio_frame.reset(av_frame_alloc());
+    p.audioFrame.reset(av_frame_alloc());
     p.packet.reset(av_packet_alloc());
-    if (!p.frame || !p.audio_frame || !p.packet) return std::nullopt;
+    if (!p.frame || !p.audioFrame || !p.packet) return std::nullopt;
     p.panel.assign(static_cast<size_t>(kPanelWidth) * kPanelHeight, 0);
-    p.audio_done = !p.audio_codec;
+    p.audioDone = !p.audioCodec;
     return p;
 }
 
 DecodeResult DecodeNext(VideoPlayer& p) {
     for (int packets = 0; packets < kMaxPacketsPerCall; ++packets) {
-        if (p.video_pending && !p.video_done &&
-            ReceiveFrom(p, p.video_codec.get(), p.frame.get(), p.video_pending, p.video_done) ==
+        if (p.videoPending && !p.videoDone &&
+            ReceiveFrom(p, p.videoCodec.get(), p.frame.get(), p.videoPending, p.videoDone) ==
                 Received::kFrame) {
-            p.failures_in_a_row = 0;
-            p.video_time = FrameTime(*p.frame, p.video_time_base, p.start_time,
-                                     p.has_video_time ? p.video_time + p.frame_duration : 0.0);
-            p.has_video_time = true;
-            ++p.frames_decoded;
+            p.failuresInARow = 0;
+            p.videoTime = FrameTime(*p.frame, p.videoTimeBase, p.startTime,
+                                    p.hasVideoTime ? p.videoTime + p.frameDuration : 0.0);
+            p.hasVideoTime = true;
+            ++p.framesDecoded;
             return DecodeResult::kVideoFrame;
         }
-        if (p.audio_pending && !p.audio_done &&
-            ReceiveFrom(p, p.audio_codec.get(), p.audio_frame.get(), p.audio_pending,
-                        p.audio_done) == Received::kFrame) {
+        if (p.audioPending && !p.audioDone &&
+            ReceiveFrom(p, p.audioCodec.get(), p.audioFrame.get(), p.audioPending, p.audioDone) ==
+                Received::kFrame) {
             if (ResampleAudio(p)) {
-                p.failures_in_a_row = 0;
+                p.failuresInARow = 0;
                 return DecodeResult::kAudio;
             }
             continue;
         }
-        if (p.failures_in_a_row >= kMaxFailuresInARow) break;
-        if (p.demux_done) {
-            if ((p.video_pending && !p.video_done) || (p.audio_pending && !p.audio_done)) continue;
+        if (p.failuresInARow >= kMaxFailuresInARow) break;
+        if (p.demuxDone) {
+            if ((p.videoPending && !p.videoDone) || (p.audioPending && !p.audioDone)) continue;
             break;
         }
 
         if (av_read_frame(p.format.get(), p.packet.get()) < 0) {
             // The end of the file, or as far as a damaged file can be read: drain the decoders.
-            p.demux_done = true;
-            SendTo(p, p.video_codec.get(), nullptr, p.video_pending, p.video_done);
-            if (!p.audio_done)
-                SendTo(p, p.audio_codec.get(), nullptr, p.audio_pending, p.audio_done);
+            p.demuxDone = true;
+            SendTo(p, p.videoCodec.get(), nullptr, p.videoPending, p.videoDone);
+            if (!p.audioDone) SendTo(p, p.audioCodec.get(), nullptr, p.audioPending, p.audioDone);
             continue;
         }
-        if (p.packet->stream_index == p.video_stream && !p.video_done) {
-            SendTo(p, p.video_codec.get(), p.packet.get(), p.video_pending, p.video_done);
-        } else if (p.packet->stream_index == p.audio_stream && !p.audio_done) {
-            SendTo(p, p.audio_codec.get(), p.packet.get(), p.audio_pending, p.audio_done);
+        if (p.packet->stream_index == p.videoStream && !p.videoDone) {
+            SendTo(p, p.videoCodec.get(), p.packet.get(), p.videoPending, p.videoDone);
+        } else if (p.packet->stream_index == p.audioStream && !p.audioDone) {
+            SendTo(p, p.audioCodec.get(), p.packet.get(), p.audioPending, p.audioDone);
         }
         av_packet_unref(p.packet.get());
     }
-    p.video_done = true;
-    p.audio_done = true;
-    p.demux_done = true;
-    p.video_pending = p.audio_pending = false;
+    p.videoDone = true;
+    p.audioDone = true;
+    p.demuxDone = true;
+    p.videoPending = p.audioPending = false;
     return DecodeResult::kEnd;
 }
 
@@ -307,12 +306,12 @@ bool DecodeNextVideoFrame(VideoPlayer& p) {
 bool ConvertPicture(VideoPlayer& p) {
     const AVFrame& f = *p.frame;
     if (f.data[0] == nullptr || !PrepareScaler(p, f)) return false;
-    const PanelRect& r = p.picture_rect;
+    const PanelRect& r = p.pictureRect;
     uint8_t* dst[4] = {
         reinterpret_cast<uint8_t*>(p.panel.data() + static_cast<size_t>(r.y) * kPanelWidth + r.x),
         nullptr, nullptr, nullptr};
-    const int dst_stride[4] = {kPanelWidth * static_cast<int>(sizeof(uint16_t)), 0, 0, 0};
-    const int rows = sws_scale(p.scaler.get(), f.data, f.linesize, 0, f.height, dst, dst_stride);
+    const int dstStride[4] = {kPanelWidth * static_cast<int>(sizeof(uint16_t)), 0, 0, 0};
+    const int rows = sws_scale(p.scaler.get(), f.data, f.linesize, 0, f.height, dst, dstStride);
     return rows > 0;
 }
 

@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include "game/framework/platform.h"
+
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
@@ -48,11 +50,8 @@ struct SwrContextDeleter {
     void operator()(SwrContext* p) const;
 };
 
-// The sound format the caller's audio device wants: interleaved signed 16-bit samples.
-struct AudioOutputFormat {
-    int sample_rate = 0;
-    int channels = 0;
-};
+// The sound format the caller's audio output wants: interleaved signed 16-bit samples.
+using AudioOutputFormat = AudioFormat;
 
 // A rectangle inside the panel, in panel pixels.
 struct PanelRect {
@@ -64,57 +63,57 @@ struct PanelRect {
 
 struct VideoPlayer {
     std::unique_ptr<AVFormatContext, FormatContextDeleter> format;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> video_codec;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> audio_codec;  // null: play silently
-    std::unique_ptr<AVFrame, FrameDeleter> frame;                      // the last decoded picture
-    std::unique_ptr<AVFrame, FrameDeleter> audio_frame;                // the last decoded sound
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> videoCodec;
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> audioCodec;  // null: play silently
+    std::unique_ptr<AVFrame, FrameDeleter> frame;                     // the last decoded picture
+    std::unique_ptr<AVFrame, FrameDeleter> audioFrame;                // the last decoded sound
     std::unique_ptr<AVPacket, PacketDeleter> packet;
     std::unique_ptr<SwsContext, SwsContextDeleter> scaler;
     std::unique_ptr<SwrContext, SwrContextDeleter> resampler;
 
-    int video_stream = -1;
-    int audio_stream = -1;
-    double video_time_base = 0.0;  // seconds per timestamp unit
-    double audio_time_base = 0.0;
-    double frame_duration = 0.0;  // seconds per frame, from the stream's nominal rate
-    double start_time = 0.0;      // the file's first timestamp: time 0 of the film
-    double pixel_aspect = 1.0;    // width / height of one source pixel
+    int videoStream = -1;
+    int audioStream = -1;
+    double videoTimeBase = 0.0;  // seconds per timestamp unit
+    double audioTimeBase = 0.0;
+    double frameDuration = 0.0;  // seconds per frame, from the stream's nominal rate
+    double startTime = 0.0;      // the file's first timestamp: time 0 of the film
+    double pixelAspect = 1.0;    // width / height of one source pixel
 
     // Where the picture lands in the panel: centred, aspect kept, as large as fits.
-    PanelRect picture_rect;
+    PanelRect pictureRect;
     // The source geometry the scaler was made for; a change rebuilds it.
-    int scaler_width = 0;
-    int scaler_height = 0;
-    int scaler_format = -1;
+    int scalerWidth = 0;
+    int scalerHeight = 0;
+    int scalerFormat = -1;
 
-    AudioOutputFormat audio_format;
-    int resampler_rate = 0;
-    int resampler_format = -1;
+    AudioOutputFormat audioFormat;
+    int resamplerRate = 0;
+    int resamplerFormat = -1;
 
     // Decoding state.
-    bool demux_done = false;     // the demuxer has no more packets; decoders are draining
-    bool video_done = false;     // the video decoder has given its last frame
-    bool audio_done = false;     // the audio decoder has given its last samples
-    bool video_pending = false;  // the video decoder may hold frames to receive
-    bool audio_pending = false;
-    int failures_in_a_row = 0;  // packets the decoders refused since the last good output
+    bool demuxDone = false;     // the demuxer has no more packets; decoders are draining
+    bool videoDone = false;     // the video decoder has given its last frame
+    bool audioDone = false;     // the audio decoder has given its last samples
+    bool videoPending = false;  // the video decoder may hold frames to receive
+    bool audioPending = false;
+    int failuresInARow = 0;  // packets the decoders refused since the last good output
 
     // The last decoded video frame: its time in seconds. Its picture stays in `frame` until
     // ConvertPicture or the next decode.
-    double video_time = 0.0;
-    bool has_video_time = false;
-    int64_t frames_decoded = 0;
+    double videoTime = 0.0;
+    bool hasVideoTime = false;
+    int64_t framesDecoded = 0;
 
     // The panel: kPanelWidth x kPanelHeight RGB565 pixels, rows of exactly kPanelWidth, black
-    // outside picture_rect.
+    // outside pictureRect.
     std::vector<uint16_t> panel;
 
     // The sound of the last DecodeNext that returned kAudio: interleaved samples and the time
     // in seconds of its first sample. The buffer only grows.
-    std::vector<int16_t> audio_buffer;
-    size_t audio_samples = 0;  // values used in audio_buffer (frames x channels)
-    double audio_time = 0.0;
-    double audio_next_time = 0.0;  // where sound without a timestamp continues
+    std::vector<int16_t> audioBuffer;
+    size_t audioSamples = 0;  // values used in audioBuffer (frames x channels)
+    double audioTime = 0.0;
+    double audioNextTime = 0.0;  // where sound without a timestamp continues
 };
 
 // Opens `path` and prepares its first video stream; with `audio` given and an audio stream
@@ -124,8 +123,8 @@ std::optional<VideoPlayer> OpenVideo(const std::filesystem::path& path,
                                      std::optional<AudioOutputFormat> audio = std::nullopt);
 
 enum class DecodeResult {
-    kVideoFrame,  // a picture is in player.frame, its time in player.video_time
-    kAudio,       // sound is in player.audio_buffer (audio_samples values) from audio_time
+    kVideoFrame,  // a picture is in player.frame, its time in player.videoTime
+    kAudio,       // sound is in player.audioBuffer (audioSamples values) from audioTime
     kEnd,         // nothing more can be decoded
 };
 
@@ -142,11 +141,11 @@ bool ConvertPicture(VideoPlayer& player);
 
 // The sound decoded by the last kAudio result.
 inline std::span<const int16_t> DecodedAudio(const VideoPlayer& player) {
-    return {player.audio_buffer.data(), player.audio_samples};
+    return {player.audioBuffer.data(), player.audioSamples};
 }
 
 // The rectangle a width x height picture with the given pixel aspect (width/height of one
 // pixel) fills when it is fitted into the panel, centred, aspect kept.
-PanelRect FitToPanel(int width, int height, double pixel_aspect = 1.0);
+PanelRect FitToPanel(int width, int height, double pixelAspect = 1.0);
 
 }  // namespace vumo

@@ -1,33 +1,34 @@
-// The platform-independent half of the framework: records, surfaces, blits, callbacks and
-// result codes. Everything that touches a platform goes through the Backend chosen in GM_init.
+// The game framework's operations over the platform: records, surfaces, blits, callbacks, result
+// codes, and the game's main loop.
 
 #include "framework.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-
-#include "backend.h"
+#include <iostream>
+#include <sstream>
 
 namespace vumo {
 namespace {
 
 struct FrameworkState {
-    GMDriverOptions options;
-    std::unique_ptr<Backend> backend;
+    bool started = false;  // GM_init succeeded
     GMGame game;
     std::deque<MGLDC> surfaces;  // a deque never moves its elements: handed-out pointers stay
-    MGLDC* current = nullptr;
     GMDrawFunc draw;
     GMGameLogicFunc logic;
     GMKeyDownFunc keyDown;
-    GMModeSwitchFunc modeSwitch;
     GMStatsFunc stats;
     bool exitRequested = false;
     bool displayOpen = false;
-    uint64_t frames = 0;
+    uint64_t frames = 0;  // GM_swapBuffers calls so far
 };
+
+constexpr double kTickSeconds = 1.0 / kTicksPerSecond;
+// After a stall (a dragged window, a debugger) the game does not race to catch up: at most this
+// much game time is made up at once.
+constexpr double kMaxCatchUpSeconds = 0.25;
 
 std::unique_ptr<FrameworkState>& State() {
     static std::unique_ptr<FrameworkState> state;
@@ -61,26 +62,69 @@ MGLDC& NewSurface(FrameworkState& state, int32_t width, int32_t height, const Pi
     return dc;
 }
 
+// True while the loop goes on: no GM_exit and no quit signal.
+bool Running(const FrameworkState& state) {
+    return !state.exitRequested && !QuitSignalled();
+}
+
+void Repeat(const FrameworkState& state, uint32_t count, const std::function<void()>& step) {
+    for (uint32_t i = 0; i < count && Running(state) && step; ++i) step();
+}
+
+void KeyDown(FrameworkState& state, const Event& key, double now) {
+    GMEvent event;
+    event.what = kEventKeyDown;
+    event.when = static_cast<uint32_t>(now * 1000.0);
+    event.message = key.code;
+    event.key = key.key;
+    if (state.keyDown) state.keyDown(&event);
+}
+
+void PrintStats(const FrameworkState& state) {
+    std::ostringstream line;
+    line << "stats frames=" << state.frames;
+    if (state.stats) line << ' ' << state.stats();
+    std::cout << line.str() << std::endl;
+}
+
+// Real time: the logic ticks that are due, then one frame.
+class RealTimeStepper {
+  public:
+    explicit RealTimeStepper(const Platform& platform) : last_(platform.Now()) {}
+
+    void Step(FrameworkState& state, Platform& platform) {
+        const double now = platform.Now();
+        pending_ = std::min(pending_ + (now - last_), kMaxCatchUpSeconds);
+        last_ = now;
+        while (pending_ >= kTickSeconds && Running(state)) {
+            if (state.logic) state.logic();
+            pending_ -= kTickSeconds;
+        }
+        if (!Running(state)) return;
+        if (state.draw) {
+            state.draw();
+        } else {
+            platform.Wait(0.001);
+        }
+    }
+
+  private:
+    double last_;
+    double pending_ = 0.0;  // game time not yet turned into ticks
+};
+
 }  // namespace
 
-bool HeadlessRequested() {
-    const char* script = std::getenv("VUMO_SCRIPT");
-    return script != nullptr && script[0] != '\0';
-}
-
-void GM_setDriverOptions(const GMDriverOptions& options) {
-    EnsureState().options = options;
-}
+void GM_setDriverOptions(const GMDriverOptions& /*options*/) {}
 
 GMGame* GM_init(const char* name) {
     FrameworkState& state = EnsureState();
-    state.backend = HeadlessRequested() ? MakeHeadlessBackend() : MakeSdlBackend();
     std::string error;
-    if (!state.backend->Init(name, error)) {
-        state.backend.reset();
+    if (!ActivePlatform().Start(error)) {
         SetResult(grNoDisplay, error);
         return nullptr;
     }
+    state.started = true;
     state.game.name = name;
     state.exitRequested = false;
     SetResult(grOK, {});
@@ -96,20 +140,18 @@ void GM_setGameLogicFunc(GMGameLogicFunc func) {
 void GM_setKeyDownFunc(GMKeyDownFunc func) {
     EnsureState().keyDown = std::move(func);
 }
-void GM_setModeSwitchFunc(GMModeSwitchFunc func) {
-    EnsureState().modeSwitch = std::move(func);
-}
+void GM_setModeSwitchFunc(GMModeSwitchFunc /*func*/) {}
 void GM_setStatsFunc(GMStatsFunc func) {
     EnsureState().stats = std::move(func);
 }
 
 int GM_findMode(GMModeInfo* mode, int32_t xRes, int32_t yRes, int32_t bits) {
     FrameworkState& state = EnsureState();
-    if (!state.backend) {
+    if (!state.started) {
         SetResult(grNoInit, "the game framework is not initialised");
         return 0;
     }
-    if (!state.backend->HasMode(xRes, yRes, bits)) {
+    if (!ActivePlatform().HasMode(xRes, yRes, bits)) {
         SetResult(grNoModeSupport, "display mode not available");
         return 0;
     }
@@ -119,7 +161,7 @@ int GM_findMode(GMModeInfo* mode, int32_t xRes, int32_t yRes, int32_t bits) {
 
 int GM_setMode(GMModeInfo* mode, int32_t /*windowed*/, int32_t /*pages*/, int32_t /*forceSysMem*/) {
     FrameworkState& state = EnsureState();
-    if (!state.backend) {
+    if (!state.started) {
         SetResult(grNoInit, "the game framework is not initialised");
         return 0;
     }
@@ -128,7 +170,7 @@ int GM_setMode(GMModeInfo* mode, int32_t /*windowed*/, int32_t /*pages*/, int32_
         return 0;
     }
     std::string error;
-    if (!state.backend->OpenDisplay(error)) {
+    if (!ActivePlatform().OpenScreen(error)) {
         SetResult(grFailedInit, error);
         return 0;
     }
@@ -142,16 +184,33 @@ int GM_setMode(GMModeInfo* mode, int32_t /*windowed*/, int32_t /*pages*/, int32_
 
 void GM_mainLoop() {
     FrameworkState& state = EnsureState();
-    if (!state.backend || !state.displayOpen) return;
+    if (!state.displayOpen) return;
+    Platform& platform = ActivePlatform();
     state.exitRequested = false;
-    LoopCallbacks callbacks;
-    callbacks.draw = &state.draw;
-    callbacks.logic = &state.logic;
-    callbacks.keyDown = &state.keyDown;
-    callbacks.stats = &state.stats;
-    callbacks.exitRequested = &state.exitRequested;
-    callbacks.frameCount = &state.frames;
-    state.backend->MainLoop(callbacks);
+    RealTimeStepper realTime(platform);
+    while (Running(state)) {
+        const Event event = platform.Poll();
+        switch (event.type) {
+            case EventType::kQuit:
+            case EventType::kClose:
+                return;
+            case EventType::kKey:
+                KeyDown(state, event, platform.Now());
+                break;
+            case EventType::kTick:
+                Repeat(state, event.count, state.logic);
+                break;
+            case EventType::kFrame:
+                Repeat(state, event.count, state.draw);
+                break;
+            case EventType::kStats:
+                PrintStats(state);
+                break;
+            case EventType::kIdle:
+                realTime.Step(state, platform);
+                break;
+        }
+    }
 }
 
 void GM_exit() {
@@ -160,14 +219,16 @@ void GM_exit() {
 
 void GM_swapBuffers(int32_t /*waitVRT*/) {
     FrameworkState& state = EnsureState();
-    if (!state.backend || state.game.dc == nullptr) return;
+    const MGLDC* display = state.game.dc;
+    if (!state.displayOpen || display == nullptr) return;
     ++state.frames;
-    state.backend->Present(*state.game.dc);
+    ActivePlatform().Present(
+        {display->surface, static_cast<size_t>(display->width) * display->height});
 }
 
 void GM_shutdown() {
-    auto& state = State();
-    state.reset();  // the backend's destructor closes its window
+    State().reset();
+    ReleasePlatform();
 }
 
 MGLDC* MGL_createMemoryDC(int32_t width, int32_t height, int32_t bits, const PixelFormat* format) {
@@ -178,13 +239,7 @@ MGLDC* MGL_createMemoryDC(int32_t width, int32_t height, int32_t bits, const Pix
     return &NewSurface(EnsureState(), width, height, format != nullptr ? *format : kRgb565Format);
 }
 
-void MGL_makeCurrentDC(MGLDC* dc) {
-    EnsureState().current = dc;
-}
-
-MGLDC* MGL_currentDC() {
-    return EnsureState().current;
-}
+void MGL_makeCurrentDC(MGLDC* /*dc*/) {}
 
 void MGL_bitBltCoord(MGLDC* dst, const MGLDC* src, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, int32_t dstX, int32_t dstY, int32_t /*op*/) {
@@ -242,17 +297,6 @@ const char* MGL_errorMsg(int32_t code) {
             return "invalid device context";
         default:
             return "unknown error";
-    }
-}
-
-void ShowPlatformErrorBox(const std::string& message) {
-    auto& state = State();
-    if (state && state->backend) {
-        state->backend->ShowErrorBox(message);
-    } else if (HeadlessRequested()) {
-        ShowHeadlessErrorBox(message);
-    } else {
-        ShowSdlErrorBox(message);
     }
 }
 

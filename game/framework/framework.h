@@ -2,29 +2,30 @@
 // The game framework: the display, the main loop with its callbacks, and off-screen surfaces.
 //
 // The game talks to the screen only through the operations below, named after the classic
-// game-framework calls it was written against. Two backends stand behind them, chosen once by
-// GM_init:
-//   - SDL2 (the default): a borderless full-screen desktop window, or a plain 800x600 window
-//     with VUMO_WINDOWED=1; the 800x600 picture is scaled to fit, aspect kept, centred on black.
-//   - headless (VUMO_SCRIPT=FILE): no window and no real time; the main loop runs the commands
-//     of FILE (see script.h) against an 800x600 memory display (see headless_display.h).
+// game-framework calls it was written against. They are thin names over the platform
+// (platform.h), which the intro has used before them: GM_init starts it, GM_setMode opens its
+// screen (already open after the intro: the same window), GM_mainLoop is the game's loop over
+// its events and GM_swapBuffers presents the display context's picture. The parameters that
+// are accepted and ignored are listed in platform.h.
 //
-// Contract every backend keeps:
+// What the game can rely on:
 //   - All calls come from one thread; callbacks run one at a time from GM_mainLoop.
-//   - GM_mainLoop returns after GM_exit (called from a callback), after the window is closed,
-//     or when the script runs out.
+//   - GM_mainLoop returns after GM_exit (called from a callback), after the window's close
+//     command, on SIGTERM or SIGINT, or when the headless script runs out.
 //   - GameLogic runs at a fixed 60 ticks per second of game time; the draw callback runs once
-//     per displayed frame and ends in GM_swapBuffers.
+//     per displayed frame and ends in GM_swapBuffers. Headless, the script's "tick" and "frame"
+//     say how many of each run, "key" delivers a key and "stats" prints the counts.
 //   - Every surface is a gap-free RGB565 array: pixel (x, y) is pixels[y * width + x].
 //   - Surfaces and records are owned by the layer and live until GM_shutdown.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform.h"
 
 namespace vumo {
 
@@ -56,8 +57,8 @@ struct GMGame {
     std::string name;
 };
 
-// Eleven driver options. The values select drivers of the original framework; our backends
-// accept and keep them but need none of them.
+// Eleven driver options. The values select drivers of the original framework; the platform
+// needs none of them.
 struct GMDriverOptions {
     std::array<int32_t, 11> values{};
 };
@@ -68,7 +69,8 @@ struct GMModeInfo {
     int32_t bitsPerPixel = 0;
 };
 
-// An input event. The sixth word is the message; its low 8 bits are the key's character code.
+// An input event. The message's low 8 bits are the key's character code; key names the keys
+// that type no character (their code is 0).
 struct GMEvent {
     uint32_t what = 0;
     uint32_t when = 0;
@@ -76,8 +78,8 @@ struct GMEvent {
     int32_t whereY = 0;
     uint32_t modifiers = 0;
     uint32_t message = 0;
+    KeyId key = KeyId::kCharacter;
 };
-static_assert(offsetof(GMEvent, message) == 20, "the key code sits in the sixth word");
 
 inline constexpr uint32_t kEventKeyDown = 1;
 
@@ -99,14 +101,14 @@ enum MGLResult : int32_t {
     grInvalidDC = -6,
 };
 
-// The display the game renders for.
-inline constexpr int32_t kDisplayWidth = 800;
-inline constexpr int32_t kDisplayHeight = 600;
+// The display the game renders for: the platform's screen.
+inline constexpr int32_t kDisplayWidth = kScreenWidth;
+inline constexpr int32_t kDisplayHeight = kScreenHeight;
 inline constexpr int32_t kTicksPerSecond = 60;
 
 void GM_setDriverOptions(const GMDriverOptions& options);
-// Chooses the backend (headless when VUMO_SCRIPT is set) and starts it. Null on failure;
-// MGL_result and MGL_errorMsg then say why.
+// Starts the platform of this run (ActivePlatform). Null on failure; MGL_result and
+// MGL_errorMsg then say why.
 GMGame* GM_init(const char* name);
 void GM_setDrawFunc(GMDrawFunc func);
 void GM_setGameLogicFunc(GMGameLogicFunc func);
@@ -121,25 +123,17 @@ void GM_mainLoop();
 void GM_exit();
 // Shows the display context's picture.
 void GM_swapBuffers(int32_t waitVRT);
-// Closes the window and releases every record and surface. Safe to call more than once.
+// Releases every record and surface and the platform (the window closes). Safe to call more
+// than once.
 void GM_shutdown();
 
 MGLDC* MGL_createMemoryDC(int32_t width, int32_t height, int32_t bits, const PixelFormat* format);
 void MGL_makeCurrentDC(MGLDC* dc);
-MGLDC* MGL_currentDC();
 // Copies source columns left..right-1, rows top..bottom-1 to (dstX, dstY) of dst. Only
 // operation 0 (replace) exists. The rectangle is clipped to both surfaces.
 void MGL_bitBltCoord(MGLDC* dst, const MGLDC* src, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, int32_t dstX, int32_t dstY, int32_t op);
 int32_t MGL_result();
 const char* MGL_errorMsg(int32_t code);
-
-// The error box of the active platform: a modal box titled "Error" on the desktop, one line
-// "Error: <message>" on standard error when headless. The message always reaches standard
-// error. Usable before GM_init.
-void ShowPlatformErrorBox(const std::string& message);
-
-// True when VUMO_SCRIPT selects the headless backend.
-bool HeadlessRequested();
 
 }  // namespace vumo

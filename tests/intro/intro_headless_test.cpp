@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/intro/intro.h"
 #include "app/intro/intro_panel.h"
-#include "game/framework/headless_display.h"
+#include "game/framework/platform.h"
 #include "game/framework/script.h"
 #include "tests/intro/test_videos.h"
 
@@ -15,10 +17,13 @@ namespace {
 using test::TestVideo;
 using test::TestVideoPath;
 
-constexpr int kW = HeadlessDisplay::kWidth;
+constexpr int kW = kScreenWidth;
+
+// The headless screen after the last run.
+std::vector<uint16_t> g_screen;
 
 uint16_t Pixel(int x, int y) {
-    return SharedHeadlessDisplay().pixels[y * kW + x];
+    return g_screen[y * kW + x];
 }
 bool IsBlue(uint16_t v) {
     return (v >> 11) <= 3 && (v & 31) >= 27;
@@ -29,14 +34,16 @@ bool IsRed(uint16_t v) {
 
 struct IntroRun {
     IntroEnd end;
-    int next_line;  // the line the game reads next; 0 when the script is used up
+    int nextLine;  // the line the game reads next; 0 when the script is used up
 };
 
 IntroRun RunScript(const std::string& text, const std::filesystem::path& video) {
-    // Leave something on the display, as a previous program state would.
-    SharedHeadlessDisplay().pixels.assign(SharedHeadlessDisplay().pixels.size(), 0xFFFF);
     Script script(ParseScript(text, "intro-test"));
-    const IntroEnd end = RunHeadlessIntro(script, video);
+    const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
+    // Leave something on the screen, as a previous program state would.
+    platform->Present(std::vector<uint16_t>(static_cast<size_t>(kW) * kScreenHeight, 0xFFFF));
+    const IntroEnd end = RunIntro(*platform, video);
+    g_screen.assign(platform->Shown().begin(), platform->Shown().end());
     return {end, script.AtEnd() ? 0 : script.Peek()->line};
 }
 
@@ -46,7 +53,7 @@ TEST(HeadlessIntro, TheScriptDrivesTheIntroAndLeavesTheRestToTheGame) {
         TestVideo video;
         const char* script;
         IntroEnd end;
-        int next_line;
+        int nextLine;
     };
     const Case cases[] = {
         {"ran out while playing", TestVideo::kMjpeg, "frame 3\n", IntroEnd::kQuit, 0},
@@ -70,14 +77,14 @@ TEST(HeadlessIntro, TheScriptDrivesTheIntroAndLeavesTheRestToTheGame) {
         SCOPED_TRACE(c.name);
         const IntroRun run = RunScript(c.script, TestVideoPath(c.video));
         EXPECT_EQ(run.end, c.end);
-        EXPECT_EQ(run.next_line, c.next_line);
+        EXPECT_EQ(run.nextLine, c.nextLine);
     }
 }
 
 TEST(HeadlessIntro, ThePanelIsCentredOnBlack) {
     // Nothing shown yet: the whole screen is black.
     RunScript("", TestVideoPath(TestVideo::kPalettized));
-    for (uint16_t v : SharedHeadlessDisplay().pixels) ASSERT_EQ(v, 0);
+    for (uint16_t v : g_screen) ASSERT_EQ(v, 0);
 
     // The panel spans (80,60)-(719,539); the 320x120 picture fills its rows 120-359.
     RunScript("frame 5\n", TestVideoPath(TestVideo::kPalettized));
@@ -96,7 +103,7 @@ TEST(HeadlessIntro, WithoutAVideoTheNoticeIsCentredInWhite) {
     for (const char* script : {"", "frame 3\n"}) {
         RunScript(script, "/nonexistent/Vumo.avi");
         int bright = 0;
-        for (int y = 0; y < HeadlessDisplay::kHeight; ++y) {
+        for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kW; ++x) {
                 const uint16_t v = Pixel(x, y);
                 // Grey levels only: white text anti-aliased on black.

@@ -36,7 +36,7 @@ struct PlayCase {
     const char* name;
     TestVideo video;
     const char* script;  // shows the intro in intro.png when it can, the game in game.png
-    bool shows_picture;  // intro.png holds the video's first picture
+    bool showsPicture;   // intro.png holds the video's first picture
 };
 
 void PrintTo(const PlayCase& c, std::ostream* os) {
@@ -51,7 +51,7 @@ TEST_P(IntroThenGame, TheGameFollowsTheIntro) {
     const ProgramResult r = box.RunScript(c.script);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    if (c.shows_picture) {
+    if (c.showsPicture) {
         // The 320x120 picture fills rows 120-359 of the panel at (80, 60).
         const ShotPixels intro = ReadShotPng(box.Work() / "intro.png");
         EXPECT_TRUE(IsBlue(intro.At(240, 300)));
@@ -90,7 +90,7 @@ TEST(IntroProgram, WithoutAVideoBesideTheProgramTheNoticeWaitsForEscape) {
     const ShotPixels notice = ReadShotPng(box.Work() / "notice.png");
     const BrightPixels bright = FindBright(notice, 110, 12);
     EXPECT_GT(bright.count, 100) << "white text";
-    EXPECT_TRUE(bright.all_near_centre);
+    EXPECT_TRUE(bright.allNearCentre);
     EXPECT_TRUE(ReadShotPng(box.Work() / "still.png") == notice);
     EXPECT_TRUE(ReadShotPng(box.Work() / "game.png") == GameStart());
 }

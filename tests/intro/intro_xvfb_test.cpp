@@ -104,7 +104,7 @@ TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     ProgramSandbox box(std::nullopt);
     ASSERT_EQ(box.RunScript("key esc\nframe\nshot game.png\n").code, 0);
     const ShotPixels game = ReadShotPng(box.Work() / "game.png");
-    const auto is_game = [&](const ShotPixels& s) { return s == game; };
+    const auto isGame = [&](const ShotPixels& s) { return s == game; };
 
     StartServer(box.Work());
     ASSERT_FALSE(display_.empty()) << ReadAll(box.Work() / "xvfb.log");
@@ -115,10 +115,10 @@ TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     program_ = SpawnProgram(box.Binary(), box.Work(), env);
     const auto shown = Await(ShowsTheVideo, 15s);
     ASSERT_TRUE(shown.has_value()) << ReadAll(box.Work() / "program.log");
-    const auto game_up = Await(is_game, 20s);
-    if (!game_up) fs::copy_file(fb_ / "Xvfb_screen0", box.Work() / "screen.xwd");
-    ASSERT_TRUE(game_up.has_value()) << ReadAll(box.Work() / "program.log");
-    EXPECT_GE(*game_up - *shown, 1500ms) << "the film played through, not cut short";
+    const auto gameUp = Await(isGame, 20s);
+    if (!gameUp) fs::copy_file(fb_ / "Xvfb_screen0", box.Work() / "screen.xwd");
+    ASSERT_TRUE(gameUp.has_value()) << ReadAll(box.Work() / "program.log");
+    EXPECT_GE(*gameUp - *shown, 1500ms) << "the film played through, not cut short";
     Key("Escape");
     EXPECT_EQ(WaitFor(program_, 10s), 0) << ReadAll(box.Work() / "program.log");
     program_ = -1;
@@ -132,7 +132,7 @@ TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(ShowsTheVideo(Screen()));
     Key("Escape");
-    if (!Await(is_game, 15s)) {
+    if (!Await(isGame, 15s)) {
         // Keep the screen for a look afterwards (the sandbox stays when a test fails).
         fs::copy_file(fb_ / "Xvfb_screen0", box.Work() / "screen.xwd");
         ADD_FAILURE() << "no game after Escape\n" << ReadAll(box.Work() / "program.log");

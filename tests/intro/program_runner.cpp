@@ -91,7 +91,7 @@ BrightPixels FindBright(const ShotPixels& shot, int dx, int dy) {
             const uint16_t v = shot.At(x, y);
             if ((v >> 11) < 24 || ((v >> 5) & 63) < 48 || (v & 31) < 24) continue;
             ++found.count;
-            if (std::abs(x - 400) > dx || std::abs(y - 300) > dy) found.all_near_centre = false;
+            if (std::abs(x - 400) > dx || std::abs(y - 300) > dy) found.allNearCentre = false;
         }
     }
     return found;

@@ -50,7 +50,7 @@ ShotPixels ReadShotPng(const std::filesystem::path& path);
 // half-width dx and half-height dy around the screen's centre (400, 300).
 struct BrightPixels {
     int count = 0;
-    bool all_near_centre = true;
+    bool allNearCentre = true;
 };
 BrightPixels FindBright(const ShotPixels& shot, int dx, int dy);
 

@@ -64,11 +64,11 @@ TEST_P(PlaysEveryCodec, AllFramesInOrderWithThePictureFittedIntoThePanel) {
     ASSERT_TRUE(player.has_value());
 
     int frames = 0;
-    double last_time = -1.0;
+    double lastTime = -1.0;
     while (DecodeNextVideoFrame(*player)) {
-        EXPECT_NEAR(player->video_time, frames * 0.1, 0.011) << "frame " << frames;
-        EXPECT_GT(player->video_time, last_time);
-        last_time = player->video_time;
+        EXPECT_NEAR(player->videoTime, frames * 0.1, 0.011) << "frame " << frames;
+        EXPECT_GT(player->videoTime, lastTime);
+        lastTime = player->videoTime;
         ASSERT_TRUE(ConvertPicture(*player));
         ++frames;
         if (frames == 1 || frames == test::kTestVideoFrames) {
@@ -98,11 +98,11 @@ TEST(VideoPlayer, SoundIsResampledToTheRequestedFormatAlongsideThePicture) {
     std::optional<VideoPlayer> player =
         OpenVideo(TestVideoPath(TestVideo::kCinepakWithSound), AudioOutputFormat{44100, 2});
     ASSERT_TRUE(player.has_value());
-    ASSERT_NE(player->audio_codec, nullptr);
+    ASSERT_NE(player->audioCodec, nullptr);
 
     int frames = 0;
     size_t values = 0;
-    double next_audio_time = 0.0;
+    double nextAudioTime = 0.0;
     double peak = 0.0;
     for (;;) {
         const DecodeResult r = DecodeNext(*player);
@@ -114,8 +114,8 @@ TEST(VideoPlayer, SoundIsResampledToTheRequestedFormatAlongsideThePicture) {
         const std::span<const int16_t> sound = DecodedAudio(*player);
         ASSERT_EQ(sound.size() % 2, 0u);
         // Chunks follow each other without gaps or overlaps.
-        EXPECT_NEAR(player->audio_time, next_audio_time, 0.002);
-        next_audio_time = player->audio_time + static_cast<double>(sound.size() / 2) / 44100;
+        EXPECT_NEAR(player->audioTime, nextAudioTime, 0.002);
+        nextAudioTime = player->audioTime + static_cast<double>(sound.size() / 2) / 44100;
         for (size_t i = 0; i < sound.size(); i += 2) {
             EXPECT_EQ(sound[i], sound[i + 1]) << "mono goes to both channels alike";
             peak = std::max(peak, std::abs(static_cast<double>(sound[i])));
@@ -131,7 +131,7 @@ TEST(VideoPlayer, SoundIsResampledToTheRequestedFormatAlongsideThePicture) {
 TEST(VideoPlayer, WithoutAnAudioFormatTheSoundIsSkipped) {
     std::optional<VideoPlayer> player = OpenVideo(TestVideoPath(TestVideo::kCinepakWithSound));
     ASSERT_TRUE(player.has_value());
-    EXPECT_EQ(player->audio_codec, nullptr);
+    EXPECT_EQ(player->audioCodec, nullptr);
     int frames = 0;
     for (DecodeResult r; (r = DecodeNext(*player)) != DecodeResult::kEnd; ++frames) {
         ASSERT_EQ(r, DecodeResult::kVideoFrame);
@@ -149,8 +149,8 @@ TEST(VideoPlayer, DamagedFilesPlayWhatTheyCanAndEnd) {
         int results = 0;
         for (; DecodeNext(*player) != DecodeResult::kEnd; ++results) {
             ASSERT_LT(results, 10000) << "a damaged file must end";
-            if (player->has_video_time && player->frames_decoded > frames) {
-                frames = static_cast<int>(player->frames_decoded);
+            if (player->hasVideoTime && player->framesDecoded > frames) {
+                frames = static_cast<int>(player->framesDecoded);
                 ConvertPicture(*player);  // whatever it decoded, scaling it must not crash
             }
         }
@@ -163,10 +163,10 @@ TEST(VideoPlayer, UnopenableFilesGiveNothing) {
     const std::filesystem::path dir = testing::TempDir();
     const std::filesystem::path text = dir / "not_a_video.avi";
     std::ofstream(text) << "This is plain text, not a RIFF file.\n";
-    const std::filesystem::path sound_only = dir / "sound_only.wav";
+    const std::filesystem::path soundOnly = dir / "soundOnly.wav";
     {
         // A RIFF file with no picture in it: a few silent 16-bit samples.
-        std::ofstream out(sound_only, std::ios::binary);
+        std::ofstream out(soundOnly, std::ios::binary);
         const char header[] =
             "RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x44\xac\x00\x00"
             "\x88\x58\x01\x00\x02\x00\x10\x00"
@@ -174,7 +174,7 @@ TEST(VideoPlayer, UnopenableFilesGiveNothing) {
         out.write(header, sizeof header - 1);
     }
     for (const std::filesystem::path& path :
-         {TestVideoPath(TestVideo::kEmpty), text, sound_only, dir / "missing.avi"}) {
+         {TestVideoPath(TestVideo::kEmpty), text, soundOnly, dir / "missing.avi"}) {
         EXPECT_FALSE(OpenVideo(path).has_value()) << path;
     }
 }

@@ -1,0 +1,144 @@
+#pragma once
+// The platform: everything the program needs from the machine, behind one small contract that
+// the intro and the game share. One platform lives from the first intro frame to the end of the
+// game, so there is one window, opened once and never closed and reopened in between.
+//
+//   - the screen: an 800x600 RGB565 picture (rows of exactly 800 pixels), shown full-screen,
+//     scaled to fit with its aspect kept and centred on black;
+//   - events: keys, the window's close command, the end of the run, and (headless only) the
+//     script's steps;
+//   - sound: a queue of interleaved signed 16-bit samples;
+//   - the clock and a short wait;
+//   - the error box.
+//
+// Two implementations, chosen once by ActivePlatform():
+//   - SDL2 (platform_sdl.cpp, the default): a borderless full-screen window on the desktop (the
+//     monitor's mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1.
+//   - headless (platform_headless.cpp, VUMO_SCRIPT=FILE): no window, no sound, no real time; the
+//     script's lines (see script.h) become events and the screen is a picture in memory that the
+//     script's "shot" writes.
+//
+// Rules every implementation keeps:
+//   - All calls come from the program's one thread.
+//   - Once the program has called CatchQuitSignals, SIGTERM and SIGINT end the run as Escape
+//     would: the next Poll returns kQuit, and a loop that runs a script's counted step looks at
+//     QuitSignalled() between its repetitions.
+//   - Every resource is owned by the platform and released when it is destroyed.
+//
+// Accepted and ignored: the game framework's driver options and mode-switch callback
+// (GM_setDriverOptions, GM_setModeSwitchFunc), the name given to GM_init (the window is always
+// titled "Vumo"), GM_setMode's windowed, pages and forceSysMem, GM_swapBuffers' waitVRT (the
+// SDL screen waits for the retrace where it can), MGL_bitBltCoord's operation (only replace
+// exists) and MGL_makeCurrentDC (every operation names its surfaces).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace vumo {
+
+class Script;
+
+inline constexpr int32_t kScreenWidth = 800;
+inline constexpr int32_t kScreenHeight = 600;
+
+// Keys without a character of their own, and the control keys that have one. A key event
+// carries both: the character code (what the game reads in the low 8 bits of its message) and
+// this identifier.
+enum class KeyId : uint32_t {
+    kCharacter = 0,  // a key that typed the character `code`
+    kEscape,         // code 27
+    kReturn,         // code 13
+    kBackspace,      // code 8
+    kTab,            // code 9
+    kPageUp,         // code 0
+    kPageDown,       // code 0
+    kF2,             // code 0
+};
+
+// The identifier of a key that types `code` (kCharacter for everything but the control keys).
+KeyId KeyIdOfCode(uint32_t code);
+
+enum class EventType {
+    kIdle,   // nothing pending (never headless): the loop runs on real time
+    kKey,    // a key went down: code and key
+    kClose,  // the window's close command
+    kQuit,   // the run ends: SIGTERM or SIGINT, or the headless script ran out
+    kTick,   // headless: `count` game-logic ticks
+    kFrame,  // headless: `count` frames
+    kStats,  // headless: the "stats" line
+};
+
+struct Event {
+    EventType type = EventType::kIdle;
+    uint32_t code = 0;              // kKey: the character code
+    KeyId key = KeyId::kCharacter;  // kKey
+    uint32_t count = 0;             // kTick, kFrame
+};
+
+// Interleaved signed 16-bit samples.
+struct AudioFormat {
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Starts the platform; false with the reason when there is no display. Safe to repeat.
+    virtual bool Start(std::string& error) = 0;
+    // Whether the screen can be opened for xRes x yRes at bits per pixel.
+    virtual bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) = 0;
+    // Opens the screen; false with the reason on failure. Once open it stays open: a second
+    // call does nothing.
+    virtual bool OpenScreen(std::string& error) = 0;
+
+    // The next event, kIdle when none is pending.
+    virtual Event Poll() = 0;
+    // Shows an 800x600 picture; it stays on the screen until the next one.
+    virtual void Present(std::span<const uint16_t> picture) = 0;
+    // The picture last presented, where the platform keeps it (headless); empty otherwise.
+    virtual std::span<const uint16_t> Shown() const = 0;
+
+    // Opens the sound output; false where there is none. Once open it stays open.
+    virtual bool OpenAudio(AudioFormat format) = 0;
+    // Appends samples to what plays; they follow what is queued without a gap.
+    virtual void QueueAudio(std::span<const int16_t> samples) = 0;
+    // Seconds of sound queued and not yet played.
+    virtual double QueuedAudioSeconds() const = 0;
+    // Drops every queued sample: the sound stops at once.
+    virtual void ClearAudio() = 0;
+
+    // Seconds since some fixed moment of this run.
+    virtual double Now() const = 0;
+    // Waits up to `seconds`, less when an event arrives.
+    virtual void Wait(double seconds) = 0;
+
+    // A modal box titled "Error" on the desktop, a line "Error: <message>" on standard error
+    // when headless. The message always reaches standard error.
+    virtual void ShowErrorBox(const std::string& message) = 0;
+};
+
+std::unique_ptr<Platform> MakeSdlPlatform();
+// The headless platform over `script`, which must outlive it.
+std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
+
+// True when VUMO_SCRIPT selects the headless platform.
+bool HeadlessRequested();
+
+// The platform of this run, made on the first call: headless over ActiveScript() when
+// VUMO_SCRIPT is set, else SDL. Throws ScriptError for a malformed script.
+Platform& ActivePlatform();
+// Destroys the platform of this run (the window closes). Safe to call more than once.
+void ReleasePlatform();
+
+// The error box of the active platform, usable before anything is started.
+void ShowPlatformErrorBox(const std::string& message);
+
+// From the first call of this on, SIGTERM and SIGINT only set a flag that QuitSignalled reads.
+void CatchQuitSignals();
+bool QuitSignalled();
+
+}  // namespace vumo
