@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "fixtures.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
-#include "harness.h"
 #include "render/frame.h"
 
 namespace vumo::e2e {
@@ -73,14 +73,14 @@ const EndCase kEndCases[] = {
      1,
      {}},
     {"FaceLibraryMalformedIsAStartUpError",
-     [](Sandbox& b) { WriteText(b.Path("seiten.dat"), "voll,3;\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("seiten.dat"), "voll,3;\r\n"); },
      "frame\n",
      "",
      "",
      217,
      {"Error: Runtime error 217", "'3;' is not a valid integer value"}},
     {"FaceLibraryTriangleLineTooShort",
-     [](Sandbox& b) { WriteText(b.Path("seiten.dat"), "voll,1\r\n1,2,3\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("seiten.dat"), "voll,1\r\n1,2,3\r\n"); },
      "frame\n",
      "",
      "",
@@ -118,8 +118,8 @@ const EndCase kEndCases[] = {
      {"Error: ", "steuerung.dat"}},
     {"ShortImagesAreNoError",
      [](Sandbox& b) {
-         WriteText(b.Path("sterne.dat"), std::string(1000, '\x1F'));
-         WriteText(b.Path("steuerung.dat"), "");
+         WriteFile(b.Path("sterne.dat"), std::string(1000, '\x1F'));
+         WriteFile(b.Path("steuerung.dat"), "");
      },
      "frame\n",
      "",
@@ -134,28 +134,28 @@ const EndCase kEndCases[] = {
      0,
      {"Error: Kann 800x600x16 nicht initialisieren\n"}},
     {"SceneKeywordErrorShowsItsBoxAndTheGameGoesOn",
-     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,0\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,0\r\n"); },
      "frame\nkey n\nframe\n",
      "bad.vum",
      "",
      0,
      {"Error: Error reading scenefile (bad.vum): spielsteine expected\n"}},
     {"SceneFirstKeywordInOtherCase",
-     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "Spielraumgroesse,4\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("bad.vum"), "Spielraumgroesse,4\r\n"); },
      "frame\n",
      "bad.vum",
      "",
      0,
      {"Error: Error reading scenefile (bad.vum): spielraumgroesse expected"}},
     {"SceneGroundKeywordMissing",
-     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\nboden,1\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("bad.vum"), "spielraumgroesse,4\r\nboden,1\r\n"); },
      "frame\n",
      "bad.vum",
      "",
      0,
      {"(bad.vum): grundsteine expected"}},
     {"SceneConversionErrorEndsTheProgram",
-     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,x\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("bad.vum"), "spielraumgroesse,x\r\n"); },
      "frame\n",
      "bad.vum",
      "",
@@ -163,7 +163,7 @@ const EndCase kEndCases[] = {
      {"Error: ", "'x' is not a valid integer value"}},
     {"SceneEndingInsideABlock",
      [](Sandbox& b) {
-         WriteText(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,2\r\n");
+         WriteFile(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,2\r\n");
      },
      "frame\n",
      "bad.vum",
@@ -172,7 +172,7 @@ const EndCase kEndCases[] = {
      {"is not a valid integer value"}},
     {"SceneUnknownTemplateEndsTheProgram",
      [](Sandbox& b) {
-         WriteText(b.Path("bad.vum"),
+         WriteFile(b.Path("bad.vum"),
                    "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,1\r\n1,1,1,nix,FF,FF\r\n");
      },
      "frame\n",
@@ -188,7 +188,7 @@ const EndCase kEndCases[] = {
      1,
      {"Error: ", "dir.vum"}},
     {"SceneGridTooLargeEndsTheProgram",
-     [](Sandbox& b) { WriteText(b.Path("bad.vum"), "spielraumgroesse,-1\r\n"); },
+     [](Sandbox& b) { WriteFile(b.Path("bad.vum"), "spielraumgroesse,-1\r\n"); },
      "frame\n",
      "bad.vum",
      "",
@@ -212,7 +212,7 @@ const EndCase kEndCases[] = {
      nullptr,
      "<none>",
      "",
-     "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
+     "-DISPLAY -WAYLAND_DISPLAY SDL_VIDEODRIVER=x11",
      1,
      {"Error: Vumo: MGL error"}},
 };
@@ -255,8 +255,8 @@ TEST(E2eScreen, MovesTurnsAndPieceSelectionReachTheExpectedStates) {
         {"s0.png", "mid.png", "r.png", "rl.png", "noop.png", "t1.png", "t4.png", "t3z.png",
          "t0.png", "n1.png", "n2.png"});
     const Shot& s0 = s[0];
-    ASSERT_EQ(s0.width, 800u);
-    ASSERT_EQ(s0.height, 600u);
+    ASSERT_EQ(s0.width, 800);
+    ASSERT_EQ(s0.height, 600);
     EXPECT_NE(s[1], s0) << "half a move shows";
     EXPECT_NE(s[2], s0) << "a settled move shows";
     EXPECT_NE(s[2], s[1]);
@@ -298,7 +298,7 @@ TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
     scene.currentPiece = scene.pieces;
     SelectPiece(scene, trig);
     auto image = [&](const char* name) {
-        const std::string bytes = ReadText(box.Path(name));
+        const std::string bytes = ReadFile(box.Path(name));
         std::vector<uint16_t> pixels(bytes.size() / 2);
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -313,7 +313,7 @@ TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
     bool redraw = true;
     RenderFrame(renderer, scene, trig, ViewState{}, {buffer.data(), backdrop.data(), panel.data()},
                 redraw);
-    ASSERT_EQ(shot.width, 800u);
+    ASSERT_EQ(shot.width, 800);
     int mismatches = 0;
     for (uint32_t y = 0; y < 600; ++y) {
         for (uint32_t x = 0; x < 800; ++x) {
@@ -351,7 +351,7 @@ TEST(E2eRedraw, OneRenderPerChangeAndNoneWhenIdle) {
 
 TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
     Sandbox box;
-    WriteText(box.Path("bad.vum"), "spielraumgroesse,4\r\n");
+    WriteFile(box.Path("bad.vum"), "spielraumgroesse,4\r\n");
     const RunResult r =
         box.Run("frame 2\nstats\nshot black.png\nkey n\nframe\nstats\nshot n.png\n", "bad.vum");
     ASSERT_EQ(r.code, 0) << r.err;

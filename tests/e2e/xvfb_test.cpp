@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "harness.h"
+#include "fixtures.h"
 #include "tests/support/x_session.h"
 
 namespace vumo::e2e {
@@ -25,10 +25,7 @@ using test::WaitFor;
 
 // The X screen reduced to RGB565. Both sides widen 565 to 888 by their own rule, but each keeps
 // the top bits.
-Shot ReadXvfbScreen(const fs::path& file) {
-    test::XScreen screen = test::ReadXvfbScreen(file);
-    return Shot{screen.width, screen.height, std::move(screen.pixels)};
-}
+using test::ReadXvfbScreen;
 
 size_t Differences(const Shot& a, const Shot& b) {
     if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
@@ -40,17 +37,8 @@ size_t Differences(const Shot& a, const Shot& b) {
 class XvfbWindow : public ::testing::Test {
   protected:
     void TearDown() override {
-        if (game_ > 0 && WaitFor(game_, 0ms) == -1) {
-            kill(game_, SIGKILL);
-            waitpid(game_, nullptr, 0);
-        }
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            if (WaitFor(server_, 5s) == -1) {
-                kill(server_, SIGKILL);
-                waitpid(server_, nullptr, 0);
-            }
-        }
+        test::Stop(game_);
+        test::Stop(server_);
     }
 
     // Polls the screen until it equals want; the differing pixels of the last look otherwise.
@@ -95,11 +83,12 @@ TEST_F(XvfbWindow, RealKeysGiveTheHeadlessPicturesAndEscapeEndsWithZero) {
     const test::XServer server = test::StartXvfb(box.Dir(), fbdir_, box.Path("xvfb.err"));
     server_ = server.pid;
     display_ = server.display;
-    ASSERT_FALSE(display_.empty()) << ReadText(box.Path("xvfb.err"));
+    ASSERT_FALSE(display_.empty()) << ReadFile(box.Path("xvfb.err"));
 
     game_ = Spawn({VUMO_BINARY}, box.Dir(), box.Path("game.out"), box.Path("game.err"),
                   {"DISPLAY=" + display_});
-    // The intro comes first; with no video beside the binary its notice waits for Escape.
+    // The intro comes first; with no video beside the binary its notice waits for Escape, in
+    // the window that the game then uses.
     for (int i = 0; i < 300; ++i) {
         const Shot screen = ReadXvfbScreen(fbdir_ / "Xvfb_screen0");
         if (std::any_of(screen.pixels.begin(), screen.pixels.end(),
@@ -109,22 +98,8 @@ TEST_F(XvfbWindow, RealKeysGiveTheHeadlessPicturesAndEscapeEndsWithZero) {
         std::this_thread::sleep_for(50ms);
     }
     Key("Escape");
-    // The intro comes first; Escape skips it (with or without a video beside the program).
-    const std::string introWindow =
-        "DISPLAY=" + display_ + " xdotool search --name '^Video$' >/dev/null 2>&1";
-    bool sawIntro = false;
-    for (int i = 0; i < 100; ++i) {
-        if (std::system(introWindow.c_str()) == 0) {
-            sawIntro = true;
-            std::this_thread::sleep_for(300ms);  // let the window take the keyboard
-            if (std::system(introWindow.c_str()) == 0) Key("Escape");
-        } else if (sawIntro || i > 30) {
-            break;  // the intro is over, or never came
-        }
-        std::this_thread::sleep_for(100ms);
-    }
     // Full screen on the 800x600 screen: the picture fills it 1:1.
-    EXPECT_EQ(AwaitScreen(start, 15s), 0u) << ReadText(box.Path("game.err"));
+    EXPECT_EQ(AwaitScreen(start, 15s), 0u) << ReadFile(box.Path("game.err"));
 
     Key("r");
     EXPECT_EQ(AwaitScreen(moved, 5s), 0u);
@@ -136,7 +111,7 @@ TEST_F(XvfbWindow, RealKeysGiveTheHeadlessPicturesAndEscapeEndsWithZero) {
     EXPECT_EQ(AwaitScreen(turned, 1s), 0u);
 
     Key("Escape");
-    EXPECT_EQ(WaitFor(game_, 10s), 0) << ReadText(box.Path("game.err"));
+    EXPECT_EQ(WaitFor(game_, 10s), 0) << ReadFile(box.Path("game.err"));
     game_ = -1;
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "fixtures.h"
-#include "run_program.h"
 
 namespace vumo::testing {
 namespace {
@@ -156,14 +155,14 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
     WriteFile(dir / "run.script", "frame\nkey esc\nframe\nstats\nkey esc\n");
 
     RunOptions options;
-    options.workDir = dir.Path();
-    options.env = {{"VUMO_SCRIPT", (dir / "run.script").string()}};
+    options.workDir = dir.Dir();
+    options.env = {"VUMO_SCRIPT=" + (dir / "run.script").string()};
     options.dropRoot = row.runWithoutRoot;
     const RunResult r = RunProgram(program, {}, options);
 
     ASSERT_FALSE(r.timedOut) << "no end within the time limit; stderr:\n" << r.err;
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal << "; stderr:\n" << r.err;
-    EXPECT_EQ(r.exitCode, row.exitCode) << "stderr:\n" << r.err;
+    EXPECT_EQ(r.code, row.exitCode) << "stderr:\n" << r.err;
     if (row.message == nullptr) {
         EXPECT_EQ(r.err, "");
         // The game itself ran. (A broken video may end the intro early, so that the script's

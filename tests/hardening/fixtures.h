@@ -4,9 +4,15 @@
 
 #include <string>
 
-#include "run_program.h"
+#include "tests/support/program.h"
 
 namespace vumo::testing {
+
+using test::RunOptions;
+using test::RunProgram;
+using test::RunResult;
+using test::WriteFile;
+using TempDir = test::Sandbox;
 
 // Every line ends in CR LF, as the formats require.
 inline std::string Lines(std::initializer_list<const char*> lines) {

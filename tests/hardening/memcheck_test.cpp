@@ -9,7 +9,6 @@
 #include <string>
 
 #include "fixtures.h"
-#include "run_program.h"
 
 namespace vumo::testing {
 namespace {
@@ -23,8 +22,8 @@ constexpr int kValgrindErrorCode = 99;
 bool HasIntro(const TempDir& dir) {
     WriteFile(dir / "probe.script", "key esc\nstats\n");
     RunOptions options;
-    options.workDir = dir.Path();
-    options.env = {{"VUMO_SCRIPT", (dir / "probe.script").string()}};
+    options.workDir = dir.Dir();
+    options.env = {"VUMO_SCRIPT=" + (dir / "probe.script").string()};
     return RunProgram(dir / "vumo", {}, options).out.find("stats ") != std::string::npos;
 }
 
@@ -45,9 +44,9 @@ TEST(Memcheck, HeadlessSessionIsCleanAndLeaksNothing) {
                                           "stats\n"
                                           "key esc\n");
     RunOptions options;
-    options.workDir = dir.Path();
-    options.env = {{"VUMO_SCRIPT", (dir / "session.script").string()},
-                   {"LD_PRELOAD", VALGRIND_SHIMS}};
+    options.workDir = dir.Dir();
+    options.env = {"VUMO_SCRIPT=" + (dir / "session.script").string(),
+                   std::string("LD_PRELOAD=") + VALGRIND_SHIMS};
     options.timeout = std::chrono::seconds(600);
     const RunResult r = RunProgram(
         VALGRIND,
@@ -57,7 +56,7 @@ TEST(Memcheck, HeadlessSessionIsCleanAndLeaksNothing) {
         options);
 
     ASSERT_FALSE(r.timedOut) << r.err;
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("ERROR SUMMARY: 0 errors"), std::string::npos) << r.err;
     // The session really played: the scene was drawn after each change.
     std::smatch m;

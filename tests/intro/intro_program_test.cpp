@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "tests/intro/program_runner.h"
+#include "tests/intro/intro_sandbox.h"
 #include "tests/intro/test_videos.h"
 
 namespace vumo::test {
@@ -22,12 +22,12 @@ bool IsRed(uint16_t v) {
 }
 
 // The game's first picture, reached by skipping an intro that has no video.
-const ShotPixels& GameStart() {
-    static const ShotPixels shot = [] {
+const Shot& GameStart() {
+    static const Shot shot = [] {
         ProgramSandbox box(std::nullopt);
-        const ProgramResult r = box.RunScript("key esc\nframe\nshot game.png\n");
+        const RunResult r = box.Run("key esc\nframe\nshot game.png\n");
         EXPECT_EQ(r.code, 0) << r.err;
-        return ReadShotPng(box.Work() / "game.png");
+        return ReadShot(box.Work() / "game.png");
     }();
     return shot;
 }
@@ -48,18 +48,18 @@ class IntroThenGame : public testing::TestWithParam<PlayCase> {};
 TEST_P(IntroThenGame, TheGameFollowsTheIntro) {
     const PlayCase& c = GetParam();
     ProgramSandbox box(TestVideoPath(c.video));
-    const ProgramResult r = box.RunScript(c.script);
+    const RunResult r = box.Run(c.script);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     if (c.showsPicture) {
         // The 320x120 picture fills rows 120-359 of the panel at (80, 60).
-        const ShotPixels intro = ReadShotPng(box.Work() / "intro.png");
+        const Shot intro = ReadShot(box.Work() / "intro.png");
         EXPECT_TRUE(IsBlue(intro.At(240, 300)));
         EXPECT_TRUE(IsRed(intro.At(560, 300)));
         EXPECT_EQ(intro.At(400, 150), 0);
         EXPECT_EQ(intro.At(40, 300), 0);
     }
-    EXPECT_TRUE(ReadShotPng(box.Work() / "game.png") == GameStart());
+    EXPECT_TRUE(ReadShot(box.Work() / "game.png") == GameStart());
 }
 
 constexpr const char* kPlayToTheEnd = "frame\nshot intro.png\nframe 1000\nframe\nshot game.png\n";
@@ -83,27 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IntroProgram, WithoutAVideoBesideTheProgramTheNoticeWaitsForEscape) {
     // The current folder holds a playable Vumo.avi; it must not be the one looked for.
     ProgramSandbox box(std::nullopt);
-    const ProgramResult r = box.RunScript(
+    const RunResult r = box.Run(
         "frame\nshot notice.png\nframe 1000\nkey r\nshot still.png\nkey esc\nframe\nshot "
         "game.png\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    const ShotPixels notice = ReadShotPng(box.Work() / "notice.png");
+    const Shot notice = ReadShot(box.Work() / "notice.png");
     const BrightPixels bright = FindBright(notice, 110, 12);
     EXPECT_GT(bright.count, 100) << "white text";
     EXPECT_TRUE(bright.allNearCentre);
-    EXPECT_TRUE(ReadShotPng(box.Work() / "still.png") == notice);
-    EXPECT_TRUE(ReadShotPng(box.Work() / "game.png") == GameStart());
+    EXPECT_TRUE(ReadShot(box.Work() / "still.png") == notice);
+    EXPECT_TRUE(ReadShot(box.Work() / "game.png") == GameStart());
 }
 
 TEST(IntroProgram, ScriptRunningOutDuringTheIntroEndsTheProgramBeforeTheGame) {
     // Without the control panel image the game would fail with an error: it never starts.
     ProgramSandbox box(TestVideoPath(TestVideo::kMjpeg));
     fs::remove(box.Work() / "steuerung.dat");
-    ProgramResult r = box.RunScript("frame 3\nkey x\n");
+    RunResult r = box.Run("frame 3\nkey x\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     // Once the video has ended, the game starts and meets the missing file.
-    r = box.RunScript("frame 21\n");
+    r = box.Run("frame 21\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("steuerung.dat"), std::string::npos) << r.err;
 }

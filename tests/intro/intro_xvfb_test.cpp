@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/intro/program_runner.h"
+#include "tests/intro/intro_sandbox.h"
 #include "tests/intro/test_videos.h"
 #include "tests/support/x_session.h"
 
@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 using test::OnPath;
 using test::WaitFor;
@@ -40,13 +33,7 @@ pid_t SpawnProgram(const fs::path& binary, const fs::path& dir,
     return test::Spawn({binary.string()}, dir, log, log, env);
 }
 
-ShotPixels ReadScreen(const fs::path& file) {
-    test::XScreen screen = test::ReadXvfbScreen(file);
-    return ShotPixels{static_cast<int>(screen.width), static_cast<int>(screen.height),
-                      std::move(screen.pixels)};
-}
-
-bool ShowsTheVideo(const ShotPixels& s) {
+bool ShowsTheVideo(const Shot& s) {
     if (s.width != 800 || s.height != 600) return false;
     const uint16_t left = s.At(240, 300), right = s.At(560, 300);
     return (left >> 11) <= 3 && (left & 31) >= 27 && (right >> 11) >= 27 && (right & 31) <= 3 &&
@@ -56,13 +43,8 @@ bool ShowsTheVideo(const ShotPixels& s) {
 class IntroXvfbWindow : public testing::Test {
   protected:
     void TearDown() override {
-        for (pid_t pid : {program_, server_}) {
-            if (pid > 0 && WaitFor(pid, 0ms) == -1) {
-                kill(pid, pid == server_ ? SIGTERM : SIGKILL);
-                if (WaitFor(pid, 5s) == -1) kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
+        Stop(program_);
+        Stop(server_);
     }
 
     void StartServer(const fs::path& dir) {
@@ -72,10 +54,10 @@ class IntroXvfbWindow : public testing::Test {
         display_ = server.display;
     }
 
-    ShotPixels Screen() const { return ReadScreen(fb_ / "Xvfb_screen0"); }
+    Shot Screen() const { return ReadXvfbScreen(fb_ / "Xvfb_screen0"); }
 
     // Polls the screen until `test` holds; the time it first held, or none.
-    std::optional<Clock::time_point> Await(const std::function<bool(const ShotPixels&)>& test,
+    std::optional<Clock::time_point> Await(const std::function<bool(const Shot&)>& test,
                                            std::chrono::milliseconds timeout) const {
         const auto end = Clock::now() + timeout;
         while (Clock::now() < end) {
@@ -102,32 +84,32 @@ TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
 
     // The game's first picture, as the headless display shows it.
     ProgramSandbox box(std::nullopt);
-    ASSERT_EQ(box.RunScript("key esc\nframe\nshot game.png\n").code, 0);
-    const ShotPixels game = ReadShotPng(box.Work() / "game.png");
-    const auto isGame = [&](const ShotPixels& s) { return s == game; };
+    ASSERT_EQ(box.Run("key esc\nframe\nshot game.png\n").code, 0);
+    const Shot game = ReadShot(box.Work() / "game.png");
+    const auto isGame = [&](const Shot& s) { return s == game; };
 
     StartServer(box.Work());
-    ASSERT_FALSE(display_.empty()) << ReadAll(box.Work() / "xvfb.log");
+    ASSERT_FALSE(display_.empty()) << ReadFile(box.Work() / "xvfb.log");
     const std::vector<std::string> env = {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy"};
 
     // The two-second film with sound, to its end; the dummy audio device drives the clock.
     fs::copy_file(TestVideoPath(TestVideo::kCinepakWithSound), box.Bin() / "Vumo.avi");
     program_ = SpawnProgram(box.Binary(), box.Work(), env);
     const auto shown = Await(ShowsTheVideo, 15s);
-    ASSERT_TRUE(shown.has_value()) << ReadAll(box.Work() / "program.log");
+    ASSERT_TRUE(shown.has_value()) << ReadFile(box.Work() / "program.log");
     const auto gameUp = Await(isGame, 20s);
     if (!gameUp) fs::copy_file(fb_ / "Xvfb_screen0", box.Work() / "screen.xwd");
-    ASSERT_TRUE(gameUp.has_value()) << ReadAll(box.Work() / "program.log");
+    ASSERT_TRUE(gameUp.has_value()) << ReadFile(box.Work() / "program.log");
     EXPECT_GE(*gameUp - *shown, 1500ms) << "the film played through, not cut short";
     Key("Escape");
-    EXPECT_EQ(WaitFor(program_, 10s), 0) << ReadAll(box.Work() / "program.log");
+    EXPECT_EQ(WaitFor(program_, 10s), 0) << ReadFile(box.Work() / "program.log");
     program_ = -1;
 
     // A thirty-second film, skipped as soon as it shows: the game follows at once.
     fs::remove(box.Bin() / "Vumo.avi");
     fs::copy_file(TestVideoPath(TestVideo::kLong), box.Bin() / "Vumo.avi");
     program_ = SpawnProgram(box.Binary(), box.Work(), env);
-    ASSERT_TRUE(Await(ShowsTheVideo, 15s).has_value()) << ReadAll(box.Work() / "program.log");
+    ASSERT_TRUE(Await(ShowsTheVideo, 15s).has_value()) << ReadFile(box.Work() / "program.log");
     Key("x");  // other keys do nothing
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(ShowsTheVideo(Screen()));
@@ -135,10 +117,10 @@ TEST_F(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     if (!Await(isGame, 15s)) {
         // Keep the screen for a look afterwards (the sandbox stays when a test fails).
         fs::copy_file(fb_ / "Xvfb_screen0", box.Work() / "screen.xwd");
-        ADD_FAILURE() << "no game after Escape\n" << ReadAll(box.Work() / "program.log");
+        ADD_FAILURE() << "no game after Escape\n" << ReadFile(box.Work() / "program.log");
     }
     Key("Escape");
-    EXPECT_EQ(WaitFor(program_, 10s), 0) << ReadAll(box.Work() / "program.log");
+    EXPECT_EQ(WaitFor(program_, 10s), 0) << ReadFile(box.Work() / "program.log");
     program_ = -1;
 }
 

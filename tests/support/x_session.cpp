@@ -1,6 +1,7 @@
 #include "tests/support/x_session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int OpenForWriting(const fs::path& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -63,18 +57,19 @@ int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
     return -1;
 }
 
-XServer StartXvfb(const fs::path& dir, const fs::path& fbDir, const fs::path& logPath) {
+XServer StartXvfb(const fs::path& dir, const fs::path& fbDir, const fs::path& logPath,
+                  const std::string& screen) {
     // The server picks a free display itself and tells its number through fd 3.
     fs::create_directories(fbDir);
     const fs::path numberFile = dir / "display.txt";
     XServer server;
     server.screenFile = fbDir / "Xvfb_screen0";
-    server.pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-fbdir",
-                        fbDir.string(), "-nolisten", "tcp"},
+    server.pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-fbdir", fbDir.string(),
+                        "-nolisten", "tcp"},
                        dir, logPath, logPath, {}, numberFile);
     for (int i = 0; i < 200 && server.display.empty(); ++i) {
         std::this_thread::sleep_for(50ms);
-        const std::string number = ReadAll(numberFile);
+        const std::string number = ReadFile(numberFile);
         if (!number.empty() && number.back() == '\n') {
             server.display = ":" + number.substr(0, number.size() - 1);
         }
@@ -82,9 +77,31 @@ XServer StartXvfb(const fs::path& dir, const fs::path& fbDir, const fs::path& lo
     return server;
 }
 
-XScreen ReadXvfbScreen(const fs::path& file) {
-    const std::string d = ReadAll(file);
-    XScreen screen;
+pid_t StartOpenbox(const std::string& display, const fs::path& dir, const fs::path& logPath) {
+    const pid_t pid = Spawn({"openbox"}, dir, logPath, logPath, {"DISPLAY=" + display});
+    // Openbox announces itself with a window of its class once it manages the screen.
+    const std::string probe =
+        "DISPLAY=" + display + " xdotool search --class openbox >/dev/null 2>&1";
+    for (int i = 0; i < 200; ++i) {
+        if (std::system(probe.c_str()) == 0) return pid;
+        if (WaitFor(pid, 50ms) != -1) return -1;
+    }
+    Stop(pid);
+    return -1;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0 || WaitFor(pid, 0ms) != -1) return;
+    kill(pid, SIGTERM);
+    if (WaitFor(pid, 5s) == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+Shot ReadXvfbScreen(const fs::path& file) {
+    const std::string d = ReadFile(file);
+    Shot screen;
     const auto word = [&](size_t at) {  // header words are big-endian
         uint32_t v = 0;
         for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
@@ -96,8 +113,8 @@ XScreen ReadXvfbScreen(const fs::path& file) {
     const uint32_t line = word(48), colours = word(76);
     const size_t start = header + static_cast<size_t>(colours) * 12;
     if (d.size() < start + static_cast<size_t>(line) * height) return screen;
-    screen.width = width;
-    screen.height = height;
+    screen.width = static_cast<int>(width);
+    screen.height = static_cast<int>(height);
     screen.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -105,8 +122,7 @@ XScreen ReadXvfbScreen(const fs::path& file) {
                             static_cast<size_t>(y) * line + x * 4;
             const uint32_t r = lsbFirst ? p[2] : p[1], g = lsbFirst ? p[1] : p[2],
                            b = lsbFirst ? p[0] : p[3];
-            screen.pixels[static_cast<size_t>(y) * width + x] =
-                static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+            screen.pixels[static_cast<size_t>(y) * width + x] = To565(r, g, b);
         }
     }
     return screen;

@@ -1,6 +1,6 @@
 #pragma once
-// What the real-window tests share: starting processes, a virtual X server (Xvfb) and reading
-// its screen back from its frame-buffer file.
+// What the real-window tests share: starting processes, a virtual X server (Xvfb) with or
+// without a window manager (openbox), and reading its screen back from its frame-buffer file.
 
 #include <sys/types.h>
 
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/program.h"
 
 namespace vumo::test {
 
@@ -25,22 +27,26 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& d
 // Waits up to timeout for pid: its exit code (1000 + signal when killed), or -1 while it runs.
 int WaitFor(pid_t pid, std::chrono::milliseconds timeout);
 
-// An 800x600x24 Xvfb on a display it picks itself, keeping its screen in fbDir.
+// An Xvfb of the given screen ("WIDTHxHEIGHTx24") on a display it picks itself, keeping its
+// screen in fbDir.
 struct XServer {
     pid_t pid = -1;
     std::string display;  // ":N"; empty when the server did not come up
     std::filesystem::path screenFile;
 };
 XServer StartXvfb(const std::filesystem::path& dir, const std::filesystem::path& fbDir,
-                  const std::filesystem::path& logPath);
+                  const std::filesystem::path& logPath, const std::string& screen = "800x600x24");
+
+// Starts the window manager openbox on display and waits until it manages the screen; -1 when
+// it did not come up.
+pid_t StartOpenbox(const std::string& display, const std::filesystem::path& dir,
+                   const std::filesystem::path& logPath);
+
+// Ends pid (SIGTERM, then SIGKILL when it does not go) unless it has ended already.
+void Stop(pid_t pid);
 
 // The X screen from Xvfb's frame-buffer file (XWD, 32 bits a pixel), reduced to RGB565 by keeping
 // each channel's top bits; empty (0x0) while the file is missing or incomplete.
-struct XScreen {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint16_t> pixels;
-};
-XScreen ReadXvfbScreen(const std::filesystem::path& file);
+Shot ReadXvfbScreen(const std::filesystem::path& file);
 
 }  // namespace vumo::test

@@ -1,0 +1,64 @@
+#pragma once
+// The e2e suite's game folder: the fixture data beside the real vumo binary's run, through the
+// harness in tests/support/program.h.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/program.h"
+
+namespace vumo::e2e {
+
+namespace fs = std::filesystem;
+
+using test::ReadFile;
+using test::ReadShot;
+using test::RunResult;
+using test::Shot;
+using test::WriteFile;
+
+// Raw RGB565 images with a pattern in every pixel, so that misplaced copies show.
+inline std::string PatternImage(int width, int height, int seed) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(width) * height * 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = static_cast<uint16_t>((((x / 8 + seed) & 31) << 11) |
+                                                     (((y / 4) & 63) << 5) | ((x + y) & 31));
+            bytes.push_back(static_cast<char>(v & 0xFF));
+            bytes.push_back(static_cast<char>(v >> 8));
+        }
+    }
+    return bytes;
+}
+
+// A scratch folder holding the fixture data: seiten.dat, scene001.vum and the two images.
+class Sandbox : public test::Sandbox {
+  public:
+    Sandbox() {
+        for (const char* file : {"seiten.dat", "scene001.vum"}) {
+            fs::copy_file(fs::path(VUMO_E2E_FIXTURES) / file, Path(file));
+        }
+        WriteFile(Path("sterne.dat"), PatternImage(600, 600, 0));
+        WriteFile(Path("steuerung.dat"), PatternImage(200, 600, 7));
+    }
+
+    // Runs vumo headless with script (after a line that skips the intro). env and args are
+    // blank-separated words (see test::RunOptions).
+    RunResult Run(const std::string& script, const std::string& args = "",
+                  const std::string& env = "") const {
+        // The intro comes first; with no video beside the binary it waits for Escape.
+        return RunScript(VUMO_BINARY, "key esc\n" + script, test::Words(args), test::Words(env));
+    }
+
+    // Runs vumo with the given environment words (no script unless they set one).
+    RunResult RunCommand(const std::string& env, const std::string& args) const {
+        test::RunOptions options;
+        options.workDir = Dir();
+        options.env = test::Words(env);
+        return test::RunProgram(VUMO_BINARY, test::Words(args), options);
+    }
+};
+
+}  // namespace vumo::e2e
