@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace vumo::test {
 namespace {
@@ -58,6 +59,10 @@ void DropRoot() {
     if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
         ChildFail("cannot drop root");
     }
+}
+
+int OpenForWriting(const fs::path& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
 std::string TestName() {
@@ -131,6 +136,48 @@ RunResult RunProgram(const fs::path& program, const std::vector<std::string>& ar
     }
     if (result.timedOut) result.code = -1;
     return result;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& outPath,
+            const fs::path& errPath, const std::vector<std::string>& env, const fs::path& fd3Path) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int out = OpenForWriting(outPath);
+    dup2(out, STDOUT_FILENO);
+    dup2(errPath == outPath ? out : OpenForWriting(errPath), STDERR_FILENO);
+    if (!fd3Path.empty()) dup2(OpenForWriting(fd3Path), 3);
+    ApplyEnvironment(env);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0 || WaitFor(pid, std::chrono::milliseconds(0)) != -1) return;
+    kill(pid, SIGTERM);
+    if (WaitFor(pid, std::chrono::seconds(5)) == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool OnPath(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::vector<std::string> Words(const std::string& text) {

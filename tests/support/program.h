@@ -35,6 +35,22 @@ struct RunOptions {
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const RunOptions& options);
 
+// Starts argv (looked up on PATH) in dir with its standard output and error written to outPath
+// and errPath (the same path gives one shared log) and returns at once; with fd3Path given, the
+// child's fd 3 writes there. env as for RunOptions.
+pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& dir,
+            const std::filesystem::path& outPath, const std::filesystem::path& errPath,
+            const std::vector<std::string>& env, const std::filesystem::path& fd3Path = {});
+
+// Waits up to timeout for pid: its exit code (1000 + signal when killed), or -1 while it runs.
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout);
+
+// Ends pid (SIGTERM, then SIGKILL when it does not go) unless it has ended already.
+void Stop(pid_t pid);
+
+// True when the shell finds program on PATH.
+bool OnPath(const std::string& program);
+
 // The blank-separated words of text.
 std::vector<std::string> Words(const std::string& text);
 

@@ -1,9 +1,6 @@
 #include "tests/support/x_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -11,51 +8,9 @@
 #include <thread>
 
 namespace vumo::test {
-namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-int OpenForWriting(const fs::path& path) {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-}
-
-}  // namespace
-
-bool OnPath(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& outPath,
-            const fs::path& errPath, const std::vector<std::string>& env, const fs::path& fd3Path) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int out = OpenForWriting(outPath);
-    dup2(out, 1);
-    dup2(errPath == outPath ? out : OpenForWriting(errPath), 2);
-    if (!fd3Path.empty()) dup2(OpenForWriting(fd3Path), 3);
-    unsetenv("VUMO_SCRIPT");
-    unsetenv("VUMO_WINDOWED");
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    do {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return -1;
-}
 
 XServer StartXvfb(const fs::path& dir, const fs::path& fbDir, const fs::path& logPath,
                   const std::string& screen) {
@@ -90,15 +45,6 @@ pid_t StartOpenbox(const std::string& display, const fs::path& dir, const fs::pa
     return -1;
 }
 
-void Stop(pid_t pid) {
-    if (pid <= 0 || WaitFor(pid, 0ms) != -1) return;
-    kill(pid, SIGTERM);
-    if (WaitFor(pid, 5s) == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 Shot ReadXvfbScreen(const fs::path& file) {
     const std::string d = ReadFile(file);
     Shot screen;
@@ -126,6 +72,76 @@ Shot ReadXvfbScreen(const fs::path& file) {
         }
     }
     return screen;
+}
+
+XSession::XSession(const fs::path& dir, const std::string& screen, bool windowManager) : dir_(dir) {
+    const XServer server = StartXvfb(dir, dir / "fb", dir / "xvfb.log", screen);
+    server_ = server.pid;
+    screenFile_ = server.screenFile;
+    if (server.display.empty() || !windowManager) {
+        display_ = server.display;
+        return;
+    }
+    windowManager_ = StartOpenbox(server.display, dir, dir / "openbox.log");
+    if (windowManager_ > 0) display_ = server.display;
+}
+
+XSession::~XSession() {
+    Stop(program_);
+    Stop(windowManager_);
+    Stop(server_);
+}
+
+std::string XSession::Log() const {
+    return ReadFile(dir_ / "xvfb.log") + ReadFile(dir_ / "openbox.log");
+}
+
+void XSession::Launch(const fs::path& program, const fs::path& workDir,
+                      const std::vector<std::string>& env) {
+    std::vector<std::string> all = env;
+    all.push_back("DISPLAY=" + display_);
+    const fs::path log = dir_ / "program.log";
+    program_ = Spawn({program.string()}, workDir, log, log, all);
+}
+
+std::string XSession::ProgramLog() const {
+    return ReadFile(dir_ / "program.log");
+}
+
+int XSession::WaitForExit(std::chrono::milliseconds timeout) {
+    const int code = WaitFor(program_, timeout);
+    if (code != -1) program_ = -1;
+    return code;
+}
+
+Shot XSession::Screen() const {
+    return ReadXvfbScreen(screenFile_);
+}
+
+bool XSession::Await(const std::function<bool(const Shot&)>& test,
+                     std::chrono::milliseconds timeout,
+                     const std::function<void(const Shot&)>& each) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        const Shot screen = Screen();
+        if (each) each(screen);
+        if (test(screen)) return true;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+void XSession::Key(const std::string& keys) const {
+    const std::string command = "DISPLAY=" + display_ + " xdotool key " + keys;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::string XSession::Windows(const std::string& name) const {
+    const fs::path out = dir_ / "windows.txt";
+    const std::string command = "DISPLAY=" + display_ + " xdotool search --name '" + name + "' >'" +
+                                out.string() + "' 2>/dev/null";
+    (void)!std::system(command.c_str());
+    return ReadFile(out);
 }
 
 }  // namespace vumo::test

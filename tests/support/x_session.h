@@ -7,25 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/program.h"
 
 namespace vumo::test {
-
-// True when the shell finds program on PATH.
-bool OnPath(const std::string& program);
-
-// Starts argv in dir with its standard output and error written to outPath and errPath (the same
-// path gives one shared log); with fd3Path given, the child's fd 3 writes there. VUMO_SCRIPT and
-// VUMO_WINDOWED are cleared first, then env ("NAME=value") is applied.
-pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-            const std::filesystem::path& outPath, const std::filesystem::path& errPath,
-            const std::vector<std::string>& env, const std::filesystem::path& fd3Path = {});
-
-// Waits up to timeout for pid: its exit code (1000 + signal when killed), or -1 while it runs.
-int WaitFor(pid_t pid, std::chrono::milliseconds timeout);
 
 // An Xvfb of the given screen ("WIDTHxHEIGHTx24") on a display it picks itself, keeping its
 // screen in fbDir.
@@ -42,11 +30,49 @@ XServer StartXvfb(const std::filesystem::path& dir, const std::filesystem::path&
 pid_t StartOpenbox(const std::string& display, const std::filesystem::path& dir,
                    const std::filesystem::path& logPath);
 
-// Ends pid (SIGTERM, then SIGKILL when it does not go) unless it has ended already.
-void Stop(pid_t pid);
-
 // The X screen from Xvfb's frame-buffer file (XWD, 32 bits a pixel), reduced to RGB565 by keeping
 // each channel's top bits; empty (0x0) while the file is missing or incomplete.
 Shot ReadXvfbScreen(const std::filesystem::path& file);
+
+// One virtual X screen for a test: Xvfb of the given size, with openbox on it when asked, and
+// the program under test; all of them are stopped when it goes. Logs land in dir.
+class XSession {
+  public:
+    XSession(const std::filesystem::path& dir, const std::string& screen, bool windowManager);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty when the server (or the window manager asked for) did not come up; Log() says why.
+    const std::string& Display() const { return display_; }
+    std::string Log() const;
+
+    // Starts program in workDir on this screen (with env as for RunOptions); its output goes to
+    // program.log in dir, which ProgramLog() reads.
+    void Launch(const std::filesystem::path& program, const std::filesystem::path& workDir,
+                const std::vector<std::string>& env = {});
+    pid_t Program() const { return program_; }
+    std::string ProgramLog() const;
+    // The program's exit code within timeout (1000 + signal), -1 while it runs.
+    int WaitForExit(std::chrono::milliseconds timeout);
+
+    Shot Screen() const;
+    // Polls the screen until test holds for it; false after timeout. Every look is also shown
+    // to `each` when given.
+    bool Await(const std::function<bool(const Shot&)>& test, std::chrono::milliseconds timeout,
+               const std::function<void(const Shot&)>& each = {}) const;
+    // Keys as xdotool names them ("Escape", "r", "shift+r x").
+    void Key(const std::string& keys) const;
+    // The ids of the windows whose name matches the regular expression.
+    std::string Windows(const std::string& name) const;
+
+  private:
+    std::filesystem::path dir_;
+    std::string display_;
+    std::filesystem::path screenFile_;
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    pid_t program_ = -1;
+};
 
 }  // namespace vumo::test
