@@ -67,7 +67,7 @@ struct BenchGame {
 
         const fs::path previous = fs::current_path();
         fs::current_path(dir);
-        setenv("VUMO_SCRIPT", "empty.txt", 1);  // the headless backend: no window, no waiting
+        setenv("VUMO_SCRIPT", "empty.txt", 1);  // the headless platform: no window, no waiting
         game->library = &library;
         game->framework = vumo::GM_init("Vumo");
         vumo::GMModeInfo mode;

@@ -14,7 +14,7 @@
 namespace vumo {
 namespace {
 
-// Eleven driver options as the game has always passed them; our backends ignore them.
+// Eleven driver options as the game has always passed them; the platform ignores them.
 constexpr GMDriverOptions kDriverOptions{{-1, -1, 0, 0, 0, -1, 0, -1, 0, 0, 15}};
 
 // The part of the render buffer that reaches the screen: panel and view window.

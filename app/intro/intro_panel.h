@@ -1,6 +1,6 @@
 #pragma once
-// The intro's picture without the window: the 640x480 panel's text and the whole screen with
-// the panel centred on black. Shared by the desktop window and the headless display.
+// The intro's picture: the 640x480 panel's text and the whole 800x600 screen with the panel
+// centred on black, which the platform shows (on the desktop scaled to the real screen).
 
 #include <cstdint>
 #include <span>

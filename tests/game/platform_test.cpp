@@ -1,0 +1,87 @@
+// The headless platform: the script's lines become the events both loops read, shots are taken
+// on the way, and the end of the script ends the run.
+
+#include "game/framework/platform.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "game/framework/script.h"
+
+namespace vumo {
+namespace {
+
+TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
+    const std::filesystem::path shot =
+        std::filesystem::path(testing::TempDir()) / "vumo_platform_shot.png";
+    Script script(ParseScript(
+        "key r\ncode 27\ntick 3\nframe\nstats\nshot " + shot.string() + "\nkey x\n", "test"));
+    const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
+    std::vector<uint16_t> picture(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+    picture[0] = 0xF800;                                 // red, top left
+    picture[kScreenWidth * kScreenHeight - 1] = 0x001F;  // blue, bottom right
+    platform->Present(picture);
+
+    struct Want {
+        EventType type;
+        uint32_t code;
+        KeyId key;
+        uint32_t count;
+    };
+    const Want wanted[] = {
+        {EventType::kKey, 'r', KeyId::kCharacter, 0}, {EventType::kKey, 27, KeyId::kEscape, 0},
+        {EventType::kTick, 0, KeyId::kCharacter, 3},  {EventType::kFrame, 0, KeyId::kCharacter, 1},
+        {EventType::kStats, 0, KeyId::kCharacter, 0}, {EventType::kKey, 'x', KeyId::kCharacter, 0},
+        {EventType::kQuit, 0, KeyId::kCharacter, 0},  {EventType::kQuit, 0, KeyId::kCharacter, 0},
+    };
+    for (const Want& want : wanted) {
+        const Event event = platform->Poll();
+        EXPECT_EQ(event.type, want.type);
+        EXPECT_EQ(event.code, want.code);
+        EXPECT_EQ(event.key, want.key);
+        EXPECT_EQ(event.count, want.count);
+    }
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    std::filesystem::remove(shot);
+    EXPECT_EQ(image.width, static_cast<uint32_t>(kScreenWidth));
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[2], 0);
+    EXPECT_EQ(rgb[rgb.size() - 3], 0);
+    EXPECT_EQ(rgb[rgb.size() - 1], 255);
+    EXPECT_EQ(platform->Shown().size(), picture.size());
+}
+
+TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
+    Script script;
+    const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
+    std::string error;
+    EXPECT_TRUE(platform->Start(error));
+    EXPECT_TRUE(platform->OpenScreen(error));
+    EXPECT_FALSE(platform->OpenAudio(AudioFormat{44100, 2}));
+    EXPECT_EQ(platform->QueuedAudioSeconds(), 0.0);
+    EXPECT_EQ(platform->Now(), 0.0);
+    // A picture of the wrong size is not shown.
+    platform->Present(std::vector<uint16_t>(10, 0xFFFF));
+    for (uint16_t v : platform->Shown()) ASSERT_EQ(v, 0);
+}
+
+TEST(KeyIds, ControlCharactersNameTheirKeys) {
+    EXPECT_EQ(KeyIdOfCode(27), KeyId::kEscape);
+    EXPECT_EQ(KeyIdOfCode(13), KeyId::kReturn);
+    EXPECT_EQ(KeyIdOfCode(8), KeyId::kBackspace);
+    EXPECT_EQ(KeyIdOfCode(9), KeyId::kTab);
+    for (uint32_t code : {0u, 32u, 110u, 55u, 255u})
+        EXPECT_EQ(KeyIdOfCode(code), KeyId::kCharacter);
+}
+
+}  // namespace
+}  // namespace vumo
