@@ -117,7 +117,7 @@ class RealTimeStepper {
 
 void GM_setDriverOptions(const GMDriverOptions& /*options*/) {}
 
-GMGame* GM_init(const char* name) {
+GMGame* GM_init(const char* /*name*/) {
     FrameworkState& state = EnsureState();
     std::string error;
     if (!ActivePlatform().Start(error)) {
@@ -125,7 +125,6 @@ GMGame* GM_init(const char* name) {
         return nullptr;
     }
     state.started = true;
-    state.game.name = name;
     state.exitRequested = false;
     SetResult(grOK, {});
     return &state.game;

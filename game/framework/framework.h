@@ -54,7 +54,6 @@ struct MGLDC {
 // The framework's game record; the display context comes first, as the game expects.
 struct GMGame {
     MGLDC* dc = nullptr;
-    std::string name;
 };
 
 // Eleven driver options. The values select drivers of the original framework; the platform
