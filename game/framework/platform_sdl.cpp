@@ -125,6 +125,10 @@ class SdlPlatform final : public Platform {
     ~SdlPlatform() override {
         g_errorBoxParent = nullptr;
         if (window_) SDL_ShowCursor(SDL_ENABLE);
+        // SDL's video stays initialised until the process ends, right after: shutting it down
+        // unloads the X libraries, and what they allocated for good would then show up as
+        // leaks. The window, renderer and texture still go with this platform.
+        (void)video_.release();
     }
 
     bool Start(std::string& error) override {
