@@ -11,7 +11,7 @@
 //   - the clock and a short wait;
 //   - the error box.
 //
-// Two implementations, chosen once by ActivePlatform():
+// Two implementations, chosen once by ActivePlatform() (platform.cpp, with what both share):
 //   - SDL2 (platform_sdl.cpp, the default): a borderless full-screen window on the desktop (the
 //     monitor's mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1.
 //   - headless (platform_headless.cpp, VUMO_SCRIPT=FILE): no window, no sound, no real time; the
@@ -23,7 +23,8 @@
 //   - Once the program has called CatchQuitSignals, SIGTERM and SIGINT end the run as Escape
 //     would: the next Poll returns kQuit, and a loop that runs a script's counted step looks at
 //     QuitSignalled() between its repetitions.
-//   - Every resource is owned by the platform and released when it is destroyed.
+//   - Every resource is owned by the platform and released when it is destroyed (SDL's video
+//     subsystem aside: it stays up to the end of the process, see platform_sdl.cpp).
 //
 // Accepted and ignored: the game framework's driver options and mode-switch callback
 // (GM_setDriverOptions, GM_setModeSwitchFunc), the name given to GM_init (the window is always
