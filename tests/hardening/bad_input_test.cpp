@@ -128,6 +128,14 @@ void PrintTo(const BadInput& row, std::ostream* os) {
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
+// Whether every user may pass through folder and all the folders above it.
+bool OthersCanEnter(const fs::path& folder) {
+    for (fs::path p = fs::absolute(folder);; p = p.parent_path()) {
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+        if (p == p.root_path()) return true;
+    }
+}
+
 // The lines of standard error that an error box wrote.
 std::vector<std::string> ErrorLines(const std::string& err) {
     std::vector<std::string> lines;
@@ -144,10 +152,15 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
         GTEST_SKIP() << "running as root without a user 'nobody': root reads any file";
     }
     TempDir dir;
+    if (row.runWithoutRoot && geteuid() == 0 && !OthersCanEnter(dir.Path())) {
+        GTEST_SKIP() << "user 'nobody' cannot enter the temporary folder " << dir.Path();
+    }
     WriteGoodGame(dir);
     fs::path program = VUMO_BINARY;
-    if (row.besideVideo) {
-        // The intro looks for its video beside the executable, not in the current folder.
+    if (row.besideVideo || row.runWithoutRoot) {
+        // The intro looks for its video beside the executable, not in the current folder. And
+        // "nobody" may not reach the build tree (a checkout in a private folder), so it runs a
+        // copy in the temporary folder.
         fs::copy_file(program, dir / "vumo");
         program = dir / "vumo";
     }
