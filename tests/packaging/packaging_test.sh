@@ -196,6 +196,11 @@ deb)
         [[ $depends == *$lib* ]] || fail "Depends lacks $lib: $depends"
     done
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+    # The summary, then the paragraphs of the long description as Debian writes them.
+    dpkg-deb -f "$deb" Description >"$work/description"
+    sed -n 2p "$work/description" | grep -q '^ Vumo is a small full-screen 3D block puzzle' &&
+        grep -qx ' \.' "$work/description" && ! grep -q '^ *;' "$work/description" ||
+        fail "malformed description: $(cat "$work/description")"
 
     make_references
     dpkg-deb -x "$deb" "$work/root"
