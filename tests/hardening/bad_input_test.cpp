@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures.h"
 #include "run_program.h"
@@ -136,6 +139,21 @@ bool OthersCanEnter(const fs::path& folder) {
     }
 }
 
+// LeakSanitizer reads its suppressions as the user the program runs as, so "nobody" gets a copy
+// in dir when the file may lie where it cannot reach (a checkout in a private folder).
+std::vector<std::pair<std::string, std::string>> SanitizerOptionsFor(const TempDir& dir) {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    if (lsan == nullptr) return {};
+    std::string options = lsan;
+    const std::string key = "suppressions=";
+    const size_t at = options.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    const size_t to = std::min(options.find(':', from), options.size());
+    fs::copy_file(options.substr(from, to - from), dir / "lsan.supp");
+    return {{"LSAN_OPTIONS", options.replace(from, to - from, (dir / "lsan.supp").string())}};
+}
+
 // The lines of standard error that an error box wrote.
 std::vector<std::string> ErrorLines(const std::string& err) {
     std::vector<std::string> lines;
@@ -172,6 +190,10 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
     options.workDir = dir.Path();
     options.env = {{"VUMO_SCRIPT", (dir / "run.script").string()}};
     options.dropRoot = row.runWithoutRoot;
+    if (row.runWithoutRoot) {
+        const auto sanitizer = SanitizerOptionsFor(dir);
+        options.env.insert(options.env.end(), sanitizer.begin(), sanitizer.end());
+    }
     const RunResult r = RunProgram(program, {}, options);
 
     ASSERT_FALSE(r.timedOut) << "no end within the time limit; stderr:\n" << r.err;
