@@ -64,13 +64,8 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
             command.op = word == "tick" ? ScriptOp::Tick : ScriptOp::Frame;
             command.value = 1;
             if (space != std::string_view::npos && !ParseCount(arg, command.value)) {
-                // Appended rather than "\"" + std::string(word): GCC 12 warns falsely
-                // (-Wrestrict) about that concatenation at -O3.
                 Fail(name, lineNumber,
-                     std::string("\"")
-                         .append(word)
-                         .append("\" takes an optional count: ")
-                         .append(line));
+                     "\"" + std::string(word) + "\" takes an optional count: " + std::string(line));
             }
         } else if (word == "shot") {
             command.op = ScriptOp::Shot;
