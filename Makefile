@@ -13,7 +13,8 @@ CPACK      ?= cpack
 CONFIGURE_FLAGS ?=
 
 # The Release build of the game and its tools, made as a packager makes it: Debian's build
-# flags, no tests and no benchmarks (so neither GoogleTest nor Google Benchmark is looked for).
+# flags (all hardening on), no tests and no benchmarks (so neither GoogleTest nor Google
+# Benchmark is looked for).
 RELEASE_DIR    ?= build-release
 RELEASE_WERROR ?= OFF
 
@@ -84,6 +85,7 @@ test: deps
 	$(MAKE) test-fuzz-smoke
 
 release:
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
