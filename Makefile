@@ -1,12 +1,22 @@
 # Vumo: the two commands a developer needs.
 #   make test   install what is missing, build everything, run every test
-#   make run    build and start the game on the sample data
+#   make run    install what is missing, build and start the game on the sample data
+# Also: make package (the .deb), make data (remake data/ and the icons), make fuzz.
 # The variables below can be overridden on the command line.
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE      ?= cmake
 CTEST      ?= ctest
+CPACK      ?= cpack
+# Extra options for configuring BUILD_DIR; `make test` adds -DVUMO_WERROR=ON.
+CONFIGURE_FLAGS ?=
+
+# The Release build of the game and its tools, made as a packager makes it: Debian's build
+# flags (all hardening on), no tests and no benchmarks (so neither GoogleTest nor Google
+# Benchmark is looked for).
+RELEASE_DIR    ?= build-release
+RELEASE_WERROR ?= OFF
 
 # Hardening: a second build under ASan+UBSan, and the libFuzzer targets (clang).
 ASAN_DIR        ?= build-asan
@@ -23,7 +33,8 @@ DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run data deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build
+.PHONY: all test run data deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build \
+        release package
 
 all: build
 
@@ -39,36 +50,59 @@ deps:
 	fi
 
 configure:
-	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CONFIGURE_FLAGS)
 
 build: configure
 	$(CMAKE) --build $(BUILD_DIR)
 
-# Builds the game and starts it in data/ on the sample data; Escape quits. ARGS names another
-# scene, e.g. make run ARGS=scene003.vum. The intro looks for Vumo.avi beside the program, so a
-# copy of the program runs from a folder of its own with the film of data/ beside it.
+# Installs what is missing, builds the game and starts it in data/ on the sample data; Escape
+# quits. ARGS names another scene, e.g. make run ARGS=scene003.vum. The intro looks for Vumo.avi
+# beside the program, so a copy of the program runs from a folder of its own with the film of
+# data/ beside it.
 RUN_DIR := $(BUILD_DIR)/run
-run: configure
+run: deps
+	$(MAKE) configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo
 	@mkdir -p $(RUN_DIR)
 	cp -f $(BUILD_DIR)/vumo $(RUN_DIR)/vumo
 	@if [ -f data/Vumo.avi ]; then cp -f data/Vumo.avi $(RUN_DIR)/Vumo.avi; else rm -f $(RUN_DIR)/Vumo.avi; fi
 	cd data && $(abspath $(RUN_DIR))/vumo $(ARGS)
 
-# Remakes everything in data/ with the generator: face library, puzzles, images and the film.
+# Remakes everything in data/ with the generator: face library, puzzles, images and the film;
+# and the game's icons in packaging/icons/, drawn by the renderer.
 data: configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo-datagen
 	$(BUILD_DIR)/vumo-datagen data
+	$(BUILD_DIR)/vumo-datagen --icons packaging/icons
 
+# Warnings are errors in every build made here: the test tree, the Release tree (which must stay
+# warning-free with Debian's build flags), the sanitizer and the fuzz trees.
 test: deps
-	$(MAKE) build
+	$(MAKE) build CONFIGURE_FLAGS=-DVUMO_WERROR=ON
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure
+	$(MAKE) release RELEASE_WERROR=ON
 	$(MAKE) test-asan
 	$(MAKE) test-fuzz-smoke
 
+release:
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	$(CMAKE) -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DVUMO_WERROR=$(RELEASE_WERROR) -DVUMO_BUILD_TESTS=OFF -DVUMO_BUILD_BENCH=OFF \
+	    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+	$(CMAKE) --build $(RELEASE_DIR)
+
+# The Debian package of the Release build: $(RELEASE_DIR)/vumo_<version>_<arch>.deb.
+package: deps
+	$(MAKE) release
+	cd $(RELEASE_DIR) && $(CPACK)
+
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
-	$(CMAKE) -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVUMO_SANITIZE=ON
+	$(CMAKE) -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVUMO_SANITIZE=ON \
+	    -DVUMO_WERROR=ON
 	$(CMAKE) --build $(ASAN_DIR)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0 \
@@ -77,7 +111,7 @@ test-asan:
 
 fuzz-build:
 	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVUMO_FUZZ=ON \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVUMO_FUZZ=ON -DVUMO_WERROR=ON \
 	    -DVUMO_FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_TIME)
 	$(CMAKE) --build $(FUZZ_DIR) --target vumo-fuzz
 
@@ -101,4 +135,4 @@ fuzz: deps fuzz-build
 	exit $$status
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/intro/intro.h"
@@ -30,6 +31,14 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitStartupError = 217;
+
+constexpr const char* kUsage =
+    "usage: vumo [SCENE]\n"
+    "       vumo --help | --version\n"
+    "\n"
+    "Vumo, a 3D block puzzle. Plays the intro film Vumo.avi from the program's own folder, then\n"
+    "SCENE (default scene001.vum) with seiten.dat, sterne.dat and steuerung.dat, all read from\n"
+    "the current folder. Keys, files, environment and exit codes: man 6 vumo.\n";
 
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
@@ -78,6 +87,16 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The only two options, checked before anything else runs; any other first argument is
+    // the scene file.
+    if (argc > 1 && std::string_view(argv[1]) == "--help") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--version") {
+        std::cout << "vumo " << VUMO_VERSION << "\n";
+        return kExitOk;
+    }
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return Run(args);
 }

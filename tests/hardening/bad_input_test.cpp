@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 
@@ -127,6 +129,29 @@ void PrintTo(const BadInput& row, std::ostream* os) {
 
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
+// Whether every user may pass through folder and all the folders above it.
+bool OthersCanEnter(const fs::path& folder) {
+    for (fs::path p = fs::absolute(folder);; p = p.parent_path()) {
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+        if (p == p.root_path()) return true;
+    }
+}
+
+// LeakSanitizer reads its suppressions as the user the program runs as, so "nobody" gets a copy
+// in dir when the file may lie where it cannot reach (a checkout in a private folder).
+std::vector<std::string> SanitizerOptionsFor(const TempDir& dir) {
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    if (lsan == nullptr) return {};
+    std::string options = lsan;
+    const std::string key = "suppressions=";
+    const size_t at = options.find(key);
+    if (at == std::string::npos) return {};
+    const size_t from = at + key.size();
+    const size_t to = std::min(options.find(':', from), options.size());
+    fs::copy_file(options.substr(from, to - from), dir / "lsan.supp");
+    return {"LSAN_OPTIONS=" + options.replace(from, to - from, (dir / "lsan.supp").string())};
+}
+
 // The lines of standard error that an error box wrote.
 std::vector<std::string> ErrorLines(const std::string& err) {
     std::vector<std::string> lines;
@@ -143,10 +168,15 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
         GTEST_SKIP() << "running as root without a user 'nobody': root reads any file";
     }
     TempDir dir;
+    if (row.runWithoutRoot && geteuid() == 0 && !OthersCanEnter(dir.Dir())) {
+        GTEST_SKIP() << "user 'nobody' cannot enter the temporary folder " << dir.Dir();
+    }
     WriteGoodGame(dir);
     fs::path program = VUMO_BINARY;
-    if (row.besideVideo) {
-        // The intro looks for its video beside the executable, not in the current folder.
+    if (row.besideVideo || row.runWithoutRoot) {
+        // The intro looks for its video beside the executable, not in the current folder. And
+        // "nobody" may not reach the build tree (a checkout in a private folder), so it runs a
+        // copy in the temporary folder.
         fs::copy_file(program, dir / "vumo");
         program = dir / "vumo";
     }
@@ -158,6 +188,10 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
     options.workDir = dir.Dir();
     options.env = {"VUMO_SCRIPT=" + (dir / "run.script").string()};
     options.dropRoot = row.runWithoutRoot;
+    if (row.runWithoutRoot) {
+        const auto sanitizer = SanitizerOptionsFor(dir);
+        options.env.insert(options.env.end(), sanitizer.begin(), sanitizer.end());
+    }
     const RunResult r = RunProgram(program, {}, options);
 
     ASSERT_FALSE(r.timedOut) << "no end within the time limit; stderr:\n" << r.err;

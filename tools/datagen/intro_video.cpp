@@ -15,18 +15,14 @@ extern "C" {
 #include <numbers>
 #include <vector>
 
-#include "faces.h"
 #include "geometry/errors.h"
-#include "geometry/face_library.h"
 #include "geometry/numeric.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
 #include "panel.h"
 #include "render/frame.h"
 #include "render/raster.h"
 #include "rng.h"
-#include "scenes.h"
 #include "sky.h"
+#include "solved_puzzle.h"
 
 namespace vumo::datagen {
 namespace {
@@ -341,17 +337,8 @@ uint8_t Widen6(unsigned v) {
 
 void WriteIntroVideo(const std::string& path) {
     const TrigTables& trig = StandardTrigTables();
-    FaceLibrary library;
-    ParseFaceLibrary(library, FaceLibraryText(FaceTemplates()));
-    const auto puzzles = Puzzles();
-    const auto film = std::find_if(puzzles.begin(), puzzles.end(),
-                                   [](const PuzzleDef& p) { return p.file == kFilmScene; });
-    if (film == puzzles.end()) throw VumoError("the film's puzzle is missing");
-    Scene scene;
-    if (!LoadSceneText(scene, library, film->file, SceneText(*film, true)))
-        throw VumoError("the film's puzzle does not load");
-    scene.currentPiece = nullptr;
-    SelectPiece(scene, trig);
+    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(kFilmScene, trig);
+    const Scene& scene = solved->scene;
     const std::vector<Flyer> flyers = MakeFlyers(scene);
     const std::vector<int16_t> sound = SoundTrack(flyers);
 

@@ -1,0 +1,27 @@
+#include "solved_puzzle.h"
+
+#include <algorithm>
+
+#include "faces.h"
+#include "geometry/errors.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
+#include "scenes.h"
+
+namespace vumo::datagen {
+
+std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::string& file, const TrigTables& trig) {
+    auto solved = std::make_unique<SolvedPuzzle>();
+    ParseFaceLibrary(solved->library, FaceLibraryText(FaceTemplates()));
+    const auto puzzles = Puzzles();
+    const auto puzzle = std::find_if(puzzles.begin(), puzzles.end(),
+                                     [&](const PuzzleDef& p) { return p.file == file; });
+    if (puzzle == puzzles.end()) throw VumoError("no sample puzzle " + file);
+    if (!LoadSceneText(solved->scene, solved->library, puzzle->file, SceneText(*puzzle, true)))
+        throw VumoError("the sample puzzle " + file + " does not load");
+    solved->scene.currentPiece = nullptr;
+    SelectPiece(solved->scene, trig);
+    return solved;
+}
+
+}  // namespace vumo::datagen

@@ -1,0 +1,23 @@
+#pragma once
+// A sample puzzle as it looks solved, for the pictures the generator draws of it.
+
+#include <memory>
+#include <string>
+
+#include "geometry/face_library.h"
+#include "geometry/matrix.h"
+#include "geometry/model.h"
+
+namespace vumo::datagen {
+
+struct SolvedPuzzle {
+    FaceLibrary library;
+    Scene scene;
+};
+
+// The sample puzzle named file (e.g. "scene004.vum") with every piece in its cavity and no
+// piece current, its board's visible faces collected. Throws VumoError when it is missing or
+// does not load.
+std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::string& file, const TrigTables& trig);
+
+}  // namespace vumo::datagen
