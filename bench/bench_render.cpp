@@ -24,9 +24,6 @@
 namespace vumo {
 namespace {
 
-constexpr int32_t kCubeEdge = 35;
-constexpr int32_t kHalfFace = 17;
-
 struct SceneShape {
     const char* name;
     int32_t gridSize;  // N; ground cubes fill the interior cells 1 .. N - 1 up to groundCells
@@ -54,11 +51,11 @@ TVektor Scale(TVektor a, int32_t s) {
 // One face of a cube centred on c: normal n (a unit axis), the two in-plane axes u and v.
 void AddFace(Scene& scene, std::vector<TDreieck*>& list, TVektor c, TVektor n, TVektor u, TVektor v,
              const SceneShape& shape, uint8_t red, uint8_t green, uint8_t blue) {
-    const TVektor centre = Add(c, Scale(n, kHalfFace));
+    const TVektor centre = Add(c, Scale(n, kSideDistance));
     auto corner = [&](int32_t i, int32_t j) {
         // From -17 to +17 across and down, in whole units.
-        const int32_t a = -kHalfFace + 2 * kHalfFace * i / shape.cutsAcross;
-        const int32_t b = -kHalfFace + 2 * kHalfFace * j / shape.cutsDown;
+        const int32_t a = -kSideDistance + 2 * kSideDistance * i / shape.cutsAcross;
+        const int32_t b = -kSideDistance + 2 * kSideDistance * j / shape.cutsDown;
         return Add(centre, Add(Scale(u, a), Scale(v, b)));
     };
     auto triangle = [&](TVektor p1, TVektor p2, TVektor p3) {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace vumo {
+#include "render/screen_layout.h"
 
-inline constexpr int32_t kBufferWidth = 1000;
-inline constexpr int32_t kBufferHeight = 800;
+namespace vumo {
 
 // A screen vertex: column and row in whole pixels, colour channels in 16.16 fixed point.
 struct TEckpunkt {
