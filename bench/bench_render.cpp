@@ -4,6 +4,7 @@
 //   stress           N = 9 with every interior cell filled and a translucent piece of 10 cubes
 //   tri_1k .. _100k  the stress scene with each cube face cut into more triangles, so that the
 //                    frame's cost can be followed as its work grows tenfold
+//   scene006         the largest sample puzzle from data/, as the game shows it at the start
 // Scenes are built directly as records (cubes of 35 units, faces 17 from the centre, outward
 // normals, corners wound so that faces toward the viewer are drawn), without files.
 
@@ -16,8 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
 #include "render/frame.h"
 #include "render/raster.h"
 
@@ -126,40 +130,61 @@ std::unique_ptr<Scene> BuildScene(const SceneShape& shape) {
     return scene;
 }
 
-void RenderScene(benchmark::State& state, const SceneShape* shape) {
-    const std::unique_ptr<Scene> scene = BuildScene(*shape);
+// Frames of scene with view, reporting frames and draw-list triangles per second.
+void RenderFrames(benchmark::State& state, const Scene& scene, const ViewState& view) {
     std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     const std::vector<uint16_t> panel(200 * 600, 0x4208);
     const FrameTargets targets{buffer.data(), backdrop.data(), panel.data()};
     const TrigTables& trig = StandardTrigTables();
-    ViewState view;
-    view.turnAngles = {0, 21, 0};
-    view.pieceOffset = {35, 0, -35};
-    view.moveProgress = {0, 0, 9};
     Renderer renderer;
     bool redraw = true;
-    RenderFrame(renderer, *scene, trig, view, targets, redraw);  // sizes the draw list
+    RenderFrame(renderer, scene, trig, view, targets, redraw);  // sizes the draw list
     for (auto _ : state) {
         redraw = true;
-        RenderFrame(renderer, *scene, trig, view, targets, redraw);
+        RenderFrame(renderer, scene, trig, view, targets, redraw);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     const auto frames = static_cast<double>(state.iterations());
-    const auto triangles = static_cast<double>(scene->gridFaceCount + scene->pieceFaceCount);
+    const auto triangles = static_cast<double>(scene.gridFaceCount + scene.pieceFaceCount);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["triangles"] =
         benchmark::Counter(frames * triangles, benchmark::Counter::kIsRate);
     state.counters["list"] = triangles;
 }
 
+void RenderScene(benchmark::State& state, const SceneShape* shape) {
+    const std::unique_ptr<Scene> scene = BuildScene(*shape);
+    ViewState view;
+    view.turnAngles = {0, 21, 0};
+    view.pieceOffset = {35, 0, -35};
+    view.moveProgress = {0, 0, 9};
+    RenderFrames(state, *scene, view);
+}
+
+void RenderSample(benchmark::State& state, const char* name) {
+    FaceLibrary library;
+    auto scene = std::make_unique<Scene>();
+    const std::string data = VUMO_SAMPLE_DATA;
+    if (!LoadFaceLibrary(library, data + "/seiten.dat") ||
+        !LoadScene(*scene, library, data + "/" + name)) {
+        state.SkipWithError("cannot load the sample data");
+        return;
+    }
+    scene->currentPiece = scene->pieces;
+    SelectPiece(*scene, StandardTrigTables());
+    RenderFrames(state, *scene, ViewState{});
+}
+
 const bool kRegistered = [] {
     for (const SceneShape& shape : kScenes) {
-        benchmark::RegisterBenchmark((std::string("RenderFrame/") + shape.name).c_str(), RenderScene,
-                                     &shape)
+        benchmark::RegisterBenchmark((std::string("RenderFrame/") + shape.name).c_str(),
+                                     RenderScene, &shape)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("RenderFrame/scene006", RenderSample, "scene006.vum")
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
