@@ -35,13 +35,10 @@ void AddTimes(Stepped& value, const Stepped& step, int64_t k) {
     value.blue += times * step.blue;
 }
 
-// A 32-bit division truncating toward zero, its quotient taken as a wrapping step.
-uint32_t StepOf(int32_t difference, int32_t count) {
-    return static_cast<uint32_t>(DivTruncate(difference, count));
-}
-
-uint32_t Difference(uint32_t from, uint32_t to) {
-    return to - from;
+// The step that takes from to to in count steps: the 32-bit difference divided by count,
+// truncating toward zero, taken as a wrapping value.
+uint32_t StepOf(uint32_t from, uint32_t to, int32_t count) {
+    return static_cast<uint32_t>(DivTruncate(static_cast<int32_t>(to - from), count));
 }
 
 // One pixel. Opaque: the channels' whole parts go to their fields and the pixel is not read.
@@ -73,9 +70,8 @@ void Span(uint16_t* buffer, int32_t x0, int32_t x1, int64_t y, Stepped c0, Stepp
     const int32_t n = WrapSub(x1, x0);
     if (n == 0) return;
     // Per-pixel steps, truncated toward zero.
-    const Stepped step{0, StepOf(static_cast<int32_t>(Difference(c0.red, c1.red)), n),
-                       StepOf(static_cast<int32_t>(Difference(c0.green, c1.green)), n),
-                       StepOf(static_cast<int32_t>(Difference(c0.blue, c1.blue)), n)};
+    const Stepped step{0, StepOf(c0.red, c1.red, n), StepOf(c0.green, c1.green, n),
+                       StepOf(c0.blue, c1.blue, n)};
     if (y < 0 || y >= kBufferHeight) return;
     // n + 1 pixels from x0, the colour advanced after each; those outside the buffer are
     // dropped (the ones left of column 0 stepped over at once).
@@ -100,8 +96,9 @@ Stepped EdgeAt(int32_t x, const TEckpunkt& corner) {
 
 // The per-row step of an edge from one corner to another, rows rows further down.
 Stepped EdgeStep(const TEckpunkt& from, const TEckpunkt& to, int32_t rows) {
-    return {StepOf(ToFixed16(WrapSub(to.x, from.x)), rows), StepOf(WrapSub(to.red, from.red), rows),
-            StepOf(WrapSub(to.green, from.green), rows), StepOf(WrapSub(to.blue, from.blue), rows)};
+    const Stepped a = EdgeAt(from.x, from), b = EdgeAt(to.x, to);
+    return {StepOf(a.x, b.x, rows), StepOf(a.red, b.red, rows), StepOf(a.green, b.green, rows),
+            StepOf(a.blue, b.blue, rows)};
 }
 
 // The column an edge draws at: the whole part of its position, floored (not rounded).
