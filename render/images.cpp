@@ -11,7 +11,8 @@ constexpr int32_t kBytesPerPixel = 2;
 constexpr int32_t kBytesPerWord = 4;
 
 // The backdrop fills the view window and the panel the strip left of it.
-static_assert(kBackdropWidth == kViewRight - kViewLeft && kBackdropHeight == kViewBottom - kViewTop);
+static_assert(kBackdropWidth == kViewRight - kViewLeft &&
+              kBackdropHeight == kViewBottom - kViewTop);
 static_assert(kPanelWidth == kViewLeft - kPanelLeft && kPanelHeight == kBackdropHeight);
 
 // Copies a gap-free image of width x height pixels to (left, top) of the render buffer.
