@@ -1,5 +1,7 @@
 // The triangle rasterizer against its peers on one fixed list of screen triangles per case:
 //   Raster_Ours/<case>   DrawTriangle into the 1000x800 RGB565 buffer
+//   Raster_Ours<Isa>/<case>  the same with one instruction set (Portable, Avx2, Avx512), skipped
+//                        where the processor lacks it
 //   Raster_Sdl/<case>    SDL2's software renderer (SDL_RenderGeometry on an RGB565 surface)
 //   Raster_Mesa1/<case>  Mesa llvmpipe through OSMesa with LP_NUM_THREADS=1
 //   Raster_Mesa/<case>   the same with llvmpipe's default thread count
@@ -37,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,16 +234,26 @@ uint8_t Widen6(int32_t fixed) {
 // ---------------------------------------------------------------------------------------------
 // Ours
 
-void RasterOurs(benchmark::State& state, size_t setIndex, uint8_t translucent) {
+// isa: one instruction set, or none for the one DrawTriangle chooses.
+void RasterOurs(benchmark::State& state, size_t setIndex, uint8_t translucent,
+                std::optional<RasterIsa> isa) {
     const TriangleSet& set = Sets()[setIndex];
     if (!set.error.empty()) {
         state.SkipWithError(set.error.c_str());
         return;
     }
+    if (isa && !RasterIsaSupported(*isa)) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
     uint16_t* buffer = FreshBuffer();
     const auto pass = [&] {
         for (const ScreenTriangle& t : set.triangles) {
-            DrawTriangle(buffer, t.corner[0], t.corner[1], t.corner[2], translucent);
+            if (isa) {
+                DrawTriangleWith(*isa, buffer, t.corner[0], t.corner[1], t.corner[2], translucent);
+            } else {
+                DrawTriangle(buffer, t.corner[0], t.corner[1], t.corner[2], translucent);
+            }
         }
         benchmark::DoNotOptimize(buffer);
         benchmark::ClobberMemory();
@@ -665,7 +678,8 @@ void RegisterAll() {
                 benchmark::internal::Benchmark* b = nullptr;
                 switch (peer) {
                     case Peer::kOurs:
-                        b = benchmark::RegisterBenchmark(name.c_str(), RasterOurs, s, translucent);
+                        b = benchmark::RegisterBenchmark(name.c_str(), RasterOurs, s, translucent,
+                                                         std::nullopt);
                         break;
                     case Peer::kSdl:
                         b = benchmark::RegisterBenchmark(name.c_str(), RasterSdl, s, translucent);
@@ -694,7 +708,27 @@ void RegisterAll() {
     }
 }
 
-const bool kRegistered = (RegisterAll(), true);
+// Ours with each instruction set, after the peers.
+void RegisterInstructionSets() {
+    const std::pair<RasterIsa, const char*> isas[] = {{RasterIsa::kPortable, "Portable"},
+                                                      {RasterIsa::kAvx2, "Avx2"},
+                                                      {RasterIsa::kAvx512, "Avx512"}};
+    for (const auto& [isa, isaName] : isas) {
+        for (size_t s = 0; s < kSizes.size(); ++s) {
+            for (uint8_t translucent : {uint8_t{0}, uint8_t{1}}) {
+                const std::string name = std::string("Raster_Ours") + isaName + "/" +
+                                         kSizes[s].name +
+                                         (translucent != 0 ? "_translucent" : "_opaque");
+                benchmark::RegisterBenchmark(name.c_str(), RasterOurs, s, translucent,
+                                             std::optional<RasterIsa>{isa})
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+}
+
+const bool kRegistered = (RegisterAll(), RegisterInstructionSets(), true);
 
 }  // namespace
 }  // namespace vumo

@@ -4,6 +4,7 @@
 //   stress           N = 9 with every interior cell filled and a translucent piece of 10 cubes
 //   tri_1k .. _100k  the stress scene with each cube face cut into more triangles, so that the
 //                    frame's cost can be followed as its work grows tenfold
+//   scene006         the largest sample puzzle from data/, as the game shows it at the start
 // Scenes are built directly as records (cubes of 35 units, faces 17 from the centre, outward
 // normals, corners wound so that faces toward the viewer are drawn), without files.
 
@@ -16,16 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
 #include "render/frame.h"
 #include "render/raster.h"
 
 namespace vumo {
 namespace {
-
-constexpr int32_t kCubeEdge = 35;
-constexpr int32_t kHalfFace = 17;
 
 struct SceneShape {
     const char* name;
@@ -54,11 +55,11 @@ TVektor Scale(TVektor a, int32_t s) {
 // One face of a cube centred on c: normal n (a unit axis), the two in-plane axes u and v.
 void AddFace(Scene& scene, std::vector<TDreieck*>& list, TVektor c, TVektor n, TVektor u, TVektor v,
              const SceneShape& shape, uint8_t red, uint8_t green, uint8_t blue) {
-    const TVektor centre = Add(c, Scale(n, kHalfFace));
+    const TVektor centre = Add(c, Scale(n, kSideDistance));
     auto corner = [&](int32_t i, int32_t j) {
         // From -17 to +17 across and down, in whole units.
-        const int32_t a = -kHalfFace + 2 * kHalfFace * i / shape.cutsAcross;
-        const int32_t b = -kHalfFace + 2 * kHalfFace * j / shape.cutsDown;
+        const int32_t a = -kSideDistance + 2 * kSideDistance * i / shape.cutsAcross;
+        const int32_t b = -kSideDistance + 2 * kSideDistance * j / shape.cutsDown;
         return Add(centre, Add(Scale(u, a), Scale(v, b)));
     };
     auto triangle = [&](TVektor p1, TVektor p2, TVektor p3) {
@@ -129,40 +130,61 @@ std::unique_ptr<Scene> BuildScene(const SceneShape& shape) {
     return scene;
 }
 
-void RenderScene(benchmark::State& state, const SceneShape* shape) {
-    const std::unique_ptr<Scene> scene = BuildScene(*shape);
+// Frames of scene with view, reporting frames and draw-list triangles per second.
+void RenderFrames(benchmark::State& state, const Scene& scene, const ViewState& view) {
     std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     const std::vector<uint16_t> panel(200 * 600, 0x4208);
     const FrameTargets targets{buffer.data(), backdrop.data(), panel.data()};
     const TrigTables& trig = StandardTrigTables();
-    ViewState view;
-    view.turnAngles = {0, 21, 0};
-    view.pieceOffset = {35, 0, -35};
-    view.moveProgress = {0, 0, 9};
     Renderer renderer;
     bool redraw = true;
-    RenderFrame(renderer, *scene, trig, view, targets, redraw);  // sizes the draw list
+    RenderFrame(renderer, scene, trig, view, targets, redraw);  // sizes the draw list
     for (auto _ : state) {
         redraw = true;
-        RenderFrame(renderer, *scene, trig, view, targets, redraw);
+        RenderFrame(renderer, scene, trig, view, targets, redraw);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     const auto frames = static_cast<double>(state.iterations());
-    const auto triangles = static_cast<double>(scene->gridFaceCount + scene->pieceFaceCount);
+    const auto triangles = static_cast<double>(scene.gridFaceCount + scene.pieceFaceCount);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["triangles"] =
         benchmark::Counter(frames * triangles, benchmark::Counter::kIsRate);
     state.counters["list"] = triangles;
 }
 
+void RenderScene(benchmark::State& state, const SceneShape* shape) {
+    const std::unique_ptr<Scene> scene = BuildScene(*shape);
+    ViewState view;
+    view.turnAngles = {0, 21, 0};
+    view.pieceOffset = {35, 0, -35};
+    view.moveProgress = {0, 0, 9};
+    RenderFrames(state, *scene, view);
+}
+
+void RenderSample(benchmark::State& state, const char* name) {
+    FaceLibrary library;
+    auto scene = std::make_unique<Scene>();
+    const std::string data = VUMO_SAMPLE_DATA;
+    if (!LoadFaceLibrary(library, data + "/seiten.dat") ||
+        !LoadScene(*scene, library, data + "/" + name)) {
+        state.SkipWithError("cannot load the sample data");
+        return;
+    }
+    scene->currentPiece = scene->pieces;
+    SelectPiece(*scene, StandardTrigTables());
+    RenderFrames(state, *scene, ViewState{});
+}
+
 const bool kRegistered = [] {
     for (const SceneShape& shape : kScenes) {
-        benchmark::RegisterBenchmark((std::string("RenderFrame/") + shape.name).c_str(), RenderScene,
-                                     &shape)
+        benchmark::RegisterBenchmark((std::string("RenderFrame/") + shape.name).c_str(),
+                                     RenderScene, &shape)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("RenderFrame/scene006", RenderSample, "scene006.vum")
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -1,9 +1,12 @@
-// The rasterizer on arbitrary screen vertices (huge, negative and wrapping coordinates and
-// colours, opaque and translucent), and the shader on arbitrary view-space entries (corners near
-// and behind the eye plane, huge coordinates, zero and wrapping normals). No pixel outside the
-// 1000x800 buffer may be written; with coordinates small enough for exact 16.16 stepping, nothing
-// may be written outside the shape's bounding box either (a write at a negative column would land
-// at the end of the row above).
+// The rasterizer on arbitrary screen vertices (huge, clipped, degenerate, negative and wrapping
+// coordinates and colours, opaque and translucent), and the shader on arbitrary view-space
+// entries (corners near and behind the eye plane, huge coordinates, zero and wrapping normals).
+// Every triangle and span is drawn by the plain reference rasterizer and by the fast one with
+// every instruction set this processor runs, each on the same background; every pixel of every
+// fast form must equal the reference's, and no pixel outside the 1000x800 buffer may be written.
+// With coordinates small enough for exact 16.16 stepping, the reference may write nothing outside
+// the shape's bounding box either (a write at a negative column would land at the end of the row
+// above).
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,17 +15,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "geometry/errors.h"
 #include "render/raster.h"
+#include "render/raster_reference.h"
 #include "render/shade.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace {
 
-constexpr uint8_t kBackgroundByte = 0x5A;
-constexpr uint16_t kBackground = 0x5A5A;
 // Beyond this the 16.16 edge positions wrap, and the box says nothing about where they land.
 constexpr int32_t kExactLimit = 16000;
 
@@ -110,10 +115,11 @@ void FuzzFace(FuzzedDataProvider& in, uint16_t* pixels) {
     }
 }
 
-// Every changed pixel must lie in the rows y0..y1 and columns x0..x1. Rows are compared as
-// blocks, so that the check costs little more than the fill.
-void CheckInside(const uint16_t* pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    static const std::vector<uint16_t> clean(vumo::kBufferWidth, kBackground);
+// Every pixel that differs from the background must lie in the rows y0..y1 and columns x0..x1.
+// Rows are compared as blocks, so that the check costs little more than the fill.
+void CheckInside(const uint16_t* pixels, uint16_t background, int64_t x0, int64_t y0, int64_t x1,
+                 int64_t y1) {
+    const std::vector<uint16_t> clean(vumo::kBufferWidth, background);
     const auto same = [&](const uint16_t* from, int32_t count) {
         return count <= 0 || std::memcmp(from, clean.data(), count * sizeof(uint16_t)) == 0;
     };
@@ -133,33 +139,87 @@ void CheckInside(const uint16_t* pixels, int64_t x0, int64_t y0, int64_t x1, int
     }
 }
 
+// The instruction sets this processor runs, each with a buffer of its own.
+struct FastForm {
+    vumo::RasterIsa isa = vumo::RasterIsa::kPortable;
+    vumo::test::GuardedBuffer buffer;
+};
+
+std::vector<std::unique_ptr<FastForm>>& FastForms() {
+    static std::vector<std::unique_ptr<FastForm>> forms = [] {
+        std::vector<std::unique_ptr<FastForm>> all;
+        for (const vumo::RasterIsa isa : vumo::kRasterIsas) {
+            if (vumo::RasterIsaSupported(isa)) {
+                all.push_back(std::make_unique<FastForm>());
+                all.back()->isa = isa;
+            }
+        }
+        return all;
+    }();
+    return forms;
+}
+
+// draw(isa, pixels) draws with the fast form of isa, or with the reference when isa is empty.
+// Every fast form's buffer must equal the reference's, guards included.
+template <class Draw>
+void CompareWithReference(vumo::test::GuardedBuffer& reference, uint16_t background,
+                          const Draw& draw) {
+    reference.Reset(background);
+    draw(std::optional<vumo::RasterIsa>{}, reference.Pixels());
+    if (!reference.GuardsIntact()) vumo::fuzz::Fail("the reference wrote before the buffer");
+    for (auto& form : FastForms()) {
+        form->buffer.Reset(background);
+        draw(std::optional<vumo::RasterIsa>{form->isa}, form->buffer.Pixels());
+        if (!form->buffer.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");
+        if (!(form->buffer == reference)) {
+            for (size_t i = 0; i < vumo::test::kBufferPixels; ++i) {
+                if (form->buffer.Pixels()[i] != reference.Pixels()[i]) {
+                    std::fprintf(
+                        stderr, "instruction set %d: pixel (%zu, %zu) 0x%04x, reference 0x%04x\n",
+                        static_cast<int>(form->isa), i % vumo::kBufferWidth, i / vumo::kBufferWidth,
+                        form->buffer.Pixels()[i], reference.Pixels()[i]);
+                    break;
+                }
+            }
+            vumo::fuzz::Fail("a fast rasterizer differs from the reference");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static vumo::fuzz::GuardedBuffer buffer;
+    static vumo::test::GuardedBuffer reference;
     FuzzedDataProvider in(data, size);
-    buffer.Fill(kBackgroundByte);
-    uint16_t* pixels = buffer.Pixels();
-
     const uint8_t mode = in.ConsumeIntegral<uint8_t>() % 3;
+    const auto background = in.ConsumeIntegral<uint16_t>();
+
     if (mode == 2) {
-        FuzzFace(in, pixels);
-        buffer.CheckGuards();
+        reference.Reset(background);
+        FuzzFace(in, reference.Pixels());
+        if (!reference.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");
     } else if (mode == 0) {
         const vumo::TEckpunkt a = Corner(in);
         const vumo::TEckpunkt b = Corner(in);
         const vumo::TEckpunkt c = Corner(in);
         const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
-        vumo::DrawTriangle(pixels, a, b, c, translucent);
-        buffer.CheckGuards();
+        CompareWithReference(reference, background,
+                             [&](std::optional<vumo::RasterIsa> isa, uint16_t* pixels) {
+                                 if (isa) {
+                                     vumo::DrawTriangleWith(*isa, pixels, a, b, c, translucent);
+                                 } else {
+                                     vumo::reference::DrawTriangle(pixels, a, b, c, translucent);
+                                 }
+                             });
         const auto exact = [](const vumo::TEckpunkt& p) {
             return std::abs(p.x) <= kExactLimit && std::abs(p.y) <= kExactLimit;
         };
         if (exact(a) && exact(b) && exact(c)) {
             // One column of slack each side: an edge's truncated position may fall just left of
             // the leftmost corner.
-            CheckInside(pixels, int64_t{std::min({a.x, b.x, c.x})} - 1, std::min({a.y, b.y, c.y}),
-                        int64_t{std::max({a.x, b.x, c.x})} + 1, std::max({a.y, b.y, c.y}));
+            CheckInside(reference.Pixels(), background, int64_t{std::min({a.x, b.x, c.x})} - 1,
+                        std::min({a.y, b.y, c.y}), int64_t{std::max({a.x, b.x, c.x})} + 1,
+                        std::max({a.y, b.y, c.y}));
         }
     } else {
         const uint8_t range = in.ConsumeIntegral<uint8_t>();
@@ -171,9 +231,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t g0 = Channel(in, wild, 63), g1 = Channel(in, wild, 63);
         const int32_t b0 = Channel(in, wild, 31), b1 = Channel(in, wild, 31);
         const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
-        vumo::DrawSpan(pixels, x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
-        buffer.CheckGuards();
-        CheckInside(pixels, std::min(x0, x1), y, std::max(x0, x1), y);
+        CompareWithReference(reference, background,
+                             [&](std::optional<vumo::RasterIsa> isa, uint16_t* pixels) {
+                                 if (isa) {
+                                     vumo::DrawSpanWith(*isa, pixels, x0, x1, y, r0, r1, g0, g1, b0,
+                                                        b1, translucent);
+                                 } else {
+                                     vumo::reference::DrawSpan(pixels, x0, x1, y, r0, r1, g0, g1,
+                                                               b0, b1, translucent);
+                                 }
+                             });
+        CheckInside(reference.Pixels(), background, std::min(x0, x1), y, std::max(x0, x1), y);
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "geometry/scene_loader.h"
 #include "geometry/text_fields.h"
 #include "render/frame.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace {
 
@@ -146,14 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vumo::fuzz::Fail("a bake changed the number of visible faces");
     }
 
-    static vumo::fuzz::GuardedBuffer buffer;
+    static vumo::test::GuardedBuffer buffer;
     static const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     static const std::vector<uint16_t> panel(200 * 600, 0xF800);
     vumo::Renderer renderer;  // fresh, so every finding replays from its input alone
     const vumo::FrameTargets targets{buffer.Pixels(), backdrop.data(), panel.data()};
     bool redraw = true;
     vumo::RenderFrame(renderer, scene, trig, vumo::ViewState{}, targets, redraw);
-    buffer.CheckGuards();
+    if (!buffer.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");
     if (redraw) vumo::fuzz::Fail("RenderFrame left the redraw flag set");
     return 0;
 }

@@ -1,17 +1,16 @@
 #pragma once
-// Small helpers the fuzz targets share: an in-memory file that the path-based loaders can open,
-// and a render buffer framed by guard zones that must come back untouched.
+// Small helpers the fuzz targets share: a way to stop with a message, and an in-memory file that
+// the path-based loaders can open. The render buffer they draw into is the tests' own
+// (tests/support/guarded_buffer.h).
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace vumo::fuzz {
 
@@ -48,36 +47,6 @@ class MemoryFile {
   private:
     int fd_;
     std::string path_;
-};
-
-// A 1000x800 RGB565 render buffer with guard zones before and after it. The renderer only gets
-// the pointer to pixel (0, 0); a write before or after the buffer lands in a guard.
-class GuardedBuffer {
-  public:
-    static constexpr size_t kPixels = 1000 * 800;
-    static constexpr size_t kGuard = 64 * 1024;  // pixels on each side
-    static constexpr uint16_t kGuardValue = 0xDEAD;
-
-    GuardedBuffer() : storage_(kPixels + 2 * kGuard, kGuardValue) {}
-
-    uint16_t* Pixels() { return storage_.data() + kGuard; }
-
-    // Fills the buffer with one byte repeated (a block fill: cheap enough for every run).
-    void Fill(uint8_t byte) { std::memset(Pixels(), byte, kPixels * sizeof(uint16_t)); }
-
-    void CheckGuards() const {
-        static const std::vector<uint16_t> intact(kGuard, kGuardValue);
-        const size_t bytes = kGuard * sizeof(uint16_t);
-        if (std::memcmp(storage_.data(), intact.data(), bytes) != 0) {
-            Fail("write before the render buffer");
-        }
-        if (std::memcmp(storage_.data() + kGuard + kPixels, intact.data(), bytes) != 0) {
-            Fail("write after the render buffer");
-        }
-    }
-
-  private:
-    std::vector<uint16_t> storage_;
 };
 
 }  // namespace vumo::fuzz

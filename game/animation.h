@@ -11,7 +11,6 @@
 
 namespace vumo {
 
-inline constexpr int32_t kCubeEdge = 35;     // one move slides the board by one cube
 inline constexpr int32_t kQuarterTurn = 90;  // one turn turns it by a right angle
 inline constexpr int32_t kTurnStep = 7;      // degrees per logic tick
 inline constexpr int32_t kMoveStep = 3;      // model units per logic tick

@@ -10,18 +10,14 @@
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "render/images.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
 
 // Eleven driver options as the game has always passed them; the platform ignores them.
 constexpr GMDriverOptions kDriverOptions{{-1, -1, 0, 0, 0, -1, 0, -1, 0, 0, 15}};
-
-// The part of the render buffer that reaches the screen: panel and view window.
-constexpr int32_t kShownLeft = 100;
-constexpr int32_t kShownTop = 100;
-constexpr int32_t kShownRight = 900;
-constexpr int32_t kShownBottom = 700;
 
 std::string ModeErrorText() {
     char text[64];
@@ -63,11 +59,11 @@ void InitGame(Game& game) {
     game.state = GameState{};
 
     const PixelFormat format = kRgb565Format;
-    game.renderBuffer = MGL_createMemoryDC(1000, 800, kColourDepth, &format);
-    game.backdrop = MGL_createMemoryDC(600, 600, kColourDepth, &format);
-    LoadRawImage(kBackdropFile, *game.backdrop, 600 * 600 * 2);
-    game.controlPanel = MGL_createMemoryDC(200, 600, kColourDepth, &format);
-    LoadRawImage(kControlPanelFile, *game.controlPanel, 200 * 600 * 2);
+    game.renderBuffer = MGL_createMemoryDC(kBufferWidth, kBufferHeight, kColourDepth, &format);
+    game.backdrop = MGL_createMemoryDC(kBackdropWidth, kBackdropHeight, kColourDepth, &format);
+    LoadRawImage(kBackdropFile, *game.backdrop, kBackdropWidth * kBackdropHeight * 2);
+    game.controlPanel = MGL_createMemoryDC(kPanelWidth, kPanelHeight, kColourDepth, &format);
+    LoadRawImage(kControlPanelFile, *game.controlPanel, kPanelWidth * kPanelHeight * 2);
 }
 
 void StartScene(Game& game, const std::string& name) {

@@ -12,6 +12,10 @@
 
 namespace vumo {
 
+// Model space: a cube's edge is 35 units, and each of its faces lies 17 units from its centre.
+inline constexpr int32_t kCubeEdge = 35;
+inline constexpr int32_t kSideDistance = 17;
+
 struct TVektor {
     int32_t x = 0;
     int32_t y = 0;

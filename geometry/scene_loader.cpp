@@ -12,9 +12,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int32_t kCubeEdge = 35;
-constexpr int32_t kSideDistance = 17;
-
 // The six sides in the order a cube line names them: the slot each fills, the direction of its
 // reference point from the cube's centre, and the signed axis selectors that place the
 // template (a template's -z always points out of the cube).

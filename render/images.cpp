@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "render/raster.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
@@ -10,9 +10,10 @@ namespace {
 constexpr int32_t kBytesPerPixel = 2;
 constexpr int32_t kBytesPerWord = 4;
 
-constexpr int32_t kBackdropLeft = 300;
-constexpr int32_t kPanelLeft = 100;
-constexpr int32_t kImageTop = 100;
+// The backdrop fills the view window and the panel the strip left of it.
+static_assert(kBackdropWidth == kViewRight - kViewLeft &&
+              kBackdropHeight == kViewBottom - kViewTop);
+static_assert(kPanelWidth == kViewLeft - kPanelLeft && kPanelHeight == kBackdropHeight);
 
 // Copies a gap-free image of width x height pixels to (left, top) of the render buffer.
 void ShowImage(uint16_t* renderBuffer, const uint16_t* image, int32_t left, int32_t top,
@@ -40,11 +41,11 @@ void CopyRows(const void* src, void* dst, int32_t rows, int32_t wordsPerRow, int
 }
 
 void ShowBackdrop(uint16_t* renderBuffer, const uint16_t* backdrop) {
-    ShowImage(renderBuffer, backdrop, kBackdropLeft, kImageTop, kBackdropWidth, kBackdropHeight);
+    ShowImage(renderBuffer, backdrop, kViewLeft, kViewTop, kBackdropWidth, kBackdropHeight);
 }
 
 void ShowPanel(uint16_t* renderBuffer, const uint16_t* controlPanel) {
-    ShowImage(renderBuffer, controlPanel, kPanelLeft, kImageTop, kPanelWidth, kPanelHeight);
+    ShowImage(renderBuffer, controlPanel, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
 }
 
 }  // namespace vumo

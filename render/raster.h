@@ -1,13 +1,15 @@
 #pragma once
 // The triangle rasterizer: Gouraud-shaded spans in 16.16 fixed point into the 1000x800 RGB565
-// render buffer, opaque or blended 50% with what is already there.
+// render buffer, opaque or blended 50% with what is already there. Triangles reaching past the
+// buffer are clipped to it: every pixel inside gets the colour the whole triangle's stepping
+// gives it, and nothing outside is written. raster_reference.h states the same rules plainly,
+// one pixel at a time; this is the fast form, checked against it pixel for pixel.
 
 #include <cstdint>
 
-namespace vumo {
+#include "render/screen_layout.h"
 
-inline constexpr int32_t kBufferWidth = 1000;
-inline constexpr int32_t kBufferHeight = 800;
+namespace vumo {
 
 // A screen vertex: column and row in whole pixels, colour channels in 16.16 fixed point.
 struct TEckpunkt {
@@ -26,5 +28,24 @@ void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
 // A triangle with a colour per corner, in any vertex order.
 void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent);
+
+// The instruction sets the rasterizer is compiled for, from the same source: the build's own
+// (kPortable) and, on x86, AVX2 and AVX-512 (F, BW, VL). DrawSpan and DrawTriangle use the best
+// one this processor runs, chosen once; everything below them, down to the pixel loops, is
+// compiled for that one set.
+enum class RasterIsa { kPortable, kAvx2, kAvx512 };
+inline constexpr RasterIsa kRasterIsas[] = {RasterIsa::kPortable, RasterIsa::kAvx2,
+                                            RasterIsa::kAvx512};  // worst to best
+
+RasterIsa BestRasterIsa();
+bool RasterIsaSupported(RasterIsa isa);
+
+// The same with a given instruction set, which the processor must support (for the tests,
+// the fuzz target and the benchmarks, which check and measure every set).
+void DrawSpanWith(RasterIsa isa, uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
+                  int32_t red1, int32_t green0, int32_t green1, int32_t blue0, int32_t blue1,
+                  uint8_t translucent);
+void DrawTriangleWith(RasterIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+                      const TEckpunkt& c, uint8_t translucent);
 
 }  // namespace vumo

@@ -4,18 +4,10 @@
 
 #include "geometry/numeric.h"
 #include "render/raster.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
-
-constexpr int32_t kCentreColumn = 600;
-constexpr int32_t kCentreRow = 500;
-
-// A triangle is rejected only when all three corners lie beyond one of these lines.
-constexpr int32_t kWindowLeft = 300;
-constexpr int32_t kWindowRight = 900;
-constexpr int32_t kWindowTop = 100;
-constexpr int32_t kWindowBottom = 700;
 
 // The light shines along (200, 200, 400); the dot product uses its negation.
 constexpr int32_t kLightX = 200;
@@ -54,9 +46,10 @@ bool FacesAway(const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
     return cross > 0;
 }
 
+// A triangle is rejected only when all three corners lie beyond one of the view window's edges.
 bool OutsideWindow(const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
-    return AllBelow(a.x, b.x, c.x, kWindowLeft) || AllAbove(a.x, b.x, c.x, kWindowRight) ||
-           AllBelow(a.y, b.y, c.y, kWindowTop) || AllAbove(a.y, b.y, c.y, kWindowBottom);
+    return AllBelow(a.x, b.x, c.x, kViewLeft) || AllAbove(a.x, b.x, c.x, kViewRight) ||
+           AllBelow(a.y, b.y, c.y, kViewTop) || AllAbove(a.y, b.y, c.y, kViewBottom);
 }
 
 double LightFactor(const TVektor& n) {

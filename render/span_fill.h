@@ -1,9 +1,19 @@
 #pragma once
-// The pixel loops of a span: opaque writes and 50% blends of a Gouraud-stepped colour.
+// The pixel loop of a span: opaque writes and 50% blends of a Gouraud-stepped colour, a block
+// of pixels at a time. This is the rasterizer's only vector code. It is written once, with the
+// compiler's generic vector types, and lowered by the compiler to the instruction set of the
+// function it is inlined into: raster.cpp inlines it into one entry point per instruction set
+// (RasterIsa), so the same lines become SSE2, AVX2 or AVX-512 code. Everything here is always
+// inlined.
+//
 // Pixel i of a span takes the colour start + i * step (16.16 per channel, modulo 2^32), exactly
-// what i repeated additions give, so the pixels can be computed side by side.
+// what i repeated additions give, so that the pixels of a block can be computed side by side.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#define VUMO_SPAN_INLINE [[gnu::always_inline]] inline
 
 namespace vumo {
 
@@ -14,67 +24,130 @@ struct Colour {
     uint32_t blue = 0;
 };
 
-// Channel whole parts to their RGB565 fields: red bits 16-20 to 11-15, green bits 16-21 to
-// 5-10, blue bits 16-20 to 0-4. Masking keeps an out-of-range channel inside its own field.
-inline uint32_t Pack565(uint32_t red, uint32_t green, uint32_t blue) {
-    return ((red >> 5) & 0xF800u) | ((green >> 11) & 0x07E0u) | ((blue >> 16) & 0x001Fu);
+namespace span {
+
+// Vector types of one width: kLanes 32-bit lanes, each holding two neighbouring pixels (the
+// even one in its low half, the odd one in its high half, as memory holds them), so that a
+// block of 2 * kLanes pixels is computed without any narrowing or shuffling.
+struct Width4 {
+    using U32 = uint32_t __attribute__((vector_size(16)));
+    using S16 = int16_t __attribute__((vector_size(16)));
+    static constexpr int32_t kLanes = 4;
+};
+struct Width8 {
+    using U32 = uint32_t __attribute__((vector_size(32)));
+    using S16 = int16_t __attribute__((vector_size(32)));
+    static constexpr int32_t kLanes = 8;
+};
+struct Width16 {
+    using U32 = uint32_t __attribute__((vector_size(64)));
+    using S16 = int16_t __attribute__((vector_size(64)));
+    static constexpr int32_t kLanes = 16;
+};
+
+// A vector from the first entries of a table.
+template <class Vector, class T>
+VUMO_SPAN_INLINE void LoadTable(Vector& v, const T* table) {
+    std::memcpy(&v, table, sizeof v);
 }
 
-// The floor of the mean of the source (with its fraction) and the destination channel,
-// (source + destination * 65536) >> 17 in unsigned 32-bit arithmetic, for all three channels.
-inline uint32_t Blend565(uint32_t red, uint32_t green, uint32_t blue, uint32_t d) {
-    const uint32_t r = (red + ((d >> 11) << 16)) >> 17;
-    const uint32_t g = (green + (((d >> 5) & 0x3Fu) << 16)) >> 17;
-    const uint32_t b = (blue + ((d & 0x1Fu) << 16)) >> 17;
-    return ((r & 0x1Fu) << 11) | ((g & 0x3Fu) << 5) | (b & 0x1Fu);
-}
+inline constexpr uint32_t kEvenIndex[16] = {0,  2,  4,  6,  8,  10, 12, 14,
+                                            16, 18, 20, 22, 24, 26, 28, 30};
+inline constexpr int16_t kWordIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                           11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-// Short spans: plain loops, inlined where the span is set up.
-inline void FillOpaqueShort(uint16_t* out, int32_t count, Colour c, Colour step) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(Pack565(c.red, c.green, c.blue));
-        c.red += step.red;
-        c.green += step.green;
-        c.blue += step.blue;
+// The channels of the even pixels 0, 2, 4, ... of a block, one per lane.
+template <class W>
+struct EvenLanes {
+    typename W::U32 red, green, blue;
+};
+
+// The pixel pairs of one block: opaque, or blended over the pairs in pairs. Opaque channels
+// come raised (see FillSpan), so each one's field already lies where the odd pixel of a pair
+// wants it, and the even pixel's is 16 bits further right. A translucent pixel adds each channel
+// of the pixel below at bits 16 and up; the sum's bits 17 and up, the floor of the mean of
+// source and destination, go to the field.
+template <bool kTranslucent, class W>
+VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Colour& step, typename W::U32& pairs) {
+    using U32 = typename W::U32;
+    const U32 oddRed = even.red + step.red, oddGreen = even.green + step.green,
+              oddBlue = even.blue + step.blue;
+    if constexpr (kTranslucent) {
+        const U32 v = pairs;
+        const U32 r0 = even.red + ((v << 5) & 0x1F0000u), g0 = even.green + ((v << 11) & 0x3F0000u),
+                  b0 = even.blue + ((v << 16) & 0x1F0000u);
+        const U32 r1 = oddRed + ((v >> 11) & 0x1F0000u), g1 = oddGreen + ((v >> 5) & 0x3F0000u),
+                  b1 = oddBlue + (v & 0x1F0000u);
+        pairs = ((r0 >> 6) & 0xF800u) | ((g0 >> 12) & 0x07E0u) | ((b0 >> 17) & 0x001Fu) |
+                ((r1 << 10) & 0xF8000000u) | ((g1 << 4) & 0x07E00000u) | ((b1 >> 1) & 0x001F0000u);
+    } else {
+        const U32 low =
+            (even.red & 0xF8000000u) | (even.green & 0x07E00000u) | (even.blue & 0x001F0000u);
+        pairs = (low >> 16) | (oddRed & 0xF8000000u) | (oddGreen & 0x07E00000u) |
+                (oddBlue & 0x001F0000u);
     }
 }
 
-inline void FillTranslucentShort(uint16_t* out, int32_t count, Colour c, Colour step) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(Blend565(c.red, c.green, c.blue, out[i]));
-        c.red += step.red;
-        c.green += step.green;
-        c.blue += step.blue;
+// count pixels from out (count >= 1) in blocks of 2 * W::kLanes, starting with colour c and
+// advancing by step. room is the number of pixels from out to the end of its row (room >=
+// count). The last, partial block is computed whole and written with the pixels beyond the
+// span put back as they were, when the row has room for the whole block.
+template <bool kTranslucent, class W>
+VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Colour c,
+                                 Colour step) {
+    using U32 = typename W::U32;
+    constexpr int32_t kPixels = 2 * W::kLanes;
+    U32 index;
+    LoadTable(index, kEvenIndex);
+    EvenLanes<W> even{c.red + index * step.red, c.green + index * step.green,
+                      c.blue + index * step.blue};
+    for (; count > kPixels; count -= kPixels, room -= kPixels, out += kPixels) {
+        U32 pairs{};
+        if constexpr (kTranslucent) std::memcpy(&pairs, out, sizeof pairs);
+        Pairs<kTranslucent, W>(even, step, pairs);
+        std::memcpy(out, &pairs, sizeof pairs);
+        even.red += step.red * kPixels;
+        even.green += step.green * kPixels;
+        even.blue += step.blue * kPixels;
     }
+    if (room >= kPixels) {
+        U32 old, pairs;
+        std::memcpy(&old, out, sizeof old);
+        pairs = old;
+        Pairs<kTranslucent, W>(even, step, pairs);
+        typename W::S16 words;
+        LoadTable(words, kWordIndex);
+        const auto inside = (U32)(words < static_cast<int16_t>(count));
+        pairs = (pairs & inside) | (old & ~inside);
+        std::memcpy(out, &pairs, sizeof pairs);
+        return;
+    }
+    // Too near the row's end for a whole block: only the span's own pixels are read and written.
+    const auto bytes = static_cast<size_t>(count) * sizeof(uint16_t);
+    U32 pairs{};
+    std::memcpy(&pairs, out, bytes);
+    Pairs<kTranslucent, W>(even, step, pairs);
+    std::memcpy(out, &pairs, bytes);
 }
 
-// Pixels the wide loops handle at a time. A span's last, partial block is written as a whole
-// block with the pixels beyond the span put back as they were, when room (the pixels from out
-// to the end of its row) allows, or under a lane mask where the processor has one; otherwise
-// one pixel at a time.
-inline constexpr int32_t kWideBlock = 16;
+// The pixel loop of a span, with vectors of Wide::kLanes lanes for long spans and of
+// Narrow::kLanes for short ones. For opaque spans the channels are raised first: red by 11
+// bits, green by 5, so that the whole parts sit at bits 27-31, 21-26 and 16-20, the fields of
+// the upper pixel of a pair. A left shift commutes with addition modulo 2^32, so raised
+// channels step exactly as the channels do.
+template <bool kTranslucent, class Wide, class Narrow>
+VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
+    if constexpr (!kTranslucent) {
+        c = {c.red << 11, c.green << 5, c.blue};
+        step = {step.red << 11, step.green << 5, step.blue};
+    }
+    if (count <= 2 * Narrow::kLanes)
+        return FillBlocks<kTranslucent, Narrow>(out, count, room, c, step);
+    FillBlocks<kTranslucent, Wide>(out, count, room, c, step);
+}
 
-// The instruction sets the span loops and the rasterizer's row loop are compiled for, chosen
-// once for the processor the program runs on.
-enum class VectorIsa { kBaseline, kAvx2, kAvx512 };
-
-// The best one this processor runs.
-VectorIsa BestVectorIsa();
-bool VectorIsaSupported(VectorIsa isa);
-
-// True when the wide loops run vector code on this processor; short spans then go to them too.
-bool WideLoopsPreferred();
-
-// The same loops written for the compiler's vectorizer on the baseline instruction set.
-void FillOpaquePortable(uint16_t* out, int32_t count, Colour c, Colour step);
-void FillTranslucentPortable(uint16_t* out, int32_t count, Colour c, Colour step);
-
-// The wide loops of the best instruction set.
-void FillOpaqueWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
-void FillTranslucentWide(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step);
-
-// The wide loops of one instruction set, which must be supported.
-void FillSpanWith(VectorIsa isa, bool translucent, uint16_t* out, int32_t count, int32_t room,
-                  Colour c, Colour step);
-
+}  // namespace span
 }  // namespace vumo
+
+#undef VUMO_SPAN_INLINE

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "geometry/error_box.h"
@@ -127,6 +128,45 @@ TEST_F(RotationTest, OnlyEmptyNeighbourCellsMakeAGroundFaceVisible) {
         Load(4, c.ground, c.piece);
         EXPECT_EQ(GridList(), c.expected(scene)) << c.what;
         EXPECT_EQ(scene.pieceFaceCount, static_cast<int32_t>(6 * c.piece.size())) << c.what;
+    }
+}
+
+// A ground cube and one neighbour in each of the six directions in turn: the two faces between
+// them are left out, every other face of both is listed, in the walk's order (k outermost, then
+// j, then i; within a cube -z, +z, -x, +x, -y, +y). The third index runs against world z, so
+// the -z face looks at cell k + 1.
+TEST_F(RotationTest, EachOfTheSixNeighboursHidesExactlyTheFacesBetweenThem) {
+    struct Case {
+        const char* what;
+        int di, dj, dk;
+        FaceSlot centreHidden, neighbourHidden;
+    };
+    const Case cases[] = {
+        {"neighbour at i - 1", -1, 0, 0, kXMinus, kXPlus},
+        {"neighbour at i + 1", 1, 0, 0, kXPlus, kXMinus},
+        {"neighbour at j - 1", 0, -1, 0, kYMinus, kYPlus},
+        {"neighbour at j + 1", 0, 1, 0, kYPlus, kYMinus},
+        {"neighbour at k + 1", 0, 0, 1, kZMinus, kZPlus},
+        {"neighbour at k - 1", 0, 0, -1, kZPlus, kZMinus},
+    };
+    const FaceSlot order[] = {kZMinus, kZPlus, kXMinus, kXPlus, kYMinus, kYPlus};
+    for (const Case& c : cases) {
+        Load(4, {CubeLine(2, 2, 2, "dot"), CubeLine(2 + c.di, 2 + c.dj, 2 + c.dk, "dot")}, {});
+        auto visible = [&](const TWuerfel* cube, FaceSlot hidden) {
+            std::vector<TDreieck*> list;
+            for (FaceSlot slot : order) {
+                if (slot == hidden) continue;
+                const auto faces = Faces(cube, {slot});
+                list.insert(list.end(), faces.begin(), faces.end());
+            }
+            return list;
+        };
+        auto first = visible(scene.grid.At(2, 2, 2), c.centreHidden);
+        auto second = visible(scene.grid.At(2 + c.di, 2 + c.dj, 2 + c.dk), c.neighbourHidden);
+        // The walk meets the neighbour first when it lies at a lower k, j or i.
+        if (std::make_tuple(c.dk, c.dj, c.di) < std::make_tuple(0, 0, 0)) std::swap(first, second);
+        first.insert(first.end(), second.begin(), second.end());
+        EXPECT_EQ(GridList(), first) << c.what;
     }
 }
 

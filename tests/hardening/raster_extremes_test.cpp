@@ -1,21 +1,18 @@
 // Findings of the rasterizer fuzz target, kept as cases: screen corners at the ends of the int32
-// range. Nothing may be written outside the render buffer, and under the sanitizer build no
-// step may overflow a signed integer on the way.
+// range. Every instruction set must draw what the reference draws and nothing outside the
+// render buffer, and under the sanitizer build no step may overflow a signed integer on the way.
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
-#include <vector>
 
 #include "render/raster.h"
+#include "render/raster_reference.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace vumo {
 namespace {
-
-constexpr size_t kPixels = static_cast<size_t>(kBufferWidth) * kBufferHeight;
-constexpr size_t kGuard = 4096;
-constexpr uint16_t kGuardValue = 0xDEAD;
 
 struct Corners {
     TEckpunkt a, b, c;
@@ -33,15 +30,19 @@ const Corners kCases[] = {
     {At(10, INT32_MIN), At(20, INT32_MAX), At(INT32_MIN, 5)},
 };
 
-TEST(RasterExtremes, CornersAtTheEndsOfTheRangeStayInsideTheBuffer) {
-    for (const uint8_t translucent : {0, 1}) {
-        for (const Corners& t : kCases) {
-            std::vector<uint16_t> storage(kPixels + 2 * kGuard, kGuardValue);
-            DrawTriangle(storage.data() + kGuard, t.a, t.b, t.c, translucent);
-            for (size_t i = 0; i < kGuard; ++i) {
-                ASSERT_EQ(storage[i], kGuardValue) << "before the buffer, corner x " << t.a.x;
-                ASSERT_EQ(storage[kGuard + kPixels + i], kGuardValue)
-                    << "after the buffer, corner x " << t.a.x;
+TEST(RasterExtremes, CornersAtTheEndsOfTheRangeDrawAsTheReference) {
+    test::GuardedBuffer ours, reference;
+    for (const RasterIsa isa : kRasterIsas) {
+        if (!RasterIsaSupported(isa)) continue;
+        for (const uint8_t translucent : {0, 1}) {
+            for (const Corners& t : kCases) {
+                ours.Reset(0x1234);
+                reference.Reset(0x1234);
+                DrawTriangleWith(isa, ours.Pixels(), t.a, t.b, t.c, translucent);
+                reference::DrawTriangle(reference.Pixels(), t.a, t.b, t.c, translucent);
+                EXPECT_TRUE(ours.GuardsIntact()) << "corner x " << t.a.x;
+                EXPECT_TRUE(ours == reference)
+                    << "corner x " << t.a.x << " instruction set " << static_cast<int>(isa);
             }
         }
     }

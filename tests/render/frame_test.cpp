@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/matrix.h"
-#include "test_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace vumo {
 namespace {
@@ -46,7 +46,7 @@ struct FrameFixture : ::testing::Test {
     }
     void Render() {
         RenderFrame(renderer, scene, StandardTrigTables(), view,
-                    {buffer.pixels(), backdrop.data(), panel.data()}, redraw);
+                    {buffer.Pixels(), backdrop.data(), panel.data()}, redraw);
     }
 };
 
@@ -74,12 +74,12 @@ TEST_F(FrameFixture, OneBoardFaceUnderTheTranslucentPiece) {
             const bool ground = InRightTriangle(x, y, 635);
             const uint16_t expected =
                 piece ? (ground ? pieceOverBoard : pieceOverBackdrop) : (ground ? board : 0xFFFF);
-            ASSERT_EQ(buffer.at(x, y), expected) << x << "," << y;
+            ASSERT_EQ(buffer.At(x, y), expected) << x << "," << y;
         }
     }
-    EXPECT_EQ(buffer.at(100, 100), 0x1111);
-    EXPECT_EQ(buffer.at(299, 699), 0x1111);
-    EXPECT_EQ(buffer.at(50, 50), 0x0841);  // outside the shown region: never touched
+    EXPECT_EQ(buffer.At(100, 100), 0x1111);
+    EXPECT_EQ(buffer.At(299, 699), 0x1111);
+    EXPECT_EQ(buffer.At(50, 50), 0x0841);  // outside the shown region: never touched
     EXPECT_TRUE(buffer.GuardsIntact());
     EXPECT_FALSE(redraw);
     EXPECT_EQ(renderer.drawCount, 2);
@@ -89,16 +89,16 @@ TEST_F(FrameFixture, EmptySceneShowsBackdropAndPanel) {
     Render();
     EXPECT_FALSE(redraw);
     EXPECT_TRUE(renderer.drawList.empty());
-    EXPECT_EQ(buffer.at(300, 100), 0xFFFF);
-    EXPECT_EQ(buffer.at(299, 100), 0x1111);
-    EXPECT_EQ(buffer.at(900, 100), 0x0841);
+    EXPECT_EQ(buffer.At(300, 100), 0xFFFF);
+    EXPECT_EQ(buffer.At(299, 100), 0x1111);
+    EXPECT_EQ(buffer.At(900, 100), 0x0841);
 }
 
 TEST_F(FrameFixture, FailuresEndTheirPhaseButThePanelAndFlagFollow) {
     // A board triangle inside the panel strip, gone under the panel at the end.
     Add(scene.gridFaceList, scene.gridFaceCount, RightTriangle(-450, 31, 63, 31));
     Render();
-    EXPECT_EQ(buffer.at(160, 520), 0x1111);
+    EXPECT_EQ(buffer.At(160, 520), 0x1111);
 
     // Phase B: the nearer entry cannot be projected (x / t leaves int32), so the pass ends
     // there and the still nearer face after it is never drawn.
@@ -111,8 +111,8 @@ TEST_F(FrameFixture, FailuresEndTheirPhaseButThePanelAndFlagFollow) {
     redraw = true;
     Render();
     EXPECT_FALSE(redraw);
-    EXPECT_EQ(buffer.at(601, 501), 0xFFFF);  // backdrop: neither face drawn there
-    EXPECT_EQ(buffer.at(160, 520), 0x1111);
+    EXPECT_EQ(buffer.At(601, 501), 0xFFFF);  // backdrop: neither face drawn there
+    EXPECT_EQ(buffer.At(160, 520), 0x1111);
 
     // Phase A: the offset pushes a board vertex past the int32 range; the list keeps the
     // entries filled before the failure, unsorted, and the frame still ends normally.
@@ -125,7 +125,7 @@ TEST_F(FrameFixture, FailuresEndTheirPhaseButThePanelAndFlagFollow) {
     EXPECT_FALSE(redraw);
     EXPECT_EQ(renderer.drawCount, 0);
     EXPECT_EQ(renderer.drawList.size(), 1u);
-    EXPECT_EQ(buffer.at(160, 520), 0x1111);
+    EXPECT_EQ(buffer.At(160, 520), 0x1111);
 }
 
 TEST_F(FrameFixture, MatricesFollowTheViewState) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "test_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace vumo {
 namespace {
@@ -27,14 +27,14 @@ TEST(Images, BackdropAndPanelLandOnTheirRectangles) {
     for (const Case& c : cases) {
         const std::vector<uint16_t> image = Numbered(c.width, 600);
         GuardedBuffer buf(0);
-        c.show(buf.pixels(), image.data());
+        c.show(buf.Pixels(), image.data());
         EXPECT_TRUE(buf.GuardsIntact());
         for (int y = 0; y < kBufferHeight; ++y) {
             for (int x = 0; x < kBufferWidth; ++x) {
                 const bool inside = x >= c.left && x < c.left + c.width && y >= 100 && y < 700;
                 const uint16_t expected =
                     inside ? image[static_cast<size_t>(y - 100) * c.width + (x - c.left)] : 0;
-                ASSERT_EQ(buf.at(x, y), expected) << x << "," << y << " width " << c.width;
+                ASSERT_EQ(buf.At(x, y), expected) << x << "," << y << " width " << c.width;
             }
         }
     }
@@ -47,16 +47,16 @@ TEST(Images, FirstAndLastPixelsOfTheFiles) {
     panel.front() = 0x1234;
     panel.back() = 0x4321;
     GuardedBuffer buf(7);
-    ShowBackdrop(buf.pixels(), backdrop.data());
-    ShowPanel(buf.pixels(), panel.data());
-    EXPECT_EQ(buf.at(300, 100), 0x001F);
-    EXPECT_EQ(buf.at(899, 699), 0xF800);
-    EXPECT_EQ(buf.at(100, 100), 0x1234);
-    EXPECT_EQ(buf.at(299, 699), 0x4321);
-    EXPECT_EQ(buf.at(299 + 1, 100), 0x001F);  // the panel stops short of the view window
-    EXPECT_EQ(buf.at(900, 100), 7);
-    EXPECT_EQ(buf.at(99, 100), 7);
-    EXPECT_EQ(buf.at(500, 99), 7);
+    ShowBackdrop(buf.Pixels(), backdrop.data());
+    ShowPanel(buf.Pixels(), panel.data());
+    EXPECT_EQ(buf.At(300, 100), 0x001F);
+    EXPECT_EQ(buf.At(899, 699), 0xF800);
+    EXPECT_EQ(buf.At(100, 100), 0x1234);
+    EXPECT_EQ(buf.At(299, 699), 0x4321);
+    EXPECT_EQ(buf.At(299 + 1, 100), 0x001F);  // the panel stops short of the view window
+    EXPECT_EQ(buf.At(900, 100), 7);
+    EXPECT_EQ(buf.At(99, 100), 7);
+    EXPECT_EQ(buf.At(500, 99), 7);
 }
 
 TEST(CopyRows, CopiesAtLeastOneRowAndSkipsAsTold) {

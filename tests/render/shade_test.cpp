@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geometry/errors.h"
-#include "test_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace vumo {
 namespace {
@@ -88,8 +88,8 @@ TEST(DrawFace, CornerColoursFromLightAndDepth) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(0xFFFF);
-        DrawFace(buf.pixels(), FlatFace(c.z, c.normal));
-        EXPECT_EQ(buf.at(603, 502), Rgb(c.red, c.green, c.blue))
+        DrawFace(buf.Pixels(), FlatFace(c.z, c.normal));
+        EXPECT_EQ(buf.At(603, 502), Rgb(c.red, c.green, c.blue))
             << "normal " << c.normal.x << "," << c.normal.y << "," << c.normal.z << " z " << c.z;
         EXPECT_TRUE(buf.GuardsIntact());
     }
@@ -97,8 +97,8 @@ TEST(DrawFace, CornerColoursFromLightAndDepth) {
 
 TEST(DrawFace, TranslucencyFlagReachesTheRasterizer) {
     GuardedBuffer buf(0);
-    DrawFace(buf.pixels(), FlatFace(400, {0, 0, 1}, 1));
-    EXPECT_EQ(buf.at(603, 502), Rgb(12, 25, 12));  // (25, 51, 25) averaged with black
+    DrawFace(buf.Pixels(), FlatFace(400, {0, 0, 1}, 1));
+    EXPECT_EQ(buf.At(603, 502), Rgb(12, 25, 12));  // (25, 51, 25) averaged with black
 }
 
 TEST(DrawFace, CornersAtOrBehindTheEyePlaneSkipTheTriangle) {
@@ -106,14 +106,14 @@ TEST(DrawFace, CornersAtOrBehindTheEyePlaneSkipTheTriangle) {
         GuardedBuffer buf(0);
         TDrawEntry e = FlatFace(0, {0, 0, 1});
         e.p2.z = z;
-        DrawFace(buf.pixels(), e);
-        EXPECT_EQ(buf.storage, GuardedBuffer(0).storage) << z;
+        DrawFace(buf.Pixels(), e);
+        EXPECT_TRUE(buf == GuardedBuffer(0)) << z;
     }
     GuardedBuffer buf(0);
     TDrawEntry e = FlatFace(0, {0, 0, 1});
     e.p2.z = 1490;  // just in front of the eye: projected far off (column 6600), still drawn
-    DrawFace(buf.pixels(), e);
-    EXPECT_NE(buf.at(603, 502), 0);
+    DrawFace(buf.Pixels(), e);
+    EXPECT_NE(buf.At(603, 502), 0);
     EXPECT_TRUE(buf.GuardsIntact());
 }
 
