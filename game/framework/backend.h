@@ -4,6 +4,7 @@
 // display, runs the loop and puts finished pictures on the screen.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "framework.h"
@@ -34,6 +35,8 @@ class Backend {
     // Shows a finished 800x600 picture (the display context's pixels).
     virtual void Present(const MGLDC& display) = 0;
     virtual void ShowErrorBox(const std::string& message) = 0;
+    // Queues a game sound; a backend without sound drops it.
+    virtual void QueueSound(std::span<const int16_t> /*samples*/) {}
 };
 
 std::unique_ptr<Backend> MakeSdlBackend();

@@ -165,6 +165,11 @@ void GM_swapBuffers(int32_t /*waitVRT*/) {
     state.backend->Present(*state.game.dc);
 }
 
+void GM_playSound(std::span<const int16_t> samples) {
+    FrameworkState& state = EnsureState();
+    if (state.backend && state.displayOpen && !samples.empty()) state.backend->QueueSound(samples);
+}
+
 void GM_shutdown() {
     auto& state = State();
     state.reset();  // the backend's destructor closes its window

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct GMModeInfo {
     int32_t bitsPerPixel = 0;
 };
 
+// Keys that produce no character. They reach the key-down callback with character code 0 and
+// this identifier in GMEvent::key; every character key has kKeyNone there.
+enum GMKey : uint32_t { kKeyNone = 0, kKeyPageDown, kKeyPageUp, kKeyF2 };
+
 // An input event. The sixth word is the message; its low 8 bits are the key's character code.
 struct GMEvent {
     uint32_t what = 0;
@@ -76,6 +81,7 @@ struct GMEvent {
     int32_t whereY = 0;
     uint32_t modifiers = 0;
     uint32_t message = 0;
+    GMKey key = kKeyNone;  // which key without a character, if it is one
 };
 static_assert(offsetof(GMEvent, message) == 20, "the key code sits in the sixth word");
 
@@ -99,6 +105,9 @@ enum MGLResult : int32_t {
     grInvalidDC = -6,
 };
 
+// Game sounds: mono signed 16-bit samples at this rate.
+inline constexpr int32_t kSoundRate = 22050;
+
 // The display the game renders for.
 inline constexpr int32_t kDisplayWidth = 800;
 inline constexpr int32_t kDisplayHeight = 600;
@@ -121,6 +130,9 @@ void GM_mainLoop();
 void GM_exit();
 // Shows the display context's picture.
 void GM_swapBuffers(int32_t waitVRT);
+// Queues a game sound (kSoundRate mono samples) to play after whatever is still playing. The
+// desktop plays it through the sound device when there is one; headless it is dropped.
+void GM_playSound(std::span<const int16_t> samples);
 // Closes the window and releases every record and surface. Safe to call more than once.
 void GM_shutdown();
 

@@ -82,6 +82,7 @@ class HeadlessBackend final : public Backend {
                     event = GMEvent{};
                     event.what = kEventKeyDown;
                     event.message = command->value;
+                    event.key = command->key;
                     if (*cb.keyDown) (*cb.keyDown)(&event);
                     break;
                 case ScriptOp::Tick:

@@ -58,6 +58,8 @@ class SdlBackend final : public Backend {
   public:
     ~SdlBackend() override {
         g_errorBoxParent = nullptr;
+        if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+        if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -178,6 +180,12 @@ class SdlBackend final : public Backend {
 
     void ShowErrorBox(const std::string& message) override { ShowSdlErrorBox(message); }
 
+    // The sound device opens with the first sound. Without one the game stays silent.
+    void QueueSound(std::span<const int16_t> samples) override {
+        if (!OpenAudio()) return;
+        SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
+    }
+
   private:
     static constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 
@@ -194,11 +202,31 @@ class SdlBackend final : public Backend {
         lastPresent_ = SDL_GetPerformanceCounter();
     }
 
-    void Key(const LoopCallbacks& cb, uint32_t code) {
+    bool OpenAudio() {
+        if (audio_ != 0) return true;
+        if (audioFailed_) return false;
+        audioFailed_ = true;  // one attempt only
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        audioInitialised_ = true;
+        SDL_AudioSpec want{};
+        want.freq = kSoundRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        SDL_AudioSpec have{};
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_ == 0) return false;
+        SDL_PauseAudioDevice(audio_, 0);
+        audioFailed_ = false;
+        return true;
+    }
+
+    void Key(const LoopCallbacks& cb, uint32_t code, GMKey key = kKeyNone) {
         GMEvent event;
         event.what = kEventKeyDown;
         event.when = SDL_GetTicks();
         event.message = code;
+        event.key = key;
         if (*cb.keyDown) (*cb.keyDown)(&event);
     }
 
@@ -229,6 +257,15 @@ class SdlBackend final : public Backend {
                     case SDLK_TAB:
                         Key(cb, 9);
                         break;
+                    case SDLK_PAGEDOWN:
+                        Key(cb, 0, kKeyPageDown);
+                        break;
+                    case SDLK_PAGEUP:
+                        Key(cb, 0, kKeyPageUp);
+                        break;
+                    case SDLK_F2:
+                        Key(cb, 0, kKeyF2);
+                        break;
                     default:
                         break;
                 }
@@ -245,6 +282,9 @@ class SdlBackend final : public Backend {
     SDL_Texture* texture_ = nullptr;
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;
+    SDL_AudioDeviceID audio_ = 0;
+    bool audioInitialised_ = false;
+    bool audioFailed_ = false;
 };
 
 }  // namespace
