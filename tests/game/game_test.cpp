@@ -6,28 +6,12 @@
 #include <fstream>
 
 #include "geometry/errors.h"
+#include "three_pieces.h"
 
 namespace vumo {
 namespace {
 
-// Pieces as the loader leaves them: each new one in front, so the list runs C, B, A.
-struct ThreePieces {
-    Scene scene;
-    TStein* a;
-    TStein* b;
-    TStein* c;
-    ThreePieces() {
-        a = &scene.stoneStore.emplace_back();
-        b = &scene.stoneStore.emplace_back();
-        c = &scene.stoneStore.emplace_back();
-        c->next = b;
-        b->next = a;
-        b->prev = c;
-        a->prev = b;
-        scene.pieces = c;
-        scene.currentPiece = c;
-    }
-};
+using testing::ThreePieces;
 
 TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
     ThreePieces p;
