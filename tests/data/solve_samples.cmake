@@ -3,7 +3,6 @@
 # Called as: cmake -DVUMO_CHECK=<tool> -DVUMO=<game> -DDATA=<dir> -DOUT=<dir> -P solve_samples.cmake
 file(GLOB scenes RELATIVE ${DATA} ${DATA}/*.vum)
 file(MAKE_DIRECTORY ${OUT})
-set(skipped FALSE)
 foreach(scene ${scenes})
     execute_process(COMMAND ${VUMO_CHECK} --solve ${scene} WORKING_DIRECTORY ${DATA}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE report)
@@ -22,13 +21,7 @@ foreach(scene ${scenes})
                     WORKING_DIRECTORY ${DATA}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "stats [^\n]*" stats "${out}")
-    if(NOT stats MATCHES "solved=")
-        # A game without puzzle play neither takes "key space" nor reports "solved=".
-        set(skipped TRUE)
-    elseif(NOT rc EQUAL 0 OR NOT stats MATCHES " solved=1")
+    if(NOT rc EQUAL 0 OR NOT stats MATCHES " solved=1$")
         message(SEND_ERROR "${scene}: the game did not solve it (exit ${rc}): ${stats} ${err}")
     endif()
 endforeach()
-if(skipped)
-    message("SKIP: the game reports no puzzle state; only the keys were checked")
-endif()
