@@ -84,11 +84,6 @@ void StartScene(Game& game, const std::string& name) {
     // A rejected file has shown its box; the game runs on without a piece and without a render.
 }
 
-TStein* FollowingPiece(const Scene& scene) {
-    if (scene.currentPiece == nullptr) return nullptr;
-    return scene.currentPiece->next != nullptr ? scene.currentPiece->next : scene.pieces;
-}
-
 void GameKeyDown(Game& game, const GMEvent& event) {
     switch (event.key) {
         case kKeyPageDown:

@@ -71,8 +71,4 @@ void GameModeSwitch(GMModeInfo* mode, bool windowed);
 // InOutError naming it.
 void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes);
 
-// The piece after the current piece, else the first. None without a current piece. ("n" takes
-// the first of these that is not set: NextUnsetPiece.)
-TStein* FollowingPiece(const Scene& scene);
-
 }  // namespace vumo

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/puzzle_play.h"
 #include "geometry/errors.h"
 #include "three_pieces.h"
 
@@ -17,14 +18,13 @@ TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
     ThreePieces p;
     const TStein* expected[] = {p.b, p.a, p.c, p.b};
     for (const TStein* want : expected) {
-        p.scene.currentPiece = FollowingPiece(p.scene);
+        p.scene.currentPiece = NextUnsetPiece(p.scene, p.scene.currentPiece, {});
         EXPECT_EQ(p.scene.currentPiece, want);
     }
     Scene single;
     TStein* only = &single.stoneStore.emplace_back();
     single.pieces = single.currentPiece = only;
-    EXPECT_EQ(FollowingPiece(single), only);
-    EXPECT_EQ(FollowingPiece(Scene{}), nullptr);
+    EXPECT_EQ(NextUnsetPiece(single, only, {}), only);
 }
 
 TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
