@@ -81,15 +81,26 @@ TEST_F(XvfbWindow, RealKeysGiveTheHeadlessPicturesAndEscapeEndsWithZero) {
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed with Xvfb";
 
     Sandbox box;
+    // A second puzzle for Page Down / Page Up: the first in other colours.
+    std::string other = ReadText(box.Path("scene001.vum"));
+    for (size_t at = other.find("FF0000"); at != std::string::npos; at = other.find("FF0000")) {
+        other.replace(at, 6, "00FF80");
+    }
+    WriteText(box.Path("scene002.vum"), other);
     // The headless pictures of the states the keys below reach.
     ASSERT_EQ(box.Run("frame\nshot s0.png\n"
                       "key r\ntick 12\nframe\nshot r.png\n"
-                      "key 7\ntick 13\nframe\nshot r7.png\n")
+                      "key 7\ntick 13\nframe\nshot r7.png\n"
+                      "key pgdn\nframe\nshot p.png\n"
+                      "key r\ntick 12\nframe\nshot pr.png\n")
                   .code,
               0);
     const Shot start = ReadShot(box.Path("s0.png"));
     const Shot moved = ReadShot(box.Path("r.png"));
     const Shot turned = ReadShot(box.Path("r7.png"));
+    const Shot next = ReadShot(box.Path("p.png"));
+    const Shot nextMoved = ReadShot(box.Path("pr.png"));
+    ASSERT_NE(next, start);
 
     fbdir_ = box.Path("fb");
     const test::XServer server = test::StartXvfb(box.Dir(), fbdir_, box.Path("xvfb.err"));
@@ -134,6 +145,21 @@ TEST_F(XvfbWindow, RealKeysGiveTheHeadlessPicturesAndEscapeEndsWithZero) {
     Key("shift+r x");
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(AwaitScreen(turned, 1s), 0u);
+
+    // Space on a piece that does not fit only sounds (where there is a sound device).
+    Key("space");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(AwaitScreen(turned, 1s), 0u);
+
+    // Page Down, F2 and Page Up: the keys without a character.
+    Key("Next");
+    EXPECT_EQ(AwaitScreen(next, 5s), 0u);
+    Key("r");
+    EXPECT_EQ(AwaitScreen(nextMoved, 5s), 0u);
+    Key("F2");
+    EXPECT_EQ(AwaitScreen(next, 5s), 0u);
+    Key("Prior");
+    EXPECT_EQ(AwaitScreen(start, 5s), 0u);
 
     Key("Escape");
     EXPECT_EQ(WaitFor(game_, 10s), 0) << ReadText(box.Path("game.err"));
