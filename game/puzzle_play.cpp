@@ -135,15 +135,12 @@ void UpdateFit(Game& game) {
 
 void SetCurrentPiece(Game& game) {
     TStein* piece = game.scene.currentPiece;
-    std::optional<SetPiece> set;
-    if (piece != nullptr && game.fits) {
-        set = SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state));
-    }
-    if (!set) {
+    if (piece == nullptr || !game.fits ||
+        !SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state),
+                      game.setPieces)) {
         PlaySound(RefusalBuzz());
         return;
     }
-    game.setPieces.push_back(std::move(*set));
     MakeCurrent(game, NextUnsetPiece(game.scene, piece, game.setPieces));
     game.fits = false;
     game.state.view.pieceOpaque = false;
@@ -156,10 +153,8 @@ void SetCurrentPiece(Game& game) {
 
 void TakeBackPiece(Game& game) {
     if (game.setPieces.empty()) return;
-    const SetPiece& last = game.setPieces.back();
-    TakeOutOfBoard(game.scene, last, game.boardTurn);
-    TStein* piece = const_cast<TStein*>(last.piece);
-    game.setPieces.pop_back();
+    auto* piece = const_cast<TStein*>(game.setPieces.back().piece);
+    TakeOutLast(game.scene, game.setPieces, game.boardTurn);
     game.solvedShown = false;
     MakeCurrent(game, piece);
     game.fits = false;

@@ -1,5 +1,6 @@
 #include "geometry/board_set.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vumo {
@@ -54,6 +55,14 @@ void TurnTriangle(TDreieck& t, const BoardTurn& m) {
     }
 }
 
+FaceSlot Opposite(FaceSlot slot) {
+    const TVektor d = kSlotDirection[slot - 1];
+    for (FaceSlot s : kSlots) {
+        if (kSlotDirection[s - 1] == TVektor{-d.x, -d.y, -d.z}) return s;
+    }
+    return slot;  // not reached
+}
+
 bool Interior(const GridCell& c, int32_t gridSize) {
     return c.i >= 1 && c.i < gridSize && c.j >= 1 && c.j < gridSize && c.k >= 1 && c.k < gridSize;
 }
@@ -87,82 +96,80 @@ FaceSlot TurnedSlot(const BoardTurn& turn, FaceSlot slot) {
     return slot;  // not reached for a rotation of quarter turns
 }
 
-std::optional<SetPiece> SetIntoBoard(Scene& scene, const TStein& piece, const BoardTurn& turn,
-                                     const TVektor& offset) {
+bool SetIntoBoard(Scene& scene, const TStein& piece, const BoardTurn& turn, const TVektor& offset,
+                  std::deque<SetPiece>& set) {
     const int32_t n = scene.gridSize;
-    SetPiece set;
-    set.piece = &piece;
-    set.turnAtSet = turn;
+    if (scene.grid.extent != n + 1) return false;
+    std::vector<GridCell> cells;
     for (const TWuerfel* cube = piece.cubes; cube; cube = cube->next) {
         const auto cell = BoardCellAt(CellCentre(cube->cell, n), turn, offset, n);
-        if (!cell || !Interior(*cell, n) || scene.grid.extent != n + 1 ||
-            scene.grid.At(cell->i, cell->j, cell->k) != nullptr) {
-            return std::nullopt;
+        if (!cell || !Interior(*cell, n) || scene.grid.At(cell->i, cell->j, cell->k) != nullptr ||
+            std::find(cells.begin(), cells.end(), *cell) != cells.end()) {
+            return false;
         }
-        for (const GridCell& taken : set.cells) {
-            if (taken == *cell) return std::nullopt;
-        }
-        set.cells.push_back(*cell);
+        cells.push_back(*cell);
     }
 
+    SetPiece& record = set.emplace_back();
+    record.piece = &piece;
+    record.turnAtSet = turn;
+    record.cells = std::move(cells);
     // Slot s of a copy holds the piece's face that points along the board's own direction of s,
     // which in the present coordinates is turn * (direction of s).
     size_t index = 0;
     for (const TWuerfel* cube = piece.cubes; cube; cube = cube->next, ++index) {
-        TWuerfel& copy = set.cubes.emplace_back();
+        TWuerfel& copy = record.cubes.emplace_back();
         copy.name = cube->name;
-        copy.cell = set.cells[index];
+        copy.cell = record.cells[index];
         for (FaceSlot slot : kSlots) {
             const TWSeite& from = cube->Face(TurnedSlot(turn, slot));
             TWSeite& to = copy.Face(slot);
             to.name = from.name;
             TDreieck** tail = &to.triangles;
             for (const TDreieck* t = from.triangles; t; t = t->next) {
-                TDreieck& c = set.triangles.emplace_back(*t);
+                TDreieck& c = record.triangles.emplace_back(*t);
                 c.p1 = Minus(t->p1, offset);
                 c.p2 = Minus(t->p2, offset);
                 c.p3 = Minus(t->p3, offset);
                 c.next = nullptr;
                 *tail = &c;
                 tail = &c.next;
-                ++set.triangleCount;
+                ++record.triangleCount;
             }
         }
+        scene.grid.At(copy.cell.i, copy.cell.j, copy.cell.k) = &copy;
     }
-    index = 0;
-    for (TWuerfel& copy : set.cubes) {
-        const GridCell& c = set.cells[index++];
-        scene.grid.At(c.i, c.j, c.k) = &copy;
-    }
-    scene.groundTriangleCount += set.triangleCount;
-    return set;
+    scene.groundTriangleCount += record.triangleCount;
+    return true;
 }
 
-void TakeOutOfBoard(Scene& scene, const SetPiece& set, const BoardTurn& turn) {
-    for (const GridCell& c : set.cells) scene.grid.At(c.i, c.j, c.k) = nullptr;
-    scene.groundTriangleCount -= set.triangleCount;
+void TakeOutLast(Scene& scene, std::deque<SetPiece>& set, const BoardTurn& turn) {
+    if (set.empty()) return;
+    const SetPiece& last = set.back();
+    for (const GridCell& c : last.cells) scene.grid.At(c.i, c.j, c.k) = nullptr;
+    scene.groundTriangleCount -= last.triangleCount;
 
     // A bake turns only the faces it collects, so a face this piece covered kept the
     // coordinates it had when the piece was set.
-    const BoardTurn since = Product(turn, Transposed(set.turnAtSet));
-    if (since == IdentityTurn()) return;
+    const BoardTurn since = Product(turn, Transposed(last.turnAtSet));
     const int32_t extent = scene.grid.extent;
-    for (const GridCell& c : set.cells) {
-        for (FaceSlot slot : kSlots) {
-            const TVektor d = kSlotDirection[slot - 1];
-            const GridCell next = Neighbour(c, d);
-            if (next.i < 0 || next.j < 0 || next.k < 0 || next.i >= extent || next.j >= extent ||
-                next.k >= extent) {
-                continue;
+    if (since != IdentityTurn()) {
+        for (const GridCell& c : last.cells) {
+            for (FaceSlot slot : kSlots) {
+                const GridCell next = Neighbour(c, kSlotDirection[slot - 1]);
+                if (next.i < 0 || next.j < 0 || next.k < 0 || next.i >= extent ||
+                    next.j >= extent || next.k >= extent) {
+                    continue;
+                }
+                TWuerfel* cube = scene.grid.At(next.i, next.j, next.k);
+                if (cube == nullptr) continue;
+                for (TDreieck* t = cube->Face(Opposite(slot)).triangles; t; t = t->next) {
+                    TurnTriangle(*t, since);
+                }
             }
-            TWuerfel* cube = scene.grid.At(next.i, next.j, next.k);
-            if (cube == nullptr) continue;
-            const FaceSlot facing = TurnedSlot(BoardTurn{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
-                                               slot);  // the opposite side
-            for (TDreieck* t = cube->Face(facing).triangles; t; t = t->next)
-                TurnTriangle(*t, since);
         }
     }
+    set.pop_back();
 }
 
 }  // namespace vumo

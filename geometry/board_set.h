@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "geometry/model.h"
@@ -33,17 +34,18 @@ std::optional<GridCell> BoardCellAt(const TVektor& centre, const BoardTurn& turn
 FaceSlot TurnedSlot(const BoardTurn& turn, FaceSlot slot);
 
 // Enters the piece's cubes into the grid where they lie over the board (turn and offset as for
-// PieceFits), adds their triangles to the board's count, and returns the record that takes them
-// out again. Nothing changes and the result is empty when a cube is not centred on a cell, lies
-// outside the interior cells 1..N-1 or meets a cell that holds a cube already. The caller
-// rebuilds the face lists.
-std::optional<SetPiece> SetIntoBoard(Scene& scene, const TStein& piece, const BoardTurn& turn,
-                                     const TVektor& offset);
+// PieceFits), adds their triangles to the board's count and appends the record that takes them
+// out again to set (records never move once appended: the grid points into them). Nothing
+// changes and the result is false when a cube is not centred on a cell, lies outside the
+// interior cells 1..N-1 or meets a cell that holds a cube already. The caller rebuilds the face
+// lists.
+bool SetIntoBoard(Scene& scene, const TStein& piece, const BoardTurn& turn, const TVektor& offset,
+                  std::deque<SetPiece>& set);
 
-// Takes a set piece out of the grid again (the last one set: pieces come out in the reverse
-// order they went in). The faces of neighbouring cubes that it hid missed the quarter turns the
-// board made since; they are turned by them now (turn is the board's present turn). The caller
-// rebuilds the face lists.
-void TakeOutOfBoard(Scene& scene, const SetPiece& set, const BoardTurn& turn);
+// Takes the piece set last out of the grid again and drops its record; nothing when set is
+// empty. The faces of neighbouring cubes that it hid missed the quarter turns the board made
+// since; they are turned by them now (turn is the board's present turn). The caller rebuilds
+// the face lists.
+void TakeOutLast(Scene& scene, std::deque<SetPiece>& set, const BoardTurn& turn);
 
 }  // namespace vumo

@@ -36,9 +36,7 @@ struct Arrangement {
     ViewState& view;
     std::deque<SetPiece>& set;
     void Set(const TStein& piece, const TVektor& offset) {
-        auto s = SetIntoBoard(scene, piece, IdentityTurn(), offset);
-        ASSERT_TRUE(s.has_value());
-        set.push_back(std::move(*s));
+        ASSERT_TRUE(SetIntoBoard(scene, piece, IdentityTurn(), offset, set));
     }
 };
 

@@ -144,12 +144,14 @@ TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
              {CubeLine(c.pieceCell.i, c.pieceCell.j, c.pieceCell.k, "four")});
         const int32_t groundBefore = scene.groundTriangleCount;
         const TWuerfel* pieceCube = scene.pieces->cubes;
-        auto set = SetIntoBoard(scene, *scene.pieces, c.turn, c.offset);
-        ASSERT_TRUE(set.has_value());
-        ASSERT_EQ(set->cells, std::vector<GridCell>{c.boardCell});
+        std::deque<SetPiece> set;
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, c.turn, c.offset, set));
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set.back().piece, scene.pieces);
+        ASSERT_EQ(set.back().cells, std::vector<GridCell>{c.boardCell});
         const TWuerfel* copy = scene.grid.At(c.boardCell.i, c.boardCell.j, c.boardCell.k);
-        ASSERT_EQ(copy, &set->cubes.front());
-        EXPECT_EQ(set->triangleCount, 24);
+        ASSERT_EQ(copy, &set.back().cubes.front());
+        EXPECT_EQ(set.back().triangleCount, 24);
         EXPECT_EQ(scene.groundTriangleCount, groundBefore + 24);
         for (FaceSlot slot : {kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus}) {
             const TDreieck* from = pieceCube->Face(TurnedSlot(c.turn, slot)).triangles;
@@ -186,7 +188,9 @@ TEST_F(BoardSetTest, APieceThatCannotGoInChangesNothing) {
         Load(scene, {CubeLine(3, 3, 3, "sq")}, c.piece);
         const std::vector<TWuerfel*> cells = scene.grid.cells;
         const int32_t ground = scene.groundTriangleCount;
-        EXPECT_FALSE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), c.offset).has_value());
+        std::deque<SetPiece> set;
+        EXPECT_FALSE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), c.offset, set));
+        EXPECT_TRUE(set.empty());
         EXPECT_EQ(scene.grid.cells, cells);
         EXPECT_EQ(scene.groundTriangleCount, ground);
     }
@@ -200,13 +204,14 @@ TEST_F(BoardSetTest, SetFacesAreHiddenLikeGroundFacesAndTakingOutRestoresTheBoar
     const std::vector<TDrawEntry> before = Board(scene);
     ASSERT_EQ(before.size(), 6u);
 
-    auto set = SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0});
-    ASSERT_TRUE(set.has_value());
+    std::deque<SetPiece> set;
+    ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
     SelectPiece(scene, StandardTrigTables());
     // 3 cubes with 6 faces each, less the two touching pairs: 18 - 4.
     EXPECT_EQ(scene.gridFaceCount, 14);
 
-    TakeOutOfBoard(scene, *set, IdentityTurn());
+    TakeOutLast(scene, set, IdentityTurn());
+    EXPECT_TRUE(set.empty());
     SelectPiece(scene, StandardTrigTables());
     ExpectSameTriangles(Board(scene), before);
     EXPECT_EQ(scene.groundTriangleCount, 6);
@@ -229,12 +234,12 @@ TEST_F(BoardSetTest, FacesCoveredWhileTheBoardTurnedAreTurnedWhenThePieceComesOu
         RotateAndCollect(reference, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
 
         Load(scene, ground, piece);
-        auto set = SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0});
-        ASSERT_TRUE(set.has_value());
+        std::deque<SetPiece> set;
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
         SelectPiece(scene, StandardTrigTables());
         RotateAndCollect(scene, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
         const BoardTurn turn = AfterBake(IdentityTurn(), c.bake[0], c.bake[1], c.bake[2]);
-        TakeOutOfBoard(scene, *set, turn);
+        TakeOutLast(scene, set, turn);
         SelectPiece(scene, StandardTrigTables());
         ExpectSameTriangles(Board(scene), Board(reference));
     }
