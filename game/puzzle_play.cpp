@@ -45,10 +45,6 @@ TVektor SettledOffset(const GameState& state) {
     return {o[0], o[1], o[2]};
 }
 
-void PlaySound(const std::vector<int16_t>& samples) {
-    GM_playSound(samples);
-}
-
 void MakeCurrent(Game& game, TStein* piece) {
     game.scene.currentPiece = piece;
     SelectPiece(game.scene, game.trig);
@@ -130,7 +126,7 @@ void UpdateFit(Game& game) {
     game.fits = fits;
     game.state.view.pieceOpaque = fits;
     game.state.redraw = true;
-    if (fits) PlaySound(FitChime());
+    if (fits) GM_playSound(FitChime());
 }
 
 void SetCurrentPiece(Game& game) {
@@ -138,7 +134,7 @@ void SetCurrentPiece(Game& game) {
     if (piece == nullptr || !game.fits ||
         !SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state),
                       game.setPieces)) {
-        PlaySound(RefusalBuzz());
+        GM_playSound(RefusalBuzz());
         return;
     }
     MakeCurrent(game, NextUnsetPiece(game.scene, piece, game.setPieces));
@@ -146,7 +142,7 @@ void SetCurrentPiece(Game& game) {
     game.state.view.pieceOpaque = false;
     if (PuzzleSolved(game)) {
         game.solvedShown = true;
-        PlaySound(Fanfare());
+        GM_playSound(Fanfare());
     }
     UpdateFit(game);
 }

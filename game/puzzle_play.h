@@ -3,6 +3,7 @@
 // taking back pieces, the solved puzzle, and switching to the other puzzles of the folder.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
