@@ -23,7 +23,7 @@ DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run data deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build
+.PHONY: all test run data pictures deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build
 
 all: build
 
@@ -59,6 +59,12 @@ run: configure
 data: configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo-datagen
 	$(BUILD_DIR)/vumo-datagen data
+
+# Remakes docs/screenshot.png and docs/solving.gif (a sample puzzle solved by the keys vumo-check
+# finds), both shot headlessly by the game; the animation needs the ffmpeg CLI.
+pictures: configure
+	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
+	tools/docs/make_pictures.sh $(BUILD_DIR) docs
 
 test: deps
 	$(MAKE) build
