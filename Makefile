@@ -33,8 +33,8 @@ DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all test run data deps configure build clean test-asan test-fuzz-smoke fuzz fuzz-build \
-        release package
+.PHONY: all test run data pictures deps configure build clean test-asan test-fuzz-smoke fuzz \
+        fuzz-build release package
 
 all: build
 
@@ -74,6 +74,12 @@ data: configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo-datagen
 	$(BUILD_DIR)/vumo-datagen data
 	$(BUILD_DIR)/vumo-datagen --icons packaging/icons
+
+# Remakes docs/screenshot.png and docs/solving.gif (a sample puzzle solved by the keys vumo-check
+# finds), both shot headlessly by the game; the animation needs the ffmpeg CLI.
+pictures: configure
+	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
+	tools/docs/make_pictures.sh $(BUILD_DIR) docs
 
 # Warnings are errors in every build made here: the test tree, the Release tree (which must stay
 # warning-free with Debian's build flags), the sanitizer and the fuzz trees.

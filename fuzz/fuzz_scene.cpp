@@ -1,8 +1,11 @@
 // Arbitrary bytes as a scene file, loaded against a fixed face library, then what the game does
-// next: each piece made current in turn, a bake about each axis, and one rendered frame.
+// next: each piece made current in turn and its fit tested, a bake about each axis, and one
+// rendered frame. The authors' check (the solution block's validation and the solver included)
+// reads the same text.
 // The loader may refuse the text with its keyword box or with one of the system's errors; after a
 // successful load nothing may fail, and no frame may write outside the render buffer.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -15,10 +18,12 @@
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
+#include "geometry/puzzle.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "geometry/text_fields.h"
 #include "render/frame.h"
+#include "scene_check.h"
 #include "tests/support/guarded_buffer.h"
 
 namespace {
@@ -62,6 +67,18 @@ const vumo::FaceLibrary& Library() {
         return lib;
     }();
     return library;
+}
+
+// The same templates for the authors' check.
+const vumo::FaceLibraryCheck& CheckFaces() {
+    static const vumo::FaceLibraryCheck faces = [] {
+        vumo::FaceLibraryCheck check;
+        check.path = "fuzz.dat";
+        vumo::ParseFaceLibrary(check.library, kLibrary);
+        check.loaded = true;
+        return check;
+    }();
+    return faces;
 }
 
 // The grid size the loader will read, or -1 when the first line does not give one.
@@ -109,6 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const vumo::TrigTables& trig = vumo::StandardTrigTables();
 
+    // The check reads on past faulty lines, validates the solution block and solves a valid one.
+    const vumo::SceneReport report = vumo::CheckSceneText(CheckFaces(), "fuzz.vum", text, true);
+    // A solution sets each piece with one Space.
+    if (report.solutionKeys &&
+        static_cast<size_t>(std::count(report.solutionKeys->begin(), report.solutionKeys->end(),
+                                       ' ')) != report.pieces.size()) {
+        vumo::fuzz::Fail("a solution without one Space per piece");
+    }
+
     vumo::Scene scene;
     try {
         if (!vumo::LoadSceneText(scene, Library(), "fuzz.vum", text)) return 0;
@@ -125,11 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    // "n" through every piece, ending where the game starts: with the first of the list.
+    // "n" through every piece, ending where the game starts: with the first of the list. Each
+    // is tested for a fit as the game tests the current piece.
+    vumo::BoardTurn turn = vumo::AfterBake(vumo::IdentityTurn(), 90, 0, 0);
     for (vumo::TStein* piece = scene.pieces; piece != nullptr; piece = piece->next) {
         scene.currentPiece = piece;
         vumo::SelectPiece(scene, trig);
         CheckLists(scene);
+        vumo::PieceFits(scene, *piece, vumo::IdentityTurn(), {});
+        vumo::PieceFits(scene, *piece, turn, {35, -70, 2147483645});
+        turn = vumo::AfterBake(turn, 0, 0, -90);
     }
     scene.currentPiece = scene.pieces;
     vumo::SelectPiece(scene, trig);

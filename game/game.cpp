@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/puzzle_play.h"
 #include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
@@ -69,34 +70,57 @@ void InitGame(Game& game) {
 void StartScene(Game& game, const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(name, ec)) throw ProgramExit{1};
+    game.scenePath = name;
     if (LoadScene(game.scene, *game.library, name)) {
         game.scene.currentPiece = game.scene.pieces;
         SelectPiece(game.scene, game.trig);
         game.state.redraw = true;
+        UpdateFit(game);
     }
     // A rejected file has shown its box; the game runs on without a piece and without a render.
 }
 
-TStein* FollowingPiece(const Scene& scene) {
-    if (scene.currentPiece == nullptr) return nullptr;
-    return scene.currentPiece->next != nullptr ? scene.currentPiece->next : scene.pieces;
-}
-
 void GameKeyDown(Game& game, const GMEvent& event) {
-    const KeyRequest request = ApplyKey(game.state, event.message & 0xFFu);
+    switch (event.key) {
+        case KeyId::kPageDown:
+            SwitchToNeighbour(game, 1);
+            return;
+        case KeyId::kPageUp:
+            SwitchToNeighbour(game, -1);
+            return;
+        case KeyId::kF2:
+            SwitchScene(game, game.scenePath);
+            return;
+        default:
+            break;  // every other key goes by its character code
+    }
+    const uint32_t code = event.message & 0xFFu;
+    const auto moving = game.state.moveActive;
+    const auto turning = game.state.turnActive;
+    const KeyRequest request = ApplyKey(game.state, code);
     if (request.exit) GM_exit();
     // Without a current piece "n" has nothing to go on from: it only asks for a redraw.
     if (request.nextPiece && game.scene.currentPiece != nullptr) {
-        game.scene.currentPiece = FollowingPiece(game.scene);
+        game.scene.currentPiece =
+            NextUnsetPiece(game.scene, game.scene.currentPiece, game.setPieces);
         SelectPiece(game.scene, game.trig);
     }
+    // "Solved!" stays until the board starts its next move or turn.
+    if (game.state.moveActive != moving || game.state.turnActive != turning) {
+        game.solvedShown = false;
+    }
+    if (code == kSetKey) SetCurrentPiece(game);
+    if (code == kTakeBackKey) TakeBackPiece(game);
+    UpdateFit(game);
 }
 
 void GameLogic(Game& game) {
     if (const auto bake = AdvanceAnimations(game.state)) {
-        RotateAndCollect(game.scene, game.trig, bake->angles[0], bake->angles[1], bake->angles[2],
-                         true);
+        const auto& a = bake->angles;
+        RotateAndCollect(game.scene, game.trig, a[0], a[1], a[2], true);
+        game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
     }
+    UpdateFit(game);
 }
 
 void GameDraw(Game& game) {
@@ -106,6 +130,10 @@ void GameDraw(Game& game) {
                                    game.controlPanel->surface};
         RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
                     game.state.redraw);
+        if (game.solvedShown) {
+            if (game.solvedText.Empty()) game.solvedText = SolvedText();
+            DrawSolvedBanner(game.renderBuffer->surface, game.solvedText);
+        }
         ++game.renderCount;
     }
     MGLDC* display = game.framework->dc;
@@ -127,7 +155,9 @@ void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::stri
     GM_setGameLogicFunc([&game] { GameLogic(game); });
     GM_setKeyDownFunc([&game](GMEvent* event) { GameKeyDown(game, *event); });
     GM_setModeSwitchFunc(GameModeSwitch);
-    GM_setStatsFunc([&game] { return "renders=" + std::to_string(game.renderCount); });
+    GM_setStatsFunc([&game] {
+        return "renders=" + std::to_string(game.renderCount) + " " + PuzzleStats(game);
+    });
 
     GMModeInfo mode;
     if (!GM_findMode(&mode, 800, 600, kColourDepth)) {

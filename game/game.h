@@ -2,14 +2,18 @@
 // The game shell: set-up, the four framework callbacks, and the game's state.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "game/animation.h"
 #include "game/framework/framework.h"
+#include "game/framework/text_mask.h"
+#include "geometry/board_set.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "geometry/puzzle.h"
 #include "render/frame.h"
 
 namespace vumo {
@@ -35,6 +39,15 @@ struct Game {
     MGLDC* backdrop = nullptr;      // 600 x 600, from sterne.dat
     MGLDC* controlPanel = nullptr;  // 200 x 600, from steuerung.dat
     uint64_t renderCount = 0;       // scene renders so far (the headless "stats" command)
+
+    // Puzzle play.
+    std::string scenePath;                 // the file the scene came from
+    std::string browsePath;                // the file Page Down / Up tried last
+    BoardTurn boardTurn = IdentityTurn();  // the turns baked into the board so far
+    std::deque<SetPiece> setPieces;        // in the order they were set
+    bool fits = false;                     // the current piece fits (see UpdateFit)
+    bool solvedShown = false;              // "Solved!" until the board next moves or turns
+    TextMask solvedText;                   // rendered once, when first shown
 };
 
 // Runs the game until Escape. args are the command-line arguments after the program name; the
@@ -57,9 +70,5 @@ void GameModeSwitch(GMModeInfo* mode, bool windowed);
 // short file fills what it has and leaves the rest; a file that cannot be opened throws
 // InOutError naming it.
 void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes);
-
-// The piece "n" selects: the one after the current piece, else the first. None without a
-// current piece.
-TStein* FollowingPiece(const Scene& scene);
 
 }  // namespace vumo

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct TVektor {
     int32_t y = 0;
     int32_t z = 0;
     friend bool operator==(const TVektor&, const TVektor&) = default;
+};
+
+// Grid indices (first, second, third: x, y, z) of a cell.
+struct GridCell {
+    int32_t i = 0, j = 0, k = 0;
+    friend bool operator==(const GridCell&, const GridCell&) = default;
 };
 
 // A triangle without its link: the form a draw-list entry has.
@@ -51,6 +58,7 @@ enum FaceSlot : int { kZMinus = 1, kXPlus = 2, kZPlus = 3, kXMinus = 4, kYPlus =
 
 struct TWuerfel {
     std::string name;              // name of the stone it belongs to
+    GridCell cell;                 // the indices from its cube line, as stored (low 16 bits)
     std::array<TWSeite, 6> faces;  // slots 1..6: zMinus, xPlus, zPlus, xMinus, yPlus, yMinus
     TWuerfel* next = nullptr;
     TWuerfel* prev = nullptr;
@@ -84,6 +92,21 @@ struct TGitter {
     TWuerfel* At(int32_t i, int32_t j, int32_t k) const { return cells[Index(extent, i, j, k)]; }
 };
 
+// Where one piece belongs when the puzzle is solved: the cells, in the board's own indices,
+// that its cubes fill. line: the block's header line in the file.
+struct PieceSolution {
+    std::string name;
+    int32_t line = 0;
+    std::vector<GridCell> cells;
+};
+
+// The optional solution block after the last piece block. The i-th entry belongs to the i-th
+// piece block of the file. line: the line of its "loesung" keyword.
+struct SceneSolution {
+    int32_t line = 0;
+    std::vector<PieceSolution> pieces;
+};
+
 // Everything one loaded scene consists of, with the face lists built for the current piece.
 struct Scene {
     uint16_t gridSize = 0;
@@ -94,6 +117,8 @@ struct Scene {
     TWuerfel* currentCubes = nullptr;
     int32_t groundTriangleCount = 0;
     int32_t pieceTriangleCount = 0;
+    std::optional<SceneSolution>
+        solution;  // none when the file has no block (or an unreadable one)
 
     std::vector<TDreieck*> gridFaceList;
     int32_t gridFaceCount = 0;

@@ -54,6 +54,7 @@ class SceneReader {
   private:
     bool KeywordError(const char* keyword);
     void CreateGrid(uint16_t n);
+    void ReadSolution();
     void ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total);
     TWuerfel* ReadCube(std::string line, const std::string& stoneName, bool ground,
                        int32_t& stoneTriangles);
@@ -113,10 +114,54 @@ bool SceneReader::Load() {
     const int32_t pieceCount = StrToInt(line);
     scene_.pieceTriangleCount = 0;
     ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
+    ReadSolution();
 
     scene_.gridFaceList.assign(static_cast<size_t>(scene_.groundTriangleCount), nullptr);
     scene_.pieceFaceList.assign(static_cast<size_t>(scene_.pieceTriangleCount), nullptr);
     return true;
+}
+
+void SceneReader::ReadSolution() {
+    if (reader_.AtEnd()) return;
+    std::string line = reader_.ReadLine();
+    std::string field;
+    NextField(line, field);
+    if (field != "loesung") return;  // anything else after the pieces is not read, as ever
+
+    SceneSolution solution;
+    solution.line = reader_.LineNumber();
+    // Every count is bounded by the lines that exist: each cell and header takes one.
+    const auto nextLine = [&](const char* what) {
+        if (reader_.AtEnd())
+            throw VumoError("the text ends where " + std::string(what) + " belongs");
+        return reader_.ReadLine();
+    };
+    try {
+        const int32_t pieceCount = StrToInt(line);
+        for (int32_t n = 0; n < pieceCount; ++n) {
+            std::string header = nextLine("a piece's header line");
+            PieceSolution& piece = solution.pieces.emplace_back();
+            piece.line = reader_.LineNumber();
+            NextField(header, piece.name);
+            const int32_t cellCount = StrToInt(header);
+            for (int32_t c = 0; c < cellCount; ++c) {
+                std::string cellLine = nextLine("a cell line");
+                GridCell cell;
+                cell.i = NextInt(cellLine);
+                cell.j = NextInt(cellLine);
+                cell.k = NextInt(cellLine);
+                piece.cells.push_back(cell);
+            }
+        }
+    } catch (const VumoError& e) {
+        if (trace_) {
+            trace_->solutionProblems.push_back(
+                {name_, reader_.LineNumber(),
+                 "solution block: " + std::string(e.what()) + "; the game ignores the block"});
+        }
+        return;
+    }
+    scene_.solution = std::move(solution);
 }
 
 void SceneReader::ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total) {
@@ -180,6 +225,7 @@ TWuerfel* SceneReader::ReadCube(std::string line, const std::string& stoneName, 
     // Build the sides before the cube joins the scene, so that a failing line leaves no cube.
     TWuerfel built;
     built.name = stoneName;
+    built.cell = {i, j, k};
     for (const SidePlacement& side : kSidesInLineOrder) {
         TWSeite& face = built.Face(side.slot);
         NextField(line, face.name);

@@ -35,9 +35,17 @@ struct SceneLoadTrace {
     bool keepGoing = false;
     std::vector<LoadProblem> errors;  // the recorded cube-line errors and any keyword error
     std::vector<CubeRecord> cubes;    // file order
+    // Why the optional solution block after the pieces could not be read. The game then goes on
+    // without it (the scene never fits); a check reports these as warnings.
+    std::vector<LoadProblem> solutionProblems;
 };
 
-// Loads the scene file name. False after a keyword error (already shown through ErrorBox).
+// Loads the scene file name: the grid line, the ground stones, the pieces and then, when the
+// line after the last piece block starts with the keyword "loesung", the solution block:
+//     loesung,P       P blocks follow, the i-th for the i-th piece block of the file
+//     NAME,C          the piece's name, then C lines "i,j,k": the cells it fills when solved
+// A block that cannot be read leaves scene.solution empty and never fails the load.
+// False after a keyword error (already shown through ErrorBox).
 // Conversion errors, unknown templates, out-of-range ground cubes, oversized grids and
 // unreadable files throw.
 // Errors carry the file and line they arose on (VumoError::File, VumoError::Line).

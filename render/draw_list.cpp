@@ -61,7 +61,7 @@ void TransformDirection(const TMatrix& objectMatrix, const TMatrix& cameraMatrix
 
 void AddToDrawList(std::span<TDrawEntry> drawList, int32_t& drawCount,
                    std::span<TDreieck* const> list, int32_t count, bool board,
-                   const TMatrix& objectMatrix, const TMatrix& cameraMatrix) {
+                   const TMatrix& objectMatrix, const TMatrix& cameraMatrix, bool pieceOpaque) {
     if (count <= 0 || drawCount < 0) return;
     const size_t room = drawList.size() > static_cast<size_t>(drawCount)
                             ? drawList.size() - static_cast<size_t>(drawCount)
@@ -78,7 +78,7 @@ void AddToDrawList(std::span<TDrawEntry> drawList, int32_t& drawCount,
         StoreDirection(e.normal1, src.normal1, objectMatrix, cameraMatrix, board);
         StoreDirection(e.normal2, src.normal2, objectMatrix, cameraMatrix, board);
         StoreDirection(e.normal3, src.normal3, objectMatrix, cameraMatrix, board);
-        e.translucent = board ? 0 : 1;
+        e.translucent = board || pieceOpaque ? 0 : 1;
         ++drawCount;
     }
 }

@@ -19,11 +19,13 @@ void TransformDirection(const TMatrix& objectMatrix, const TMatrix& cameraMatrix
 
 // Copies the first count triangles of list into drawList from drawCount on, vertices and normals
 // transformed to view space and rounded half to even; translucent is 0 for the board, 1 for the
-// piece. Throws ArithmeticError when a coordinate does not fit an int32; the entries written
-// until then stay written. Never writes past the end of drawList nor reads past list's.
+// piece unless pieceOpaque (a piece that fits). Throws ArithmeticError when a coordinate does not
+// fit an int32; the entries written until then stay written. Never writes past the end of drawList
+// nor reads past list's.
 void AddToDrawList(std::span<TDrawEntry> drawList, int32_t& drawCount,
                    std::span<TDreieck* const> list, int32_t count, bool board,
-                   const TMatrix& objectMatrix, const TMatrix& cameraMatrix);
+                   const TMatrix& objectMatrix, const TMatrix& cameraMatrix,
+                   bool pieceOpaque = false);
 
 // The z of the entry's nearest vertex.
 inline int32_t DepthKey(const TDrawEntry& e) {

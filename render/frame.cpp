@@ -33,7 +33,7 @@ void BuildMatrices(Renderer& r, const TrigTables& trig, const ViewState& view) {
 
 // Phase A: resize, fill and sort the draw list. A failure abandons the rest silently; the list
 // keeps what it holds at that point (new entries from the resize are zero).
-void CollectAndSort(Renderer& r, const Scene& scene) {
+void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque) {
     try {
         const int64_t total =
             static_cast<int64_t>(scene.pieceFaceCount) + static_cast<int64_t>(scene.gridFaceCount);
@@ -41,7 +41,7 @@ void CollectAndSort(Renderer& r, const Scene& scene) {
         r.drawList.resize(n);
         PrepareSortScratch(r.sortScratch, n);
         AddToDrawList(r.drawList, r.drawCount, scene.pieceFaceList, scene.pieceFaceCount, false,
-                      r.objectMatrix, r.cameraMatrix);
+                      r.objectMatrix, r.cameraMatrix, pieceOpaque);
         AddToDrawList(r.drawList, r.drawCount, scene.gridFaceList, scene.gridFaceCount, true,
                       r.objectMatrix, r.cameraMatrix);
         SortDrawList(r.drawList, r.sortScratch);
@@ -67,7 +67,7 @@ void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
     BuildMatrices(renderer, trig, view);
     if (targets.backdrop != nullptr) ShowBackdrop(targets.renderBuffer, targets.backdrop);
     renderer.drawCount = 0;
-    CollectAndSort(renderer, scene);
+    CollectAndSort(renderer, scene, view.pieceOpaque);
     DrawAll(renderer, targets.renderBuffer);
     if (targets.controlPanel != nullptr) ShowPanel(targets.renderBuffer, targets.controlPanel);
 }

@@ -18,6 +18,7 @@ struct ViewState {
     std::array<int32_t, 3> turnAngles{};    // running board turn, whole degrees
     std::array<int32_t, 3> pieceOffset{};   // settled board offset, multiples of 35
     std::array<int32_t, 3> moveProgress{};  // running board move
+    bool pieceOpaque = false;               // the piece fits: drawn opaque, not translucent
 };
 
 // Pixel pointers of the three surfaces (gap-free rows of 1000, 600 and 200 pixels).

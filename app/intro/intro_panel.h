@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/intro/video_player.h"
+#include "game/framework/text_mask.h"
 
 namespace vumo {
 
@@ -15,10 +16,6 @@ inline constexpr const char* kVideoNotAvailable = "Video is not available...";
 
 // The panel's font: a plain sans-serif face about as large as the classic 11-pixel GUI font.
 inline constexpr int kPanelFontPoints = 11;
-
-// The file of a sans-serif font: fontconfig's choice for "sans", else DejaVu Sans where Debian's
-// fonts-dejavu-core puts it. Empty when there is none.
-std::string FindSansFont();
 
 // Clears the panel (kPanelWidth x kPanelHeight RGB565) to black and draws `text` in white,
 // centred, anti-aliased. Without a usable font the panel stays black and the result is false.

@@ -1,10 +1,12 @@
 // What both platforms share: the choice between them, the one platform of a run, the quit
-// signals and the key identifiers of control characters.
+// signals, the key identifiers of control characters and the conversion between sound formats.
 
 #include "platform.h"
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -39,6 +41,43 @@ KeyId KeyIdOfCode(uint32_t code) {
         default:
             return KeyId::kCharacter;
     }
+}
+
+std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat from,
+                                  AudioFormat to) {
+    if (from == to) return {samples.begin(), samples.end()};
+    if (from.sampleRate <= 0 || from.channels <= 0 || to.sampleRate <= 0 || to.channels <= 0) {
+        return {};
+    }
+    const size_t inFrames = samples.size() / static_cast<size_t>(from.channels);
+    if (inFrames == 0) return {};
+    // One value per source frame for output channel c: the same channel, the only one, or the
+    // mean of all.
+    auto source = [&](size_t frame, int c) -> double {
+        const int16_t* f = samples.data() + frame * static_cast<size_t>(from.channels);
+        if (from.channels == to.channels) return f[c];
+        if (from.channels == 1) return f[0];
+        double sum = 0.0;
+        for (int i = 0; i < from.channels; ++i) sum += f[i];
+        return sum / from.channels;
+    };
+    const auto outFrames =
+        static_cast<size_t>(static_cast<uint64_t>(inFrames) * static_cast<uint64_t>(to.sampleRate) /
+                            static_cast<uint64_t>(from.sampleRate));
+    const double step = static_cast<double>(from.sampleRate) / to.sampleRate;
+    std::vector<int16_t> out;
+    out.reserve(outFrames * static_cast<size_t>(to.channels));
+    for (size_t i = 0; i < outFrames; ++i) {
+        const double at = static_cast<double>(i) * step;
+        const size_t first = std::min(static_cast<size_t>(at), inFrames - 1);
+        const size_t second = std::min(first + 1, inFrames - 1);
+        const double weight = at - static_cast<double>(first);
+        for (int c = 0; c < to.channels; ++c) {
+            const double value = source(first, c) * (1.0 - weight) + source(second, c) * weight;
+            out.push_back(static_cast<int16_t>(std::lround(value)));
+        }
+    }
+    return out;
 }
 
 bool HeadlessRequested() {

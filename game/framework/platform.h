@@ -7,7 +7,8 @@
 //     scaled to fit with its aspect kept and centred on black;
 //   - events: keys, the window's close command, the end of the run, and (headless only) the
 //     script's steps;
-//   - sound: a queue of interleaved signed 16-bit samples;
+//   - sound: a queue of interleaved signed 16-bit samples in the format the output was first
+//     opened with (the intro's film, or the game's sounds when the intro had none);
 //   - the clock and a short wait;
 //   - the error box.
 //
@@ -34,8 +35,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vumo {
 
@@ -82,7 +85,13 @@ struct Event {
 struct AudioFormat {
     int sampleRate = 0;
     int channels = 0;
+    friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
+
+// `samples` in format `from` made into format `to`: channels copied from a mono source or
+// mixed down to one, the rate changed by linear interpolation between neighbouring frames.
+std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat from,
+                                  AudioFormat to);
 
 class Platform {
   public:
@@ -103,8 +112,11 @@ class Platform {
     // The picture last presented, where the platform keeps it (headless); empty otherwise.
     virtual std::span<const uint16_t> Shown() const = 0;
 
-    // Opens the sound output; false where there is none. Once open it stays open.
+    // Opens the sound output; false where there is none. Once open it stays open in the
+    // format it was opened with: a later call for another format is false.
     virtual bool OpenAudio(AudioFormat format) = 0;
+    // The format the sound output was opened with; none while it is not open.
+    virtual std::optional<AudioFormat> AudioOutput() const = 0;
     // Appends samples to what plays; they follow what is queued without a gap.
     virtual void QueueAudio(std::span<const int16_t> samples) = 0;
     // Seconds of sound queued and not yet played.

@@ -54,7 +54,7 @@ class HeadlessPlatform final : public Platform {
             if (command == nullptr) return Event{EventType::kQuit};
             switch (command->op) {
                 case ScriptOp::Key:
-                    return Event{EventType::kKey, command->value, KeyIdOfCode(command->value)};
+                    return Event{EventType::kKey, command->value, command->key};
                 case ScriptOp::Tick:
                     return Event{EventType::kTick, 0, KeyId::kCharacter, command->value};
                 case ScriptOp::Frame:
@@ -76,6 +76,7 @@ class HeadlessPlatform final : public Platform {
 
     // No sound device: whatever would play decides nothing that a script can see.
     bool OpenAudio(AudioFormat /*format*/) override { return false; }
+    std::optional<AudioFormat> AudioOutput() const override { return std::nullopt; }
     void QueueAudio(std::span<const int16_t> /*samples*/) override {}
     double QueuedAudioSeconds() const override { return 0.0; }
     void ClearAudio() override {}

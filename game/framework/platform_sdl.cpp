@@ -240,8 +240,7 @@ class SdlPlatform final : public Platform {
     std::span<const uint16_t> Shown() const override { return {}; }
 
     bool OpenAudio(AudioFormat format) override {
-        if (audioDevice_)
-            return format.sampleRate == audio_.sampleRate && format.channels == audio_.channels;
+        if (audioDevice_) return format == audio_;
         if (!audioSubsystem_) audioSubsystem_ = InitSubsystem(SDL_INIT_AUDIO);
         if (!audioSubsystem_) return false;
         SDL_AudioSpec want{};
@@ -255,6 +254,11 @@ class SdlPlatform final : public Platform {
         audio_ = format;
         SDL_PauseAudioDevice(audioDevice_.get().value, 0);  // silence until something is queued
         return true;
+    }
+
+    std::optional<AudioFormat> AudioOutput() const override {
+        if (!audioDevice_) return std::nullopt;
+        return audio_;
     }
 
     void QueueAudio(std::span<const int16_t> samples) override {

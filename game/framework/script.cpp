@@ -20,6 +20,25 @@ bool ParseCount(std::string_view text, uint32_t& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Keys the script names by a word: those without a character, and those hard to write alone.
+struct NamedKey {
+    std::string_view name;
+    uint32_t code;
+    KeyId key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"esc", kEscapeCode, KeyId::kEscape}, {"space", ' ', KeyId::kCharacter},
+    {"bksp", 8, KeyId::kBackspace},       {"pgdn", 0, KeyId::kPageDown},
+    {"pgup", 0, KeyId::kPageUp},          {"f2", 0, KeyId::kF2}};
+
+const NamedKey* FindNamedKey(std::string_view word) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.name == word) return &named;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name) {
@@ -47,19 +66,24 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
         command.line = lineNumber;
         if (word == "key") {
             command.op = ScriptOp::Key;
-            if (arg == "esc") {
-                command.value = kEscapeCode;
+            if (const NamedKey* named = FindNamedKey(arg)) {
+                command.value = named->code;
+                command.key = named->key;
             } else if (arg.size() == 1) {
                 command.value = static_cast<unsigned char>(arg[0]);
+                command.key = KeyIdOfCode(command.value);
             } else {
                 Fail(name, lineNumber,
-                     "\"key\" needs one character or \"esc\": " + std::string(line));
+                     "\"key\" needs one character or a key name (esc, space, bksp, pgdn, pgup, "
+                     "f2): " +
+                         std::string(line));
             }
         } else if (word == "code") {
             command.op = ScriptOp::Key;
             if (!ParseCount(arg, command.value) || command.value > 255) {
                 Fail(name, lineNumber, "\"code\" needs a decimal code 0-255: " + std::string(line));
             }
+            command.key = KeyIdOfCode(command.value);
         } else if (word == "tick" || word == "frame") {
             command.op = word == "tick" ? ScriptOp::Tick : ScriptOp::Frame;
             command.value = 1;

@@ -4,6 +4,8 @@
 //
 //   key C      one key-down with the single character C ("key r", "key 7", "key R")
 //   key esc    one key-down with code 27
+//   key space  one key-down with code 32;  key bksp  one key-down with code 8 (Backspace)
+//   key pgdn   Page Down, key pgup  Page Up, key f2  F2: keys without a character (code 0)
 //   code N     one key-down with decimal character code N (0-255)
 //   tick [N]   N game-logic ticks (default 1)
 //   frame [N]  N frames, each drawn and flipped (default 1)
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/framework/platform.h"
 #include "geometry/errors.h"
 
 namespace vumo {
@@ -37,9 +40,10 @@ enum class ScriptOp { Key, Tick, Frame, Shot, Stats };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Tick;
-    uint32_t value = 1;  // Key: the character code; Tick, Frame: the count
-    std::string path;    // Shot only
-    int line = 0;        // 1-based line in the script
+    uint32_t value = 1;             // Key: the character code; Tick, Frame: the count
+    KeyId key = KeyId::kCharacter;  // Key: which key (PageUp, PageDown and F2 have code 0)
+    std::string path;               // Shot only
+    int line = 0;                   // 1-based line in the script
     friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;
 };
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ extern "C" {
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
+#include "geometry/puzzle.h"
 #include "geometry/scene_loader.h"
+#include "geometry/solver.h"
 #include "render/frame.h"
 #include "render/raster.h"
 #include "scenes.h"
+#include "tests/geometry/key_playback.h"
 
 namespace vumo {
 namespace {
@@ -189,6 +193,34 @@ TEST(SampleScenes, LoadAsPuzzlesFromFourToNine) {
     }
     EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), 4);
     EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), 9);
+}
+
+// Every sample puzzle's block puts each piece on its cavity, and the solver's keys, played as
+// the game plays them, set every piece.
+TEST(SampleScenes, EveryPuzzleHasItsSolutionAndSolves) {
+    const FaceLibrary library = SampleLibrary();
+    for (const auto& file : SceneFiles()) {
+        SCOPED_TRACE(file);
+        Scene scene;
+        ASSERT_TRUE(LoadScene(scene, library, file));
+        ASSERT_TRUE(scene.solution);
+        const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+        ASSERT_EQ(scene.solution->pieces.size(), pieces.size());
+        for (size_t n = 0; n < pieces.size(); ++n) {
+            const PieceSolution& entry = scene.solution->pieces[n];
+            EXPECT_EQ(entry.name, pieces[n]->name);
+            for (const GridCell& cell : entry.cells) {
+                EXPECT_EQ(scene.grid.At(cell.i, cell.j, cell.k), nullptr) << entry.name;
+            }
+            EXPECT_FALSE(FittingPoses(scene.gridSize, PieceCells(*pieces[n]), entry.cells).empty())
+                << entry.name;
+        }
+        const std::optional<std::string> keys = SolvePuzzle(scene);
+        ASSERT_TRUE(keys);
+        const testing::Playback played = testing::PlayKeys(scene, *keys);
+        EXPECT_TRUE(played.solved) << played.failure << " in " << *keys;
+        EXPECT_EQ(played.sets, static_cast<int>(pieces.size()));
+    }
 }
 
 // The generator refuses maps that are no puzzle.

@@ -11,6 +11,7 @@
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "render/frame.h"
+#include "rendered_screen.h"
 
 namespace vumo::e2e {
 namespace {
@@ -297,30 +298,10 @@ TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
     FillTrigTables(trig);
     scene.currentPiece = scene.pieces;
     SelectPiece(scene, trig);
-    auto image = [&](const char* name) {
-        const std::string bytes = ReadFile(box.Path(name));
-        std::vector<uint16_t> pixels(bytes.size() / 2);
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                              (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-        }
-        return pixels;
-    };
-    const auto backdrop = image("sterne.dat");
-    const auto panel = image("steuerung.dat");
-    std::vector<uint16_t> buffer(1000 * 800, 0);
-    Renderer renderer;
-    bool redraw = true;
-    RenderFrame(renderer, scene, trig, ViewState{}, {buffer.data(), backdrop.data(), panel.data()},
-                redraw);
     ASSERT_EQ(shot.width, 800);
-    int mismatches = 0;
-    for (uint32_t y = 0; y < 600; ++y) {
-        for (uint32_t x = 0; x < 800; ++x) {
-            if (shot.At(x, y) != buffer[(y + 100) * 1000 + (x + 100)]) ++mismatches;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(shot, RenderedScreen(box, scene, trig, ViewState{}));
+    const auto backdrop = ReadRawImage(box.Path("sterne.dat"));
+    const auto panel = ReadRawImage(box.Path("steuerung.dat"));
     // The panel's first pixel sits at the top-left of the screen.
     EXPECT_EQ(shot.At(0, 0), panel[0]);
     EXPECT_EQ(shot.At(200, 0), backdrop[0]);
@@ -338,15 +319,15 @@ TEST(E2eRedraw, OneRenderPerChangeAndNoneWhenIdle) {
         "tick 4\nframe 4\nstats\n"   // idle again
         "key n\nframe 2\nstats\n");  // "n" renders once
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "stats frames=0 renders=0\n"
-              "stats frames=3 renders=1\n"
-              "stats frames=5 renders=1\n"
-              "stats frames=6 renders=1\n"
-              "stats frames=9 renders=2\n"
-              "stats frames=10 renders=3\n"
-              "stats frames=14 renders=3\n"
-              "stats frames=16 renders=4\n");
+    // The fixture scene has no solution block: its puzzle part never changes.
+    const auto line = [](const char* counts) {
+        return std::string("stats ") + counts +
+               " scene=scene001.vum fits=0 set=0 pieces=2 solved=0\n";
+    };
+    EXPECT_EQ(r.out, line("frames=0 renders=0") + line("frames=3 renders=1") +
+                         line("frames=5 renders=1") + line("frames=6 renders=1") +
+                         line("frames=9 renders=2") + line("frames=10 renders=3") +
+                         line("frames=14 renders=3") + line("frames=16 renders=4"));
 }
 
 TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
@@ -355,7 +336,9 @@ TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
     const RunResult r =
         box.Run("frame 2\nstats\nshot black.png\nkey n\nframe\nstats\nshot n.png\n", "bad.vum");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "stats frames=2 renders=0\nstats frames=3 renders=1\n");
+    EXPECT_EQ(r.out,
+              "stats frames=2 renders=0 scene=bad.vum fits=0 set=0 pieces=0 solved=0\n"
+              "stats frames=3 renders=1 scene=bad.vum fits=0 set=0 pieces=0 solved=0\n");
     const Shot black = ReadShot(box.Path("black.png"));
     ASSERT_EQ(black.pixels.size(), 800u * 600u);
     for (uint16_t p : black.pixels) ASSERT_EQ(p, 0) << "new surfaces start black";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/program.h"
 
@@ -17,6 +18,17 @@ using test::ReadShot;
 using test::RunResult;
 using test::Shot;
 using test::WriteFile;
+
+// A raw little-endian RGB565 image file as pixels.
+inline std::vector<uint16_t> ReadRawImage(const fs::path& path) {
+    const std::string bytes = ReadFile(path);
+    std::vector<uint16_t> pixels(bytes.size() / 2);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+    return pixels;
+}
 
 // Raw RGB565 images with a pattern in every pixel, so that misplaced copies show.
 inline std::string PatternImage(int width, int height, int seed) {

@@ -5,42 +5,26 @@
 #include <filesystem>
 #include <fstream>
 
+#include "game/puzzle_play.h"
 #include "geometry/errors.h"
+#include "three_pieces.h"
 
 namespace vumo {
 namespace {
 
-// Pieces as the loader leaves them: each new one in front, so the list runs C, B, A.
-struct ThreePieces {
-    Scene scene;
-    TStein* a;
-    TStein* b;
-    TStein* c;
-    ThreePieces() {
-        a = &scene.stoneStore.emplace_back();
-        b = &scene.stoneStore.emplace_back();
-        c = &scene.stoneStore.emplace_back();
-        c->next = b;
-        b->next = a;
-        b->prev = c;
-        a->prev = b;
-        scene.pieces = c;
-        scene.currentPiece = c;
-    }
-};
+using testing::ThreePieces;
 
 TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
     ThreePieces p;
     const TStein* expected[] = {p.b, p.a, p.c, p.b};
     for (const TStein* want : expected) {
-        p.scene.currentPiece = FollowingPiece(p.scene);
+        p.scene.currentPiece = NextUnsetPiece(p.scene, p.scene.currentPiece, {});
         EXPECT_EQ(p.scene.currentPiece, want);
     }
     Scene single;
     TStein* only = &single.stoneStore.emplace_back();
     single.pieces = single.currentPiece = only;
-    EXPECT_EQ(FollowingPiece(single), only);
-    EXPECT_EQ(FollowingPiece(Scene{}), nullptr);
+    EXPECT_EQ(NextUnsetPiece(single, only, {}), only);
 }
 
 TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {

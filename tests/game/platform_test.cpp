@@ -18,7 +18,8 @@ TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
     const std::filesystem::path shot =
         std::filesystem::path(testing::TempDir()) / "vumo_platform_shot.png";
     Script script(ParseScript(
-        "key r\ncode 27\ntick 3\nframe\nstats\nshot " + shot.string() + "\nkey x\n", "test"));
+        "key r\ncode 27\ntick 3\nframe\nstats\nshot " + shot.string() + "\nkey x\nkey pgdn\n",
+        "test"));
     const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
     std::vector<uint16_t> picture(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     picture[0] = 0xF800;                                 // red, top left
@@ -35,7 +36,8 @@ TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
         {EventType::kKey, 'r', KeyId::kCharacter, 0}, {EventType::kKey, 27, KeyId::kEscape, 0},
         {EventType::kTick, 0, KeyId::kCharacter, 3},  {EventType::kFrame, 0, KeyId::kCharacter, 1},
         {EventType::kStats, 0, KeyId::kCharacter, 0}, {EventType::kKey, 'x', KeyId::kCharacter, 0},
-        {EventType::kQuit, 0, KeyId::kCharacter, 0},  {EventType::kQuit, 0, KeyId::kCharacter, 0},
+        {EventType::kKey, 0, KeyId::kPageDown, 0},    {EventType::kQuit, 0, KeyId::kCharacter, 0},
+        {EventType::kQuit, 0, KeyId::kCharacter, 0},
     };
     for (const Want& want : wanted) {
         const Event event = platform->Poll();
@@ -67,6 +69,7 @@ TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
     EXPECT_TRUE(platform->Start(error));
     EXPECT_TRUE(platform->OpenScreen(error));
     EXPECT_FALSE(platform->OpenAudio(AudioFormat{44100, 2}));
+    EXPECT_FALSE(platform->AudioOutput());
     EXPECT_EQ(platform->QueuedAudioSeconds(), 0.0);
     EXPECT_EQ(platform->Now(), 0.0);
     // A picture of the wrong size is not shown.
@@ -81,6 +84,38 @@ TEST(KeyIds, ControlCharactersNameTheirKeys) {
     EXPECT_EQ(KeyIdOfCode(9), KeyId::kTab);
     for (uint32_t code : {0u, 32u, 110u, 55u, 255u})
         EXPECT_EQ(KeyIdOfCode(code), KeyId::kCharacter);
+}
+
+TEST(ConvertAudio, ChangesRateAndChannels) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> in;
+        AudioFormat from, to;
+        std::vector<int16_t> out;
+    };
+    const Case cases[] = {
+        {"same format: unchanged", {1, -2, 3}, {22050, 1}, {22050, 1}, {1, -2, 3}},
+        // The game's sounds on the intro's output: frames halfway between are interpolated,
+        // the last one held, every value on both channels.
+        {"mono 22050 to stereo 44100",
+         {0, 100, -100},
+         {22050, 1},
+         {44100, 2},
+         {0, 0, 50, 50, 100, 100, 0, 0, -100, -100, -100, -100}},
+        {"stereo mixed down to mono", {100, 200, -300, -100}, {44100, 2}, {44100, 1}, {150, -200}},
+        {"half the rate keeps every other frame", {0, 10, 20, 30}, {44100, 1}, {22050, 1}, {0, 20}},
+        // Halfway between the extremes is -0.5, rounded away from zero.
+        {"extremes stay in range",
+         {32767, -32768},
+         {22050, 1},
+         {44100, 1},
+         {32767, -1, -32768, -32768}},
+        {"nothing in, nothing out", {}, {22050, 1}, {44100, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConvertAudio(c.in, c.from, c.to), c.out);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ ScriptCommand Cmd(ScriptOp op, uint32_t value, int line, std::string path = {}) 
     return c;
 }
 
+ScriptCommand KeyCmd(uint32_t code, KeyId key, int line) {
+    ScriptCommand c = Cmd(ScriptOp::Key, code, line);
+    c.key = key;
+    return c;
+}
+
 TEST(Script, ParsesEveryCommandWithItsLineNumber) {
     const std::string text =
         "# a comment\r\n"
@@ -29,14 +35,23 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
         "frame 0\n"
         "   \n"
         "shot out dir/a.png\n"
-        "stats";
+        "stats\n"
+        "key space\n"
+        "key bksp\n"
+        "key pgdn\n"
+        "key pgup\n"
+        "key f2\n"
+        "code 8";
     const std::vector<ScriptCommand> expected = {
-        Cmd(ScriptOp::Key, 'r', 2),  Cmd(ScriptOp::Key, 'R', 4),
-        Cmd(ScriptOp::Key, 27, 5),   Cmd(ScriptOp::Key, ' ', 6),
-        Cmd(ScriptOp::Key, 110, 7),  Cmd(ScriptOp::Tick, 1, 8),
-        Cmd(ScriptOp::Tick, 12, 9),  Cmd(ScriptOp::Frame, 1, 10),
-        Cmd(ScriptOp::Frame, 0, 11), Cmd(ScriptOp::Shot, 0, 13, "out dir/a.png"),
-        Cmd(ScriptOp::Stats, 1, 14)};
+        Cmd(ScriptOp::Key, 'r', 2),       Cmd(ScriptOp::Key, 'R', 4),
+        KeyCmd(27, KeyId::kEscape, 5),    Cmd(ScriptOp::Key, ' ', 6),
+        Cmd(ScriptOp::Key, 110, 7),       Cmd(ScriptOp::Tick, 1, 8),
+        Cmd(ScriptOp::Tick, 12, 9),       Cmd(ScriptOp::Frame, 1, 10),
+        Cmd(ScriptOp::Frame, 0, 11),      Cmd(ScriptOp::Shot, 0, 13, "out dir/a.png"),
+        Cmd(ScriptOp::Stats, 1, 14),      Cmd(ScriptOp::Key, ' ', 15),
+        KeyCmd(8, KeyId::kBackspace, 16), KeyCmd(0, KeyId::kPageDown, 17),
+        KeyCmd(0, KeyId::kPageUp, 18),    KeyCmd(0, KeyId::kF2, 19),
+        KeyCmd(8, KeyId::kBackspace, 20)};
     std::vector<ScriptCommand> got = ParseScript(text, "s.txt");
     for (auto& c : got) {
         if (c.op == ScriptOp::Shot) c.value = 0;
@@ -45,9 +60,11 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
 }
 
 TEST(Script, MalformedLinesNameTheScriptAndLine) {
-    const char* bad[] = {"kye r",   "key",     "key rr",   "key ESC",          "code", "code 256",
-                         "code x",  "tick -1", "tick 1 2", "frame a",          "shot", "shot ",
-                         "stats 1", "tick ",   "Key r",    "frame 99999999999"};
+    const char* bad[] = {"kye r",    "key",      "key rr",   "key ESC",
+                         "code",     "code 256", "code x",   "tick -1",
+                         "tick 1 2", "frame a",  "shot",     "shot ",
+                         "stats 1",  "tick ",    "Key r",    "frame 99999999999",
+                         "key PGDN", "key f3",   "key Space"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         const std::string text = std::string("tick\n\n") + line + "\r\nframe\n";

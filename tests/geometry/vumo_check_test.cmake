@@ -123,8 +123,65 @@ list(GET lines 0 nofaces)
 string(JSON file GET "${nofaces}" problems 0 file)
 expect_eq("${file}" "missing.dat" "missing face library problem file")
 
+# The solution block: each fault a warning on its line; a block that cannot be read is one too.
+run_check(rc lines faults.vum unreadable.vum solved.vum)
+expect_eq("${rc}" 1 "solution faults exit status")
+list(GET lines 0 faults)
+problem_summary("${faults}" summary)
+expect_eq("${summary}" "12:warning;13:warning;14:warning;15:warning;16:warning;19:warning"
+          "faults.vum problems (count, name, outside, shape, ground, shared cell)")
+foreach(pair "0 the file has 2" "1 named 'A'" "2 outside the inner cells" "3 not the piece's shape"
+        "4 ground stone 'Base'" "5 also a cell of 'B' on line 17")
+    string(REGEX MATCH "^([0-9]) (.*)$" _ "${pair}")
+    string(JSON message GET "${faults}" problems ${CMAKE_MATCH_1} message)
+    string(FIND "${message}" "${CMAKE_MATCH_2}" at)
+    if(at LESS 0)
+        fail("faults.vum problem ${CMAKE_MATCH_1}: '${message}' does not say '${CMAKE_MATCH_2}'")
+    endif()
+endforeach()
+list(GET lines 1 unreadable)
+problem_summary("${unreadable}" summary)
+expect_eq("${summary}" "14:warning" "unreadable.vum problems")
+list(GET lines 2 solved)
+problem_summary("${solved}" summary)
+expect_eq("${summary}" "" "solved.vum problems")
+# Without --solve the report has no solution member, as before the block existed.
+string(JSON solution ERROR_VARIABLE absent GET "${solved}" solution)
+if(NOT absent)
+    fail("a solution reported without --solve: ${solved}")
+endif()
+
+# --solve: the keys for a valid block (Space a blank), null for a faulty block and for a scene
+# without one, which is no fault.
+run_check(rc lines --solve solved.vum good.vum)
+expect_eq("${rc}" 0 "--solve exit status")
+list(GET lines 0 solved)
+string(JSON keys GET "${solved}" solution keys)
+string(JSON count GET "${solved}" solution keyCount)
+# B lies along x and belongs along y: turn "1", slide "f", set; then A needs the turn undone.
+expect_eq("${keys}" "1f 9 " "solved.vum keys")
+expect_eq("${count}" 5 "solved.vum keyCount")
+list(GET lines 1 good)
+string(JSON type TYPE "${good}" solution)
+expect_eq("${type}" NULL "good.vum solution")
+run_check(rc lines --solve faults.vum)
+expect_eq("${rc}" 1 "--solve faulty block exit status")
+list(GET lines 0 faults)
+string(JSON type TYPE "${faults}" solution)
+expect_eq("${type}" NULL "faults.vum solution")
+
+# --script: past the intro, one key a line with the ticks that settle it, then stats.
+run_check(rc lines --script solved.vum)
+expect_eq("${rc}" 0 "--script exit status")
+expect_eq("${lines}"
+          "key esc;key 1;tick 13;key f;tick 12;key space;key 9;tick 13;key space;stats"
+          "solved.vum script")
+run_check(rc lines --script good.vum)
+expect_eq("${rc}" 1 "--script without a block exit status")
+expect_eq("${lines}" "" "--script without a block output")
+
 # Bad usage.
-foreach(args "" "--faces" "--bogus;good.vum")
+foreach(args "" "--faces" "--bogus;good.vum" "--script;good.vum;solved.vum")
     run_check(rc lines ${args})
     expect_eq("${rc}" 2 "usage '${args}' exit status")
 endforeach()

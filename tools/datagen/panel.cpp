@@ -185,13 +185,23 @@ Picture MakePanel() {
         {"TURN THE BOARD", {{{"7", "3"}, "tilt back / front"}, {{"9", "1"}, "roll right / left"}}},
         {"MOVE THE BOARD",
          {{{"r", "l"}, "right / left"}, {{"u", "d"}, "up / down"}, {{"f", "b"}, "front / back"}}},
-        {"PIECES", {{{"n", nullptr}, "next piece"}}},
-        {"GAME", {{{"Esc", nullptr}, "quit"}}},
+        {"PIECES",
+         {{{"n", nullptr}, "next piece"},
+          {{"Space", nullptr}, "set the piece"},
+          {{"Bksp", nullptr}, "take it back"}}},
+        {"PUZZLES",
+         {{{"PgDn", nullptr}, "next puzzle"},
+          {{"PgUp", nullptr}, "previous puzzle"},
+          {{"F2", nullptr}, "start again"},
+          {{"Esc", nullptr}, "quit"}}},
     };
     const Colour accent = Rgb(245, 200, 110);
     const Colour capEdge = Rgb(120, 160, 255);
     const Colour capFill = Rgb(25, 35, 80);
-    int y = 150;
+    // Twelve keys in four sections fill the strip below the title.
+    constexpr int kCapHeight = 24;
+    constexpr int kRowPitch = 29;
+    int y = 128;
     for (const auto& section : sections) {
         const TextMask h = RenderText(heading, section.heading);
         PaintMask(panel, h, 16, y, accent);
@@ -200,24 +210,24 @@ Picture MakePanel() {
             const double fade = 1 - (x - 16) / static_cast<double>(kPanelWidth - 32);
             panel.At(x, y + h.height + 2) = Mix(panel.At(x, y + h.height + 2), accent, 0.5 * fade);
         }
-        y += h.height + 10;
+        y += h.height + 8;
         for (const auto& row : section.rows) {
             int x = 18;
             for (const char* k : row.keys) {
                 if (!k) continue;
                 const TextMask glyph = RenderText(key, k);
-                const int width = std::max(26, glyph.width + 12);
-                KeyCap(panel, x, y, width, 26, capEdge, capFill);
-                PaintMask(panel, glyph, x + (width - glyph.width) / 2, y + (26 - glyph.height) / 2,
-                          Rgb(235, 240, 255));
+                const int width = std::max(kCapHeight, glyph.width + 12);
+                KeyCap(panel, x, y, width, kCapHeight, capEdge, capFill);
+                PaintMask(panel, glyph, x + (width - glyph.width) / 2,
+                          y + (kCapHeight - glyph.height) / 2, Rgb(235, 240, 255));
                 x += width + 6;
             }
             const TextMask label = RenderText(body, row.label);
-            PaintMask(panel, label, std::max(x + 4, 82), y + (26 - label.height) / 2,
+            PaintMask(panel, label, std::max(x + 4, 82), y + (kCapHeight - label.height) / 2,
                       Rgb(210, 215, 235));
-            y += 34;
+            y += kRowPitch;
         }
-        y += 14;
+        y += 8;
     }
     return panel;
 }

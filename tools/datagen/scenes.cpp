@@ -205,6 +205,15 @@ std::string SceneText(const PuzzleDef& puzzle, bool solved) {
         out.Line(piece.name + "," + std::to_string(cells.size()));
         for (const auto& c : cells) out.Line(CubeLine(c, piece.look, piece.look, piece.look));
     }
+    // Where each piece belongs: its cavity, in the board's own indices.
+    out.Line("loesung," + std::to_string(puzzle.pieces.size()));
+    for (const auto& piece : puzzle.pieces) {
+        const auto cells = CellsOf(puzzle, piece.letter);
+        out.Line(piece.name + "," + std::to_string(cells.size()));
+        for (const auto& c : cells) {
+            out.Line(std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.k));
+        }
+    }
     return out.Str();
 }
 

@@ -65,7 +65,8 @@ std::vector<Cell> CellsOf(const PuzzleDef& puzzle, char symbol);
 // above the board, centred over the middle of the grid.
 std::vector<Cell> StartCells(const PuzzleDef& puzzle, const PieceDef& piece);
 
-// The scene file text (CR LF line ends). With solved, every piece sits in its cavity.
+// The scene file text (CR LF line ends), with the solution block that gives every piece its
+// cavity. With solved, every piece already sits in its cavity.
 std::string SceneText(const PuzzleDef& puzzle, bool solved = false);
 
 }  // namespace vumo::datagen

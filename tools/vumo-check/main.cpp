@@ -1,7 +1,10 @@
-// vumo-check [--faces FACEFILE] SCENE...
+// vumo-check [--faces FACEFILE] [--solve] SCENE...
+// vumo-check [--faces FACEFILE] --script SCENE
 // Loads each scene with the game's loaders and prints one JSON object per scene and line: its
-// counts and every problem with file and line. Exit status 0 when no scene has a problem, 1
-// when one has, 2 on bad usage.
+// counts and every problem with file and line; with --solve also "solution", the keys that
+// solve it (Space written as a blank) or null. --script prints the keys that solve the one
+// scene as a headless script for the game instead. Exit status 0 when no scene has a problem
+// (and, with --script, the scene has a solution), 1 otherwise, 2 on bad usage.
 
 #include <iostream>
 #include <string>
@@ -13,7 +16,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: vumo-check [--faces FACEFILE] SCENE...\n";
+constexpr const char* kUsage =
+    "usage: vumo-check [--faces FACEFILE] [--solve] SCENE...\n"
+    "       vumo-check [--faces FACEFILE] --script SCENE\n";
 
 int BadUsage(const std::string& why) {
     std::cerr << "vumo-check: " << why << "\n" << kUsage;
@@ -25,7 +30,7 @@ int BadUsage(const std::string& why) {
 int main(int argc, char** argv) {
     std::string facesPath = vumo::kFaceLibraryFile;
     std::vector<std::string> scenes;
-    bool options = true;
+    bool options = true, solve = false, script = false;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
         if (options && arg == "--") {
@@ -35,6 +40,10 @@ int main(int argc, char** argv) {
             facesPath = argv[++n];
         } else if (options && arg.rfind("--faces=", 0) == 0) {
             facesPath = arg.substr(8);
+        } else if (options && arg == "--solve") {
+            solve = true;
+        } else if (options && arg == "--script") {
+            script = true;
         } else if (options && (arg == "--help" || arg == "-h")) {
             std::cout << kUsage;
             return 0;
@@ -46,15 +55,27 @@ int main(int argc, char** argv) {
     }
     if (scenes.empty()) return BadUsage("no scene file given");
     if (facesPath.empty()) return BadUsage("--faces needs a file");
+    if (script && scenes.size() != 1) return BadUsage("--script takes one scene");
 
     // Keyword errors are reported with their line; no box, no standard-error noise.
     vumo::SetErrorBoxHandler([](const std::string&) {});
 
     vumo::FaceLibraryCheck faces;
     vumo::CheckFaceLibrary(facesPath, faces);
+    if (script) {
+        // The script on standard output; the report goes to standard error when there is none.
+        const vumo::SceneReport report = vumo::CheckScene(faces, scenes.front(), true);
+        if (!report.solutionKeys) {
+            std::cerr << vumo::ReportJson(report) << '\n';
+            return 1;
+        }
+        std::cout << vumo::SolutionScript(*report.solutionKeys);
+        std::cout.flush();
+        return report.problems.empty() ? 0 : 1;
+    }
     bool anyProblem = false;
     for (const std::string& scene : scenes) {
-        const vumo::SceneReport report = vumo::CheckScene(faces, scene);
+        const vumo::SceneReport report = vumo::CheckScene(faces, scene, solve);
         anyProblem = anyProblem || !report.problems.empty();
         std::cout << vumo::ReportJson(report) << '\n';
     }

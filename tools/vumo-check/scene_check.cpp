@@ -5,8 +5,10 @@
 #include <tuple>
 
 #include "geometry/errors.h"
+#include "geometry/puzzle.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "geometry/solver.h"
 #include "geometry/text_fields.h"
 #include "json.h"
 
@@ -88,6 +90,81 @@ void LintCubes(const FaceLibraryCheck& faces, const std::string& path, uint16_t 
     }
 }
 
+std::string CellText(const GridCell& c) {
+    return "(" + std::to_string(c.i) + ", " + std::to_string(c.j) + ", " + std::to_string(c.k) +
+           ")";
+}
+
+// The faults of the solution block, each on its line: the block's count against the pieces, each
+// entry's name, cells outside the inner cells or on ground, cells that two entries share, and
+// cells that are not the piece's shape in a turn of the board and a shift.
+std::vector<CheckProblem> CheckSolution(const Scene& scene, const SceneLoadTrace& trace,
+                                        const std::string& path) {
+    std::vector<CheckProblem> problems;
+    for (const LoadProblem& p : trace.solutionProblems) {
+        problems.push_back(Warning(p.file, p.line, p.message));
+    }
+    if (!scene.solution) return problems;
+    const SceneSolution& solution = *scene.solution;
+    const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+    if (solution.pieces.size() != pieces.size()) {
+        problems.push_back(Warning(path, solution.line,
+                                   "the solution block has " +
+                                       std::to_string(solution.pieces.size()) +
+                                       " pieces, the file has " + std::to_string(pieces.size())));
+    }
+    const int32_t n = scene.gridSize;
+    struct Claim {
+        const PieceSolution* entry;
+        int32_t line;
+    };
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Claim> claimed;
+    for (size_t e = 0; e < solution.pieces.size(); ++e) {
+        const PieceSolution& entry = solution.pieces[e];
+        const std::string who = "solution of '" + entry.name + "'";
+        if (e < pieces.size() && entry.name != pieces[e]->name) {
+            problems.push_back(Warning(path, entry.line,
+                                       who + ": piece block " + std::to_string(e + 1) +
+                                           " of the file is named '" + pieces[e]->name + "'"));
+        }
+        for (size_t c = 0; c < entry.cells.size(); ++c) {
+            const GridCell& cell = entry.cells[c];
+            const int32_t line = entry.line + 1 + static_cast<int32_t>(c);
+            const std::string where = who + ": cell " + CellText(cell);
+            if (cell.i < 1 || cell.j < 1 || cell.k < 1 || cell.i >= n || cell.j >= n ||
+                cell.k >= n) {
+                problems.push_back(
+                    Warning(path, line,
+                            where + " lies outside the inner cells 1 to " + std::to_string(n - 1)));
+                continue;
+            }
+            if (const TWuerfel* ground = scene.grid.At(cell.i, cell.j, cell.k)) {
+                problems.push_back(Warning(
+                    path, line, where + " holds a cube of ground stone '" + ground->name + "'"));
+            }
+            auto [it, fresh] = claimed.try_emplace({cell.i, cell.j, cell.k}, Claim{&entry, line});
+            if (!fresh) {
+                problems.push_back(Warning(path, line,
+                                           where + " is also a cell of '" + it->second.entry->name +
+                                               "' on line " + std::to_string(it->second.line)));
+            }
+        }
+        if (e >= pieces.size()) continue;
+        const std::vector<GridCell> cubes = PieceCells(*pieces[e]);
+        if (cubes.size() != entry.cells.size()) {
+            problems.push_back(Warning(path, entry.line,
+                                       who + ": " + std::to_string(entry.cells.size()) +
+                                           " cells for a piece of " + std::to_string(cubes.size()) +
+                                           " cubes"));
+        } else if (!cubes.empty() && FittingPoses(n, cubes, entry.cells).empty()) {
+            problems.push_back(Warning(path, entry.line,
+                                       who + ": the cells are not the piece's shape in any turn "
+                                             "of the board and shift by whole cubes"));
+        }
+    }
+    return problems;
+}
+
 }  // namespace
 
 void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
@@ -110,18 +187,28 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
     }
 }
 
-SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path) {
+SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve) {
+    std::string text, reason;
+    if (faces.loaded && !ReadFileText(path, text, reason)) {
+        SceneReport report;
+        report.scene = path;
+        report.solveAsked = solve;
+        report.problems = faces.problems;
+        report.problems.push_back(Error(path, 0, "cannot read the scene file: " + reason));
+        return report;
+    }
+    return CheckSceneText(faces, path, std::move(text), solve);
+}
+
+SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
+                           bool solve) {
     SceneReport report;
     report.scene = path;
+    report.solveAsked = solve;
     report.problems = faces.problems;
     if (!faces.loaded) return report;
 
     std::vector<CheckProblem> problems;
-    std::string text, reason;
-    if (!ReadFileText(path, text, reason)) {
-        report.problems.push_back(Error(path, 0, "cannot read the scene file: " + reason));
-        return report;
-    }
     CheckLineEnds(path, text, problems);
 
     Scene scene;
@@ -150,6 +237,16 @@ SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path) {
         scene.currentPiece = scene.pieces;
         SelectPiece(scene, StandardTrigTables());
         report.visibleGroundTriangles = scene.gridFaceCount;
+
+        const std::vector<CheckProblem> blockProblems = CheckSolution(scene, trace, path);
+        // Only a scene the game plays as written is solved: no line it would stop at.
+        const bool playable =
+            std::none_of(problems.begin(), problems.end(),
+                         [](const CheckProblem& p) { return p.severity == "error"; });
+        if (solve && playable && scene.solution && blockProblems.empty()) {
+            report.solutionKeys = SolvePuzzle(scene);
+        }
+        problems.insert(problems.end(), blockProblems.begin(), blockProblems.end());
     }
 
     std::stable_sort(problems.begin(), problems.end(),
@@ -176,6 +273,15 @@ std::string ReportJson(const SceneReport& report) {
         out += ",\"pieceTriangles\":" + std::to_string(report.pieceTriangles);
         out += ",\"visibleGroundTriangles\":" + std::to_string(report.visibleGroundTriangles);
     }
+    if (report.solveAsked) {
+        out += ",\"solution\":";
+        if (report.solutionKeys) {
+            out += "{\"keys\":" + JsonString(*report.solutionKeys) +
+                   ",\"keyCount\":" + std::to_string(report.solutionKeys->size()) + "}";
+        } else {
+            out += "null";
+        }
+    }
     out += ",\"problems\":[";
     for (size_t n = 0; n < report.problems.size(); ++n) {
         const CheckProblem& p = report.problems[n];
@@ -186,6 +292,24 @@ std::string ReportJson(const SceneReport& report) {
     }
     out += "]}";
     return out;
+}
+
+std::string SolutionScript(const std::string& keys) {
+    // The game's steps: a move of 3 units a tick passes the cube edge of 35 in its 12th tick, a
+    // turn of 7 degrees a tick reaches the quarter turn in its 13th, where it is baked.
+    constexpr int kMoveTicks = 12;
+    constexpr int kTurnTicks = 13;
+    // The script drives the intro first; Escape ends it and the game reads on.
+    std::string script = "key esc\n";
+    for (char key : keys) {
+        script += key == kSetKey ? std::string("key space\n") : "key " + std::string(1, key) + "\n";
+        if (const BoardKey* board = FindBoardKey(key)) {
+            const bool turn =
+                board->angles[0] != 0 || board->angles[1] != 0 || board->angles[2] != 0;
+            script += "tick " + std::to_string(turn ? kTurnTicks : kMoveTicks) + "\n";
+        }
+    }
+    return script + "stats\n";
 }
 
 }  // namespace vumo

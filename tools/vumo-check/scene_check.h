@@ -3,6 +3,7 @@
 // does not test. Every problem names its file and 1-based line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,25 @@ struct SceneReport {
     int32_t pieceTriangles = 0;
     int32_t visibleGroundTriangles = 0;
     std::vector<CheckProblem> problems;
+    bool solveAsked = false;                  // the report then carries "solution"
+    std::optional<std::string> solutionKeys;  // the keys that solve it; none without a valid block
 };
 
 // Reads and checks the face library at path.
 void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces);
 
-// Loads the scene at path with the face library and checks it.
-SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path);
+// Loads the scene at path with the face library and checks it, its solution block included.
+// With solve, also works out the keys that solve it when the block is valid.
+SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve = false);
+
+// The same for scene text read from path (which then only names it in the report).
+SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
+                           bool solve = false);
+
+// The keys as a headless script for the game: "key esc" that ends the intro, then one "key C" a
+// key ("key space" for the set key),
+// each turn and move followed by the ticks that settle it, and a final "stats".
+std::string SolutionScript(const std::string& keys);
 
 // The report as one line of JSON, without the line end.
 std::string ReportJson(const SceneReport& report);

@@ -1,0 +1,63 @@
+#pragma once
+// Puzzle play on top of the board's moves and turns: the fit of the current piece, setting and
+// taking back pieces, the solved puzzle, and switching to the other puzzles of the folder.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/framework/text_mask.h"
+#include "geometry/board_set.h"
+#include "geometry/model.h"
+
+namespace vumo {
+
+struct Game;
+
+// Keys of puzzle play (character codes; Page Down, Page Up and F2 come as their KeyId).
+inline constexpr uint32_t kSetKey = ' ';
+inline constexpr uint32_t kTakeBackKey = 8;  // Backspace
+
+// Follows the "n" order (scene.pieces, wrapping) from the piece after `from` and returns the
+// first piece that is not set; `from` itself comes last. None when every piece is set.
+TStein* NextUnsetPiece(const Scene& scene, const TStein* from, const std::deque<SetPiece>& set);
+
+// The *.vum files of the folder, sorted by name.
+std::vector<std::string> PuzzleFiles(const std::string& folder);
+// The file `step` places away from `current` (a file name) in the sorted names, wrapping around;
+// a current name that is not among them counts as lying between its sorted neighbours. Empty
+// when names is empty.
+std::string NeighbourFile(const std::vector<std::string>& names, const std::string& current,
+                          int step);
+
+// The piece fits now: a current piece, no move and no turn running, and PieceFits. Updates
+// game.fits and the piece's look, asks for a redraw when it changes, and plays the chime when
+// the piece has just come to fit.
+void UpdateFit(Game& game);
+
+// Space: sets the current piece when it fits (fanfare and "Solved!" when it was the last one),
+// else plays the low sound.
+void SetCurrentPiece(Game& game);
+// Backspace: takes the last set piece out again and makes it current. Nothing when none is set.
+void TakeBackPiece(Game& game);
+
+// Loads the file into a fresh scene and, only when that succeeds, plays it from its start. A
+// file that fails shows its error box and the game stays on its puzzle. False then.
+bool SwitchScene(Game& game, const std::string& path);
+// Page Down (step 1) / Page Up (step -1): the neighbouring puzzle in the folder, counted from
+// the file tried last (a broken one is passed over on the next press).
+void SwitchToNeighbour(Game& game, int step);
+
+// The game's part of the headless "stats" line.
+std::string PuzzleStats(const Game& game);
+
+// Every piece of a scene with a solution block is set.
+bool PuzzleSolved(const Game& game);
+
+// The banner's text, rendered in the system font (empty without one).
+TextMask SolvedText();
+// "Solved!" over the view window of the 1000x800 render buffer. Nothing without a font.
+void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text);
+
+}  // namespace vumo

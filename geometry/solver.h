@@ -1,0 +1,50 @@
+#pragma once
+// The keys that solve a puzzle: from the start of a scene, the game's own turn, move,
+// next-piece and set keys that set every piece in the place its solution block gives it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model.h"
+#include "puzzle.h"
+
+namespace vumo {
+
+// The set key (Space) as it stands in a key sequence.
+inline constexpr char kSetKey = ' ';
+
+// The game's keys that change the board, and what each one does once it has settled: a turn
+// key bakes a quarter turn (angles about x, y, z), a move key slides the board by one cube edge.
+struct BoardKey {
+    char key;
+    int32_t angles[3];  // the bake of a turn key; zero for a move key
+    int32_t step[3];    // the offset change of a move key, model units; zero for a turn key
+};
+inline constexpr BoardKey kTurnKeys[] = {{'7', {90, 0, 0}, {0, 0, 0}},
+                                         {'3', {-90, 0, 0}, {0, 0, 0}},
+                                         {'9', {0, 0, 90}, {0, 0, 0}},
+                                         {'1', {0, 0, -90}, {0, 0, 0}}};
+inline constexpr BoardKey kMoveKeys[] = {
+    {'r', {0, 0, 0}, {35, 0, 0}},  {'l', {0, 0, 0}, {-35, 0, 0}}, {'u', {0, 0, 0}, {0, 35, 0}},
+    {'d', {0, 0, 0}, {0, -35, 0}}, {'f', {0, 0, 0}, {0, 0, 35}},  {'b', {0, 0, 0}, {0, 0, -35}}};
+
+// The turn or move key of c; none for any other character.
+const BoardKey* FindBoardKey(char c);
+
+// The board's pose after the settled turn or move of key.
+BoardPose AfterKey(const BoardPose& pose, const BoardKey& key);
+
+// The fewest turn keys that take the board's turn from one turn to another (empty when equal).
+std::string TurnKeysBetween(const BoardTurn& from, const BoardTurn& to);
+
+// A key sequence from the start of the scene (the last piece of the file current, the board
+// unturned and unmoved) that sets every piece: for each piece "n" until it is current, the
+// fewest turn keys to the turn of its pose, then the fewest move keys to its offset, then
+// kSetKey. The pieces are taken cheapest first (fewest keys to set next, ties in "n" order),
+// the board keeping its turn and offset from one to the next. After a set the next unset piece
+// in "n" order is current. None when the scene has no solution block or some piece has no
+// pose in which it fits.
+std::optional<std::string> SolvePuzzle(const Scene& scene);
+
+}  // namespace vumo

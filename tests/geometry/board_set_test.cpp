@@ -1,0 +1,249 @@
+#include "geometry/board_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "geometry/error_box.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
+#include "scene_text.h"
+
+namespace vumo {
+namespace {
+
+using testing::CubeLine;
+
+// Quarter turns about z and x as the board's turn after one bake of +90.
+BoardTurn TurnZ() {
+    return AfterBake(IdentityTurn(), 0, 0, 90);
+}
+BoardTurn TurnX() {
+    return AfterBake(IdentityTurn(), 90, 0, 0);
+}
+
+TEST(TurnedSlot, EachSlotGoesWhereTheTurnCarriesItsDirection) {
+    struct Case {
+        const char* name;
+        BoardTurn turn;
+        FaceSlot from, to;
+    };
+    const BoardTurn rz{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};  // x -> y, y -> -x
+    const BoardTurn rx{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};  // y -> z, z -> -y
+    const Case cases[] = {
+        {"identity keeps x+", IdentityTurn(), kXPlus, kXPlus},
+        {"identity keeps z-", IdentityTurn(), kZMinus, kZMinus},
+        {"z turn: x+ to y+", rz, kXPlus, kYPlus},
+        {"z turn: y+ to x-", rz, kYPlus, kXMinus},
+        {"z turn keeps z+", rz, kZPlus, kZPlus},
+        {"x turn: y+ to z+", rx, kYPlus, kZPlus},
+        {"x turn: z+ to y-", rx, kZPlus, kYMinus},
+        {"x turn: y- to z-", rx, kYMinus, kZMinus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TurnedSlot(c.turn, c.from), c.to);
+    }
+}
+
+TEST(BoardCellAt, UndoesOffsetAndTurn) {
+    struct Case {
+        const char* name;
+        TVektor centre;
+        BoardTurn turn;
+        TVektor offset;
+        std::optional<GridCell> cell;
+    };
+    // N = 4, h = 2: cell (i, j, k) is centred on ((i-2)*35, (j-2)*35, (2-k)*35).
+    const BoardTurn rz{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const Case cases[] = {
+        {"centre of the grid", {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
+        {"one step along each axis", {35, -35, 35}, IdentityTurn(), {0, 0, 0}, GridCell{3, 1, 1}},
+        {"offset slides the board", {35, 0, 0}, IdentityTurn(), {35, 0, 0}, GridCell{2, 2, 2}},
+        {"turned board", {0, 35, 0}, rz, {0, 0, 0}, GridCell{3, 2, 2}},
+        {"turned and slid", {35, 35, 0}, rz, {35, 0, 0}, GridCell{3, 2, 2}},
+        {"between cells", {17, 0, 0}, IdentityTurn(), {0, 0, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoardCellAt(c.centre, c.turn, c.offset, 4), c.cell);
+    }
+}
+
+class BoardSetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetErrorBoxHandler([](const std::string&) {});
+    }
+    void TearDown() override { SetErrorBoxHandler(nullptr); }
+
+    // Ground cubes G and one piece P in a grid of size 4; P made current.
+    static void Load(Scene& scene, const std::vector<std::string>& ground,
+                     const std::vector<std::string>& piece) {
+        std::string text =
+            "spielraumgroesse,4\r\ngrundsteine,1\r\nG," + std::to_string(ground.size()) + "\r\n";
+        for (const std::string& cube : ground) text += cube + "\r\n";
+        text += "spielsteine,1\r\nP," + std::to_string(piece.size()) + "\r\n";
+        for (const std::string& cube : piece) text += cube + "\r\n";
+        static const FaceLibrary library = testing::TestLibrary();
+        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", text));
+        scene.currentPiece = scene.pieces;
+        SelectPiece(scene, StandardTrigTables());
+    }
+
+    // Every triangle the grid walk collects, by value.
+    static std::vector<TDrawEntry> Board(const Scene& scene) {
+        std::vector<TDrawEntry> out;
+        for (int32_t n = 0; n < scene.gridFaceCount; ++n) out.push_back(*scene.gridFaceList[n]);
+        return out;
+    }
+
+    Scene scene;
+};
+
+bool SameTriangle(const TDrawEntry& a, const TDrawEntry& b) {
+    return a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3 && a.normal1 == b.normal1 &&
+           a.normal2 == b.normal2 && a.normal3 == b.normal3 && a.faceNormal == b.faceNormal &&
+           a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+void ExpectSameTriangles(const std::vector<TDrawEntry>& got, const std::vector<TDrawEntry>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t n = 0; n < got.size(); ++n) {
+        EXPECT_TRUE(SameTriangle(got[n], want[n])) << "triangle " << n;
+    }
+}
+
+TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
+    struct Case {
+        const char* name;
+        BoardTurn turn;
+        TVektor offset;
+        GridCell pieceCell;  // where the piece's cube is in the file
+        GridCell boardCell;  // where it lands in the board's own frame
+    };
+    const Case cases[] = {
+        {"no turn, no offset", IdentityTurn(), {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
+        {"slid one cube along x", IdentityTurn(), {35, 0, 0}, {2, 1, 1}, {1, 1, 1}},
+        {"slid down and back", IdentityTurn(), {0, -35, 70}, {1, 1, 1}, {1, 2, 3}},
+        {"turned about z",
+         TurnZ(),
+         {0, 0, 0},
+         {1, 1, 1},
+         *BoardCellAt({-35, -35, 35}, TurnZ(), {0, 0, 0}, 4)},
+        {"turned about x and slid",
+         TurnX(),
+         {0, 35, 0},
+         {2, 3, 2},
+         *BoardCellAt({0, 35, 0}, TurnX(), {0, 35, 0}, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(scene, {CubeLine(3, 3, 3, "sq")},
+             {CubeLine(c.pieceCell.i, c.pieceCell.j, c.pieceCell.k, "four")});
+        const int32_t groundBefore = scene.groundTriangleCount;
+        const TWuerfel* pieceCube = scene.pieces->cubes;
+        std::deque<SetPiece> set;
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, c.turn, c.offset, set));
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set.back().piece, scene.pieces);
+        ASSERT_EQ(set.back().cells, std::vector<GridCell>{c.boardCell});
+        const TWuerfel* copy = scene.grid.At(c.boardCell.i, c.boardCell.j, c.boardCell.k);
+        ASSERT_EQ(copy, &set.back().cubes.front());
+        EXPECT_EQ(set.back().triangleCount, 24);
+        EXPECT_EQ(scene.groundTriangleCount, groundBefore + 24);
+        for (FaceSlot slot : {kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus}) {
+            const TDreieck* from = pieceCube->Face(TurnedSlot(c.turn, slot)).triangles;
+            const TDreieck* to = copy->Face(slot).triangles;
+            for (; from && to; from = from->next, to = to->next) {
+                EXPECT_EQ(to->p1, (TVektor{from->p1.x - c.offset.x, from->p1.y - c.offset.y,
+                                           from->p1.z - c.offset.z}));
+                EXPECT_EQ(to->faceNormal, from->faceNormal);
+                EXPECT_EQ(to->red, from->red);
+            }
+            EXPECT_EQ(from, nullptr);
+            EXPECT_EQ(to, nullptr);
+        }
+        // The piece itself is untouched.
+        EXPECT_EQ(scene.pieces->cubes, pieceCube);
+    }
+}
+
+TEST_F(BoardSetTest, APieceThatCannotGoInChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> piece;
+        TVektor offset;
+    };
+    const Case cases[] = {
+        {"onto a ground cube", {CubeLine(3, 3, 3, "sq")}, {0, 0, 0}},
+        {"onto the grid's rim", {CubeLine(0, 1, 1, "sq")}, {0, 0, 0}},
+        {"beyond the grid", {CubeLine(1, 1, 1, "sq")}, {0, 0, 140}},
+        {"between cells", {CubeLine(1, 1, 1, "sq")}, {17, 0, 0}},
+        {"two cubes on one cell", {CubeLine(1, 1, 1, "sq"), CubeLine(1, 1, 1, "sq")}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(scene, {CubeLine(3, 3, 3, "sq")}, c.piece);
+        const std::vector<TWuerfel*> cells = scene.grid.cells;
+        const int32_t ground = scene.groundTriangleCount;
+        std::deque<SetPiece> set;
+        EXPECT_FALSE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), c.offset, set));
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(scene.grid.cells, cells);
+        EXPECT_EQ(scene.groundTriangleCount, ground);
+    }
+}
+
+TEST_F(BoardSetTest, SetFacesAreHiddenLikeGroundFacesAndTakingOutRestoresTheBoard) {
+    // Ground at (2,2,2); the piece's two cubes to its right, touching it and each other.
+    const std::vector<std::string> ground = {CubeLine(2, 2, 2, "sq")};
+    const std::vector<std::string> piece = {CubeLine(3, 2, 2, "sq"), CubeLine(3, 3, 2, "sq")};
+    Load(scene, ground, piece);
+    const std::vector<TDrawEntry> before = Board(scene);
+    ASSERT_EQ(before.size(), 6u);
+
+    std::deque<SetPiece> set;
+    ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
+    SelectPiece(scene, StandardTrigTables());
+    // 3 cubes with 6 faces each, less the two touching pairs: 18 - 4.
+    EXPECT_EQ(scene.gridFaceCount, 14);
+
+    TakeOutLast(scene, set, IdentityTurn());
+    EXPECT_TRUE(set.empty());
+    SelectPiece(scene, StandardTrigTables());
+    ExpectSameTriangles(Board(scene), before);
+    EXPECT_EQ(scene.groundTriangleCount, 6);
+}
+
+TEST_F(BoardSetTest, FacesCoveredWhileTheBoardTurnedAreTurnedWhenThePieceComesOut) {
+    struct Case {
+        const char* name;
+        std::array<int32_t, 3> bake;
+    };
+    const Case cases[] = {{"about z", {0, 0, 90}}, {"about x, back", {-90, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> ground = {CubeLine(2, 2, 2, "four"),
+                                                 CubeLine(2, 2, 3, "four")};
+        const std::vector<std::string> piece = {CubeLine(3, 2, 2, "two"), CubeLine(2, 3, 2, "two")};
+        // The reference: the same board turned with no piece ever set.
+        Scene reference;
+        Load(reference, ground, piece);
+        RotateAndCollect(reference, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
+
+        Load(scene, ground, piece);
+        std::deque<SetPiece> set;
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
+        SelectPiece(scene, StandardTrigTables());
+        RotateAndCollect(scene, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
+        const BoardTurn turn = AfterBake(IdentityTurn(), c.bake[0], c.bake[1], c.bake[2]);
+        TakeOutLast(scene, set, turn);
+        SelectPiece(scene, StandardTrigTables());
+        ExpectSameTriangles(Board(scene), Board(reference));
+    }
+}
+
+}  // namespace
+}  // namespace vumo

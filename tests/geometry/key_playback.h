@@ -1,0 +1,97 @@
+#pragma once
+// Plays a key sequence on a loaded scene the way the game treats the keys, in geometry terms:
+// turn keys bake their quarter turn into the ground stones (RotateAndCollect) and into the
+// board's turn (AfterBake), move keys slide the offset, "n" makes the next unset piece current
+// and Space sets the current piece, which must fit.
+
+#include <string>
+#include <vector>
+
+#include "geometry/matrix.h"
+#include "geometry/puzzle.h"
+#include "geometry/rotation.h"
+
+namespace vumo::testing {
+
+struct Playback {
+    bool solved = false;  // every piece set, and no key after the last one
+    std::string failure;  // why not
+    int turns = 0, moves = 0, nexts = 0, sets = 0;
+    int nextsPastSetPieces = 0;  // "n" presses that skipped a set piece
+};
+
+inline Playback PlayKeys(Scene& scene, const std::string& keys) {
+    struct Turn {
+        char key;
+        int a, b, c;
+    };
+    struct Move {
+        char key;
+        TVektor step;
+    };
+    const Turn turnKeys[] = {{'7', 90, 0, 0}, {'3', -90, 0, 0}, {'9', 0, 0, 90}, {'1', 0, 0, -90}};
+    const Move moveKeys[] = {{'r', {35, 0, 0}},  {'l', {-35, 0, 0}}, {'u', {0, 35, 0}},
+                             {'d', {0, -35, 0}}, {'f', {0, 0, 35}},  {'b', {0, 0, -35}}};
+    std::vector<const TStein*> order;
+    for (const TStein* s = scene.pieces; s; s = s->next) order.push_back(s);
+    std::vector<bool> set(order.size(), false);
+    size_t current = 0, unset = order.size();
+    BoardTurn turn = IdentityTurn();
+    TVektor offset;
+    Playback result;
+    // The next unset piece after from in "n" order, counting the set ones passed.
+    const auto nextUnset = [&](size_t from, int& passed) {
+        for (size_t step = 1; step <= order.size(); ++step) {
+            const size_t piece = (from + step) % order.size();
+            if (!set[piece]) return piece;
+            ++passed;
+        }
+        return from;
+    };
+    for (size_t n = 0; n < keys.size(); ++n) {
+        const char key = keys[n];
+        const std::string at = "key " + std::to_string(n) + " '" + std::string(1, key) + "': ";
+        if (unset == 0) {
+            result.failure = at + "after the puzzle is solved";
+            return result;
+        }
+        bool known = false;
+        for (const Turn& t : turnKeys) {
+            if (t.key != key) continue;
+            RotateAndCollect(scene, StandardTrigTables(), t.a, t.b, t.c, true);
+            turn = AfterBake(turn, t.a, t.b, t.c);
+            ++result.turns;
+            known = true;
+        }
+        for (const Move& m : moveKeys) {
+            if (m.key != key) continue;
+            offset = {offset.x + m.step.x, offset.y + m.step.y, offset.z + m.step.z};
+            ++result.moves;
+            known = true;
+        }
+        if (key == 'n') {
+            int passed = 0;
+            current = nextUnset(current, passed);
+            result.nextsPastSetPieces += passed;
+            ++result.nexts;
+        } else if (key == ' ') {
+            if (!PieceFits(scene, *order[current], turn, offset)) {
+                result.failure = at + "piece '" + order[current]->name + "' does not fit";
+                return result;
+            }
+            set[current] = true;
+            --unset;
+            ++result.sets;
+            int passed = 0;
+            current = nextUnset(current, passed);
+        } else if (!known) {
+            result.failure = at + "not a key of the game";
+            return result;
+        }
+    }
+    result.solved = unset == 0;
+    if (!result.solved) result.failure = std::to_string(unset) + " pieces left unset";
+    return result;
+}
+
+}  // namespace vumo::testing
