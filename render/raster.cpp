@@ -162,45 +162,59 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
 }
 
+// An edge of a lean triangle: its 16.16 column and colour, two values to a 64-bit word, so that
+// both edges and their steps stay in registers through the row loop. The packing is exact:
+// every value an edge takes lies in 0 .. 2^26 (columns 0..999 in 16.16, channels between the
+// corners' values), so adding a packed step of either sign gives the packed sums, and the
+// halves of a position read back as the values themselves.
 struct LeanEdge {
-    int32_t x;  // 16.16 column
-    int32_t red, green, blue;
+    int64_t xBlue;     // x * 2^32 + blue
+    int64_t redGreen;  // red * 2^32 + green
 };
 
+int64_t Pack(int32_t high, int32_t low) {
+    return static_cast<int64_t>(high) * (int64_t{1} << 32) + low;
+}
+int32_t High(int64_t packed) {
+    return static_cast<int32_t>(packed >> 32);
+}
+int32_t Low(int64_t packed) {
+    return static_cast<int32_t>(static_cast<uint32_t>(packed));
+}
+
 LeanEdge LeanEdgeAt(int32_t x, const TEckpunkt& c) {
-    return {ToFixed16(x), c.red, c.green, c.blue};
+    return {Pack(ToFixed16(x), c.blue), Pack(c.red, c.green)};
 }
 
 LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
     const uint64_t m = kSmallReciprocals[static_cast<size_t>(height)];
-    return {DivideSmall(ToFixed16(to.x - from.x), m), DivideSmall(to.red - from.red, m),
-            DivideSmall(to.green - from.green, m), DivideSmall(to.blue - from.blue, m)};
+    return {Pack(DivideSmall(ToFixed16(to.x - from.x), m), DivideSmall(to.blue - from.blue, m)),
+            Pack(DivideSmall(to.red - from.red, m), DivideSmall(to.green - from.green, m))};
 }
 
 void LeanAdvance(LeanEdge& e, const LeanEdge& step) {
-    e.x += step.x;
-    e.red += step.red;
-    e.green += step.green;
-    e.blue += step.blue;
+    e.xBlue += step.xBlue;
+    e.redGreen += step.redGreen;
 }
 
 // The span between two edges on one row, first end a, second end b. The left end is chosen
 // by selects rather than a branch, as rows of small triangles are too few to learn it.
 template <bool kTranslucent, class Widths>
 void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
-    const int32_t xa = FixedWhole(a.x), xb = FixedWhole(b.x);
+    const int32_t xa = FixedWhole(High(a.xBlue)), xb = FixedWhole(High(b.xBlue));
     const bool swap = xa > xb;
-    const LeanEdge& left = swap ? b : a;
-    const LeanEdge& right = swap ? a : b;
+    const LeanEdge left = swap ? b : a;
+    const LeanEdge right = swap ? a : b;
     const int32_t x0 = swap ? xb : xa;
     const int32_t n = swap ? xa - xb : xb - xa;
     if (n == 0) return;
     const uint64_t m = kSmallReciprocals[static_cast<size_t>(n)];
-    const Colour start{static_cast<uint32_t>(left.red), static_cast<uint32_t>(left.green),
-                       static_cast<uint32_t>(left.blue)};
-    const Colour step{static_cast<uint32_t>(DivideSmall(right.red - left.red, m)),
-                      static_cast<uint32_t>(DivideSmall(right.green - left.green, m)),
-                      static_cast<uint32_t>(DivideSmall(right.blue - left.blue, m))};
+    const int32_t red = High(left.redGreen), green = Low(left.redGreen), blue = Low(left.xBlue);
+    const Colour start{static_cast<uint32_t>(red), static_cast<uint32_t>(green),
+                       static_cast<uint32_t>(blue)};
+    const Colour step{static_cast<uint32_t>(DivideSmall(High(right.redGreen) - red, m)),
+                      static_cast<uint32_t>(DivideSmall(Low(right.redGreen) - green, m)),
+                      static_cast<uint32_t>(DivideSmall(Low(right.xBlue) - blue, m))};
     span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
         row + x0, n + 1, kBufferWidth - x0, start, step);
 }
@@ -232,7 +246,7 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
         LeanEdge upper = longEdge;
         LeanRows<kTranslucent, Widths>(buffer + (v1.y + 1) * kBufferWidth, hUpper, longEdge,
                                        longStep, upper, LeanStep(v1, v2, hUpper));
-        shortX = upper.x;
+        shortX = High(upper.xBlue);
     }
     if (v2.y == v3.y) {
         // Drawn a second time: a translucent triangle blends its bottom row twice.
@@ -242,7 +256,7 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     }
     const int32_t hLower = v3.y - v2.y;
     LeanEdge lower = LeanEdgeAt(v2.x, v2);
-    lower.x = shortX;
+    lower.xBlue = Pack(shortX, v2.blue);
     LeanRows<kTranslucent, Widths>(buffer + (v2.y + 1) * kBufferWidth, hLower, longEdge, longStep,
                                    lower, LeanStep(v2, v3, hLower));
 }
