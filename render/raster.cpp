@@ -234,6 +234,9 @@ void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep, L
 // v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent, class Widths>
 void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
+    // Every row's leftmost pixel is fetched ahead, so that the rows' cache misses overlap.
+    const int32_t left = std::min({v1.x, v2.x, v3.x}) - 1;
+    for (int32_t y = v1.y; y <= v3.y; ++y) __builtin_prefetch(buffer + y * kBufferWidth + left, 1);
     const LeanEdge longStep = LeanStep(v1, v3, v3.y - v1.y);
     LeanEdge longEdge = LeanEdgeAt(v1.x, v1);
     int32_t shortX;  // the short edge's 16.16 column on row V2.y
