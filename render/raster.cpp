@@ -1,10 +1,12 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "geometry/numeric.h"
 #include "render/reciprocal.h"
+#include "render/row_batch.h"
 #include "render/span_fill.h"
 
 namespace vumo {
@@ -56,6 +58,16 @@ uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
     return buffer + y * kBufferWidth;
 }
 
+// The colour channels as the pixel loops take them: raised for opaque spans.
+template <bool kTranslucent>
+Colour ForFill(Colour c) {
+    if constexpr (kTranslucent) {
+        return c;
+    } else {
+        return span::Raised(c);
+    }
+}
+
 // One span on a row inside the buffer. Ends are columns of any size; only the part inside
 // columns 0 .. kBufferWidth - 1 is written, each pixel with the colour the full span gives it.
 template <bool kTranslucent, class Widths>
@@ -77,7 +89,8 @@ void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(x0);
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
     span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-        row + first, last - first + 1, kBufferWidth - first, start, d);
+        row + first, last - first + 1, kBufferWidth - first, ForFill<kTranslucent>(start),
+        ForFill<kTranslucent>(d));
 }
 
 // Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
@@ -162,106 +175,114 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
 }
 
-// An edge of a lean triangle: its 16.16 column and colour, two values to a 64-bit word, so that
-// both edges and their steps stay in registers through the row loop. The packing is exact:
-// every value an edge takes lies in 0 .. 2^26 (columns 0..999 in 16.16, channels between the
-// corners' values), so adding a packed step of either sign gives the packed sums, and the
-// halves of a position read back as the values themselves.
-struct LeanEdge {
-    int64_t xBlue;     // x * 2^32 + blue
-    int64_t redGreen;  // red * 2^32 + green
-};
-
-int64_t Pack(int32_t high, int32_t low) {
-    return static_cast<int64_t>(high) * (int64_t{1} << 32) + low;
-}
-int32_t High(int64_t packed) {
-    return static_cast<int32_t>(packed >> 32);
-}
-int32_t Low(int64_t packed) {
-    return static_cast<int32_t>(static_cast<uint32_t>(packed));
+rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
+    return {ToFixed16(c.x), c.red, c.green, c.blue};
 }
 
-LeanEdge LeanEdgeAt(int32_t x, const TEckpunkt& c) {
-    return {Pack(ToFixed16(x), c.blue), Pack(c.red, c.green)};
-}
+// How the rows of a lean triangle are filled: AnySpan for spans of any length, a span width
+// W for one block of W per row (every span fits one, with room for it in the row), and
+// PairedRows for two rows of 16 pixels in one vector.
+struct AnySpan {};
+struct PairedRows {};
 
-LeanEdge LeanStep(const TEckpunkt& from, const TEckpunkt& to, int32_t height) {
-    const uint64_t m = kSmallReciprocals[static_cast<size_t>(height)];
-    return {Pack(DivideSmall(ToFixed16(to.x - from.x), m), DivideSmall(to.blue - from.blue, m)),
-            Pack(DivideSmall(to.red - from.red, m), DivideSmall(to.green - from.green, m))};
-}
-
-void LeanAdvance(LeanEdge& e, const LeanEdge& step) {
-    e.xBlue += step.xBlue;
-    e.redGreen += step.redGreen;
-}
-
-// The span between two edges on one row, first end a, second end b. The left end is chosen
-// by selects rather than a branch, as rows of small triangles are too few to learn it.
-template <bool kTranslucent, class Widths>
-void LeanSpan(uint16_t* row, const LeanEdge& a, const LeanEdge& b) {
-    const int32_t xa = FixedWhole(High(a.xBlue)), xb = FixedWhole(High(b.xBlue));
-    const bool swap = xa > xb;
-    const LeanEdge left = swap ? b : a;
-    const LeanEdge right = swap ? a : b;
-    const int32_t x0 = swap ? xb : xa;
-    const int32_t n = swap ? xa - xb : xb - xa;
-    if (n == 0) return;
-    const uint64_t m = kSmallReciprocals[static_cast<size_t>(n)];
-    const int32_t red = High(left.redGreen), green = Low(left.redGreen), blue = Low(left.xBlue);
-    const Colour start{static_cast<uint32_t>(red), static_cast<uint32_t>(green),
-                       static_cast<uint32_t>(blue)};
-    const Colour step{static_cast<uint32_t>(DivideSmall(High(right.redGreen) - red, m)),
-                      static_cast<uint32_t>(DivideSmall(Low(right.redGreen) - green, m)),
-                      static_cast<uint32_t>(DivideSmall(Low(right.xBlue) - blue, m))};
-    span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-        row + x0, n + 1, kBufferWidth - x0, start, step);
-}
-
-// rows rows from row on: both edges stepped, then the span from a to b drawn.
-template <bool kTranslucent, class Widths>
-void LeanRows(uint16_t* row, int32_t rows, LeanEdge& a, const LeanEdge& aStep, LeanEdge& b,
-              const LeanEdge& bStep) {
-    for (int32_t k = 0; k < rows; ++k) {
-        LeanAdvance(a, aStep);
-        LeanAdvance(b, bStep);
-        LeanSpan<kTranslucent, Widths>(row, a, b);
-        row += kBufferWidth;
+// The rows of one batch, one at a time, the first at row.
+template <bool kTranslucent, class Widths, class Fill>
+void LeanBatchRows(uint16_t* row, int32_t count,
+                   const rows::RowSpans<typename Widths::Rows>& spans) {
+    for (int32_t i = 0; i < count; ++i, row += kBufferWidth) {
+        const int32_t x0 = spans.x0[i];
+        const Colour start{static_cast<uint32_t>(spans.red[i]),
+                           static_cast<uint32_t>(spans.green[i]),
+                           static_cast<uint32_t>(spans.blue[i])};
+        const Colour step{static_cast<uint32_t>(spans.redStep[i]),
+                          static_cast<uint32_t>(spans.greenStep[i]),
+                          static_cast<uint32_t>(spans.blueStep[i])};
+        if constexpr (std::is_same_v<Fill, AnySpan>) {
+            span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
+                row + x0, spans.count[i], kBufferWidth - x0, start, step);
+        } else {
+            // One block: the loop of whole blocks never runs.
+            span::FillBlocks<kTranslucent, Fill>(row + x0, spans.count[i], 2 * Fill::kLanes, start,
+                                                 step);
+        }
     }
+}
+
+// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth.
+template <bool kTranslucent, class Widths, class Fill>
+void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges) {
+    using Batch = typename Widths::Rows;
+    for (int32_t first = 1; first <= height; first += Batch::kLanes) {
+        rows::RowSpans<Batch> spans;
+        rows::SetUpRows<Batch>(edges, first, spans);
+        if constexpr (!kTranslucent) rows::Raise<Batch>(spans);
+        const int32_t count = std::min(Batch::kLanes, height - first + 1);
+        if constexpr (std::is_same_v<Fill, PairedRows>) {
+            rows::FillRowPairs<kTranslucent>(row, kBufferWidth, count, spans);
+        } else {
+            LeanBatchRows<kTranslucent, Widths, Fill>(row, count, spans);
+        }
+        row += count * kBufferWidth;
+    }
+}
+
+// Whether every span of a triangle between columns left and right (inclusive) fits one block
+// of W, with room for the whole block in the row.
+template <class W>
+bool FitsOneBlock(int32_t left, int32_t right) {
+    return right - left < 2 * W::kLanes && right + 2 * W::kLanes <= kBufferWidth;
+}
+
+// The rows of a lean triangle whose spans lie between columns left and right, with the
+// narrowest fill that holds them.
+template <bool kTranslucent, class Widths>
+void LeanRowsBetween(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t left,
+                     int32_t right) {
+    if constexpr (Widths::kPairRows) {
+        if (FitsOneBlock<span::Width8>(left, right)) {
+            return LeanRows<kTranslucent, Widths, PairedRows>(row, height, edges);
+        }
+    }
+    if (FitsOneBlock<typename Widths::Block>(left, right)) {
+        return LeanRows<kTranslucent, Widths, typename Widths::Block>(row, height, edges);
+    }
+    LeanRows<kTranslucent, Widths, AnySpan>(row, height, edges);
 }
 
 // v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent, class Widths>
 void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
-    // Every row's leftmost pixel is fetched ahead, so that the rows' cache misses overlap.
-    const int32_t left = std::min({v1.x, v2.x, v3.x}) - 1;
-    for (int32_t y = v1.y; y <= v3.y; ++y) __builtin_prefetch(buffer + y * kBufferWidth + left, 1);
-    const LeanEdge longStep = LeanStep(v1, v3, v3.y - v1.y);
-    LeanEdge longEdge = LeanEdgeAt(v1.x, v1);
-    int32_t shortX;  // the short edge's 16.16 column on row V2.y
-    if (v1.y == v2.y) {
-        LeanSpan<kTranslucent, Widths>(buffer + v1.y * kBufferWidth, longEdge,
-                                       LeanEdgeAt(v2.x, v2));
-        shortX = ToFixed16(v2.x);
-    } else {
-        const int32_t hUpper = v2.y - v1.y;
-        LeanEdge upper = longEdge;
-        LeanRows<kTranslucent, Widths>(buffer + (v1.y + 1) * kBufferWidth, hUpper, longEdge,
-                                       longStep, upper, LeanStep(v1, v2, hUpper));
-        shortX = High(upper.xBlue);
-    }
-    if (v2.y == v3.y) {
-        // Drawn a second time: a translucent triangle blends its bottom row twice.
-        LeanSpan<kTranslucent, Widths>(buffer + v2.y * kBufferWidth, LeanEdgeAt(v2.x, v2),
-                                       LeanEdgeAt(v3.x, v3));
-        return;
-    }
+    const int32_t height = v3.y - v1.y;
+    const int32_t hUpper = v2.y - v1.y;
     const int32_t hLower = v3.y - v2.y;
-    LeanEdge lower = LeanEdgeAt(v2.x, v2);
-    lower.xBlue = Pack(shortX, v2.blue);
-    LeanRows<kTranslucent, Widths>(buffer + (v2.y + 1) * kBufferWidth, hLower, longEdge, longStep,
-                                   lower, LeanStep(v2, v3, hLower));
+    const rows::EdgeValues corner1 = EdgeValuesAt(v1), corner2 = EdgeValuesAt(v2),
+                           corner3 = EdgeValuesAt(v3);
+    rows::TriangleEdges edges;
+    edges.longStart = corner1;
+    edges.longStep = rows::EdgeStep(corner1, corner3, height);
+    edges.upperStart = corner1;
+    edges.split = hUpper;
+    edges.lowerStart = corner2;
+    if (hUpper == 0) {
+        SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1),
+                                        ColourOf(v2));
+    } else {
+        // The lower edge keeps the upper edge's position on row V2.y, with its truncation
+        // shortfall, and takes V2's colours.
+        edges.upperStep = rows::EdgeStep(corner1, corner2, hUpper);
+        edges.lowerStart.x = corner1.x + hUpper * edges.upperStep.x;
+    }
+    if (hLower != 0) edges.lowerStep = rows::EdgeStep(corner2, corner3, hLower);
+
+    // The spans reach at most one column left of the leftmost corner.
+    const int32_t left = std::min({v1.x, v2.x, v3.x}) - 1;
+    const int32_t right = std::max({v1.x, v2.x, v3.x});
+    LeanRowsBetween<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges, left, right);
+    if (hLower == 0) {
+        // Drawn a second time: a translucent triangle blends its bottom row twice.
+        SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
+                                        ColourOf(v3));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,14 +328,21 @@ struct Entries {
 };
 
 // The vector widths of an instruction set: long spans in blocks of 2 * Wide::kLanes pixels,
-// short ones in one block of 2 * Narrow::kLanes.
-template <class WideWidth, class NarrowWidth>
+// short ones in one block of 2 * Narrow::kLanes; the rows of a lean triangle set up Rows::kLanes
+// at a time, and filled one Block per row when the triangle is narrow enough. These are the
+// widths the set has registers for; with kPairRows, rows of at most 16 pixels go two to a
+// register.
+template <class WideWidth, class NarrowWidth, class RowsWidth, bool kPairs>
 struct Widths {
     using Wide = WideWidth;
     using Narrow = NarrowWidth;
+    using Rows = RowsWidth;
+    using Block = RowsWidth;
+    static constexpr bool kPairRows = kPairs;
 };
-using EightLanes = Widths<span::Width8, span::Width4>;
-using SixteenLanes = Widths<span::Width16, span::Width4>;
+using FourLanes = Widths<span::Width8, span::Width4, span::Width4, false>;
+using EightLanes = Widths<span::Width8, span::Width4, span::Width8, false>;
+using SixteenLanes = Widths<span::Width16, span::Width4, span::Width16, true>;
 
 #define VUMO_RASTER_ENTRIES(Name, Attributes, W)                                              \
     template <bool kTranslucent>                                                              \
@@ -330,7 +358,7 @@ using SixteenLanes = Widths<span::Width16, span::Width4>;
     constexpr Entries k##Name{{Name##Triangle<false>, Name##Triangle<true>},                  \
                               {Name##Span<false>, Name##Span<true>}};
 
-VUMO_RASTER_ENTRIES(Portable, , EightLanes)
+VUMO_RASTER_ENTRIES(Portable, , FourLanes)
 #if defined(__x86_64__) || defined(__i386__)
 #define VUMO_HAVE_X86_VECTORS 1
 VUMO_RASTER_ENTRIES(Avx2, __attribute__((target("avx2"))), EightLanes)

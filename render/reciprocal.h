@@ -52,31 +52,4 @@ inline int32_t Divide(int32_t a, const Divisor& div) {
     return DivTruncate(a, div.d);
 }
 
-// The rasterizer's common case needs less: when every corner lies inside the buffer and every
-// colour channel in 0 .. 2^22 - 1, each numerator has |n| < 2^26 (a column difference of at
-// most 998 in 16.16, or a colour difference) and each divisor 1 <= d < 1024. Then one 64-bit
-// multiply by m = floor(2^36 / d) + 1 gives the quotient exactly: 2^36/d < m <= 2^36/d + 1, so
-// n*m / 2^36 = n/d + e with 0 <= e <= n / 2^36. Writing n = q*d + r with 0 <= r <= d - 1,
-// n/d + e <= q + (d - 1)/d + n / 2^36 < q + 1 because n*d < 2^26 * 2^10 = 2^36; so the floor
-// is q. The product stays below 2^26 * (2^36 + 1) < 2^63.
-inline constexpr int kSmallReciprocalShift = 36;
-inline constexpr int32_t kSmallNumeratorLimit = int32_t{1} << 26;
-
-inline constexpr std::array<uint64_t, kReciprocalLimit> kSmallReciprocals = [] {
-    std::array<uint64_t, kReciprocalLimit> table{};
-    for (uint64_t d = 1; d < kReciprocalLimit; ++d) {
-        table[d] = (uint64_t{1} << kSmallReciprocalShift) / d + 1;
-    }
-    return table;
-}();
-
-// a / d truncated toward zero, for |a| < kSmallNumeratorLimit, with reciprocal the table entry
-// of d (1 <= d < kReciprocalLimit). Branch-free: the sign is taken off and put back.
-inline int32_t DivideSmall(int32_t a, uint64_t reciprocal) {
-    const int32_t sign = a >> 31;  // 0 or -1
-    const auto magnitude = static_cast<uint64_t>(static_cast<uint32_t>((a ^ sign) - sign));
-    const auto q = static_cast<int32_t>((magnitude * reciprocal) >> kSmallReciprocalShift);
-    return (q ^ sign) - sign;
-}
-
 }  // namespace vumo

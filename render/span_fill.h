@@ -32,16 +32,22 @@ namespace span {
 struct Width4 {
     using U32 = uint32_t __attribute__((vector_size(16)));
     using S16 = int16_t __attribute__((vector_size(16)));
+    using S32 = int32_t __attribute__((vector_size(16)));
+    using F64 = double __attribute__((vector_size(32)));
     static constexpr int32_t kLanes = 4;
 };
 struct Width8 {
     using U32 = uint32_t __attribute__((vector_size(32)));
     using S16 = int16_t __attribute__((vector_size(32)));
+    using S32 = int32_t __attribute__((vector_size(32)));
+    using F64 = double __attribute__((vector_size(64)));
     static constexpr int32_t kLanes = 8;
 };
 struct Width16 {
     using U32 = uint32_t __attribute__((vector_size(64)));
     using S16 = int16_t __attribute__((vector_size(64)));
+    using S32 = int32_t __attribute__((vector_size(64)));
+    using F64 = double __attribute__((vector_size(128)));
     static constexpr int32_t kLanes = 16;
 };
 
@@ -64,12 +70,12 @@ struct EvenLanes {
 };
 
 // The pixel pairs of one block: opaque, or blended over the pairs in pairs. Opaque channels
-// come raised (see FillSpan), so each one's field already lies where the odd pixel of a pair
+// come raised (see Raised), so each one's field already lies where the odd pixel of a pair
 // wants it, and the even pixel's is 16 bits further right. A translucent pixel adds each channel
 // of the pixel below at bits 16 and up; the sum's bits 17 and up, the floor of the mean of
 // source and destination, go to the field.
-template <bool kTranslucent, class W>
-VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Colour& step, typename W::U32& pairs) {
+template <bool kTranslucent, class W, class Step>
+VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Step& step, typename W::U32& pairs) {
     using U32 = typename W::U32;
     const U32 oddRed = even.red + step.red, oddGreen = even.green + step.green,
               oddBlue = even.blue + step.blue;
@@ -89,7 +95,32 @@ VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Colour& step, typena
     }
 }
 
-// count pixels from out (count >= 1) in blocks of 2 * W::kLanes, starting with colour c and
+// One block of 2 * W::kLanes pixels from out, of which the first count (0 .. 2 * W::kLanes)
+// are the span's, starting with colour c and advancing by step; the others are put back as
+// they were. The row must have room for the whole block.
+template <bool kTranslucent, class W>
+VUMO_SPAN_INLINE void FillOneBlock(uint16_t* out, int32_t count, const EvenLanes<W>& even,
+                                   Colour step) {
+    using U32 = typename W::U32;
+    U32 old, pairs;
+    std::memcpy(&old, out, sizeof old);
+    pairs = old;
+    Pairs<kTranslucent, W>(even, step, pairs);
+    typename W::S16 words;
+    LoadTable(words, kWordIndex);
+    const auto inside = (U32)(words < static_cast<int16_t>(count));
+    pairs = (pairs & inside) | (old & ~inside);
+    std::memcpy(out, &pairs, sizeof pairs);
+}
+
+template <class W>
+VUMO_SPAN_INLINE EvenLanes<W> EvenLanesOf(Colour c, Colour step) {
+    typename W::U32 index;
+    LoadTable(index, kEvenIndex);
+    return {c.red + index * step.red, c.green + index * step.green, c.blue + index * step.blue};
+}
+
+// count pixels from out (count >= 0) in blocks of 2 * W::kLanes, starting with colour c and
 // advancing by step. room is the number of pixels from out to the end of its row (room >=
 // count). The last, partial block is computed whole and written with the pixels beyond the
 // span put back as they were, when the row has room for the whole block.
@@ -98,10 +129,7 @@ VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Col
                                  Colour step) {
     using U32 = typename W::U32;
     constexpr int32_t kPixels = 2 * W::kLanes;
-    U32 index;
-    LoadTable(index, kEvenIndex);
-    EvenLanes<W> even{c.red + index * step.red, c.green + index * step.green,
-                      c.blue + index * step.blue};
+    EvenLanes<W> even = EvenLanesOf<W>(c, step);
     for (; count > kPixels; count -= kPixels, room -= kPixels, out += kPixels) {
         U32 pairs{};
         if constexpr (kTranslucent) std::memcpy(&pairs, out, sizeof pairs);
@@ -111,18 +139,7 @@ VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Col
         even.green += step.green * kPixels;
         even.blue += step.blue * kPixels;
     }
-    if (room >= kPixels) {
-        U32 old, pairs;
-        std::memcpy(&old, out, sizeof old);
-        pairs = old;
-        Pairs<kTranslucent, W>(even, step, pairs);
-        typename W::S16 words;
-        LoadTable(words, kWordIndex);
-        const auto inside = (U32)(words < static_cast<int16_t>(count));
-        pairs = (pairs & inside) | (old & ~inside);
-        std::memcpy(out, &pairs, sizeof pairs);
-        return;
-    }
+    if (room >= kPixels) return FillOneBlock<kTranslucent, W>(out, count, even, step);
     // Too near the row's end for a whole block: only the span's own pixels are read and written.
     const auto bytes = static_cast<size_t>(count) * sizeof(uint16_t);
     U32 pairs{};
@@ -131,20 +148,47 @@ VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Col
     std::memcpy(out, &pairs, bytes);
 }
 
+// Opaque spans take their channels raised: red by 11 bits, green by 5, so that the whole parts
+// sit at bits 27-31, 21-26 and 16-20, the fields of the upper pixel of a pair. A left shift
+// commutes with addition modulo 2^32, so raised channels step exactly as the channels do.
+VUMO_SPAN_INLINE Colour Raised(Colour c) {
+    return {c.red << 11, c.green << 5, c.blue};
+}
+
 // The pixel loop of a span, with vectors of Wide::kLanes lanes for long spans and of
-// Narrow::kLanes for short ones. For opaque spans the channels are raised first: red by 11
-// bits, green by 5, so that the whole parts sit at bits 27-31, 21-26 and 16-20, the fields of
-// the upper pixel of a pair. A left shift commutes with addition modulo 2^32, so raised
-// channels step exactly as the channels do.
+// Narrow::kLanes for short ones. Opaque channels come raised.
 template <bool kTranslucent, class Wide, class Narrow>
 VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
-    if constexpr (!kTranslucent) {
-        c = {c.red << 11, c.green << 5, c.blue};
-        step = {step.red << 11, step.green << 5, step.blue};
-    }
     if (count <= 2 * Narrow::kLanes)
         return FillBlocks<kTranslucent, Narrow>(out, count, room, c, step);
     FillBlocks<kTranslucent, Wide>(out, count, room, c, step);
+}
+
+// Two rows' blocks of 16 pixels in one vector of Width16: row a in the low half, row b in the
+// high half, each with its own colour, step and count (0 .. 16, in every word of its half).
+// a and b may be the same block when b's count is 0: b is written first, with what it held,
+// and a after it.
+template <bool kTranslucent>
+VUMO_SPAN_INLINE void FillTwoBlocks(uint16_t* a, uint16_t* b, const EvenLanes<Width16>& even,
+                                    const EvenLanes<Width16>& step, const Width16::S16& count) {
+    using U32 = Width8::U32;
+    using U32x2 = Width16::U32;
+    U32 oldA, oldB;
+    std::memcpy(&oldA, a, sizeof oldA);
+    std::memcpy(&oldB, b, sizeof oldB);
+    const U32x2 old =
+        __builtin_shufflevector(oldA, oldB, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    U32x2 pairs = old;
+    Pairs<kTranslucent, Width16>(even, step, pairs);
+    Width16::S16 words;
+    LoadTable(words, kWordIndex);
+    words &= 15;  // each half counts from 0
+    const auto inside = (U32x2)(words < count);
+    pairs = (pairs & inside) | (old & ~inside);
+    const U32 low = __builtin_shufflevector(pairs, pairs, 0, 1, 2, 3, 4, 5, 6, 7);
+    const U32 high = __builtin_shufflevector(pairs, pairs, 8, 9, 10, 11, 12, 13, 14, 15);
+    std::memcpy(b, &high, sizeof high);
+    std::memcpy(a, &low, sizeof low);
 }
 
 }  // namespace span

@@ -16,6 +16,7 @@
 #include "geometry/numeric.h"
 #include "render/raster_reference.h"
 #include "render/reciprocal.h"
+#include "render/row_batch.h"
 #include "tests/support/guarded_buffer.h"
 
 namespace vumo {
@@ -394,22 +395,40 @@ INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, MatchesReference,
 // ---------------------------------------------------------------------------------------------
 // The division tables behind the fast rasterizer.
 
-// The small table is exact below 2^26; the quotient's error grows with the numerator, so the
-// largest numerators of every remainder class are where a reciprocal too coarse would show.
-TEST(Reciprocal, SmallTableDivisionEqualsPlainDivisionBelowItsLimit) {
+// The rows' division through doubles: the quotient's error grows with the numerator, so the
+// numerators next to whole multiples of the divisor, up to the ends of the 32-bit range, are
+// where a reciprocal too coarse or not nudged far enough would show.
+TEST(Reciprocal, DoubleDivisionEqualsPlainDivision) {
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    using Doubles = double __attribute__((vector_size(32)));
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int32_t> any(-kSmallNumeratorLimit + 1, kSmallNumeratorLimit - 1);
-    for (int32_t d = 1; d < kReciprocalLimit; ++d) {
-        const uint64_t m = kSmallReciprocals[static_cast<size_t>(d)];
-        for (int32_t a = kSmallNumeratorLimit - 2 * d; a < kSmallNumeratorLimit; ++a) {
-            ASSERT_EQ(DivideSmall(a, m), a / d) << a << " / " << d;
-            ASSERT_EQ(DivideSmall(-a, m), -a / d) << -a << " / " << d;
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    auto check = [](int32_t a, int32_t d) {
+        const int32_t b = a == INT32_MIN ? INT32_MAX : -a;
+        const Lanes n{a, b, a / d * d, a % 7};
+        Lanes q;
+        rows::DivideTruncated(n, Doubles{} + rows::NudgedReciprocal(d), q);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_EQ(q[lane], n[lane] / d) << n[lane] << " / " << d;
         }
-        for (int32_t a = -2 * d; a <= 2 * d; ++a) ASSERT_EQ(DivideSmall(a, m), a / d);
-        for (int i = 0; i < 64; ++i) {
-            const int32_t a = any(rng);
-            ASSERT_EQ(DivideSmall(a, m), a / d) << a << " / " << d;
+    };
+    std::vector<int32_t> divisors;
+    for (int32_t d = 1; d < 1100; ++d) divisors.push_back(d);
+    for (const int32_t d : {65535, 65536, 999999, 1 << 30, INT32_MAX}) divisors.push_back(d);
+    for (const int32_t d : divisors) {
+        const int32_t top = INT32_MAX / d * d;  // the largest multiple of d
+        check(top, d);
+        check(top - 1, d);
+        for (int32_t k = -1; k <= 1; ++k) {
+            check(top - d + k, d);
+            check(INT32_MIN + d + k, d);
+            check(d + k, d);
+            check((1 << 22) / d * d + k, d);
         }
+        check(INT32_MAX, d);
+        check(INT32_MIN, d);
+        check(0, d);
+        for (int i = 0; i < 16; ++i) check(any(rng), d);
     }
 }
 

@@ -1,0 +1,194 @@
+#pragma once
+// The spans of a triangle wholly inside the buffer, set up a vector's lanes of rows at a time side
+// by side: where each row's span starts, how many pixels it has, its first colour and its colour
+// step. Small triangles spend most of their time here rather than in the pixel loops, and every
+// row's set-up is independent of the others' once an edge's position on row t is taken as
+// start + t * step (what t repeated additions give). Written with the compiler's generic vector
+// types, like span_fill.h, and always inlined, so raster.cpp lowers it to each instruction set.
+
+#include <cstdint>
+
+#include "render/span_fill.h"
+
+#define VUMO_ROWS_INLINE [[gnu::always_inline]] inline
+
+namespace vumo::rows {
+
+// A triangle edge's 16.16 column and colour channels, or their per-row steps.
+struct EdgeValues {
+    int32_t x = 0;
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+};
+
+// The edges of a triangle for its rows t = 1 .. height below its top corner: the long edge
+// from the top corner, and on the other side the upper edge for rows t <= split and the lower
+// edge, stepped t - split times from its start, below.
+struct TriangleEdges {
+    EdgeValues longStart, longStep;
+    EdgeValues upperStart, upperStep;
+    EdgeValues lowerStart, lowerStep;
+    int32_t split = 0;
+};
+
+// The spans of one batch of W::kLanes rows, lane i for row t = first + i. A span with no
+// pixels has count 0.
+template <class W>
+struct RowSpans {
+    typename W::S32 x0, count;
+    typename W::S32 red, green, blue;
+    typename W::S32 redStep, greenStep, blueStep;
+};
+
+// Division truncating toward zero, lane by lane, through doubles: exact for every 32-bit
+// numerator n and divisor d >= 1. The reciprocal is taken a little high, r = (1 + 2^-40) / d,
+// so that after the two roundings (each at most 2^-53 relative) the product p = n * r lies
+// beyond n / d, away from zero, by less than |n / d| * 2^-39 <= 2^-8 / d. A quotient that is a
+// whole number k therefore truncates to k; any other lies at least 1 / d short of the next
+// whole number, which the excess cannot reach. So truncating p gives the exact quotient.
+inline constexpr double kNudgedOne = 1.0 + 0x1p-40;
+
+inline double NudgedReciprocal(double divisor) {
+    return kNudgedOne / divisor;
+}
+
+// Ints and Doubles are vector types of the same number of lanes.
+template <class Ints, class Doubles>
+VUMO_ROWS_INLINE void DivideTruncated(const Ints& numerator, const Doubles& reciprocal,
+                                      Ints& quotient) {
+    quotient =
+        __builtin_convertvector(__builtin_convertvector(numerator, Doubles) * reciprocal, Ints);
+}
+
+// The per-row step of an edge from a to b over height rows (height >= 1): each value's
+// difference divided by the height, truncated toward zero.
+VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, int32_t height) {
+    using Quad = int32_t __attribute__((vector_size(16)));
+    using QuadDoubles = double __attribute__((vector_size(32)));
+    Quad from, to, step;
+    __builtin_memcpy(&from, &a, sizeof from);
+    __builtin_memcpy(&to, &b, sizeof to);
+    DivideTruncated(to - from, QuadDoubles{} + NudgedReciprocal(height), step);
+    EdgeValues out;
+    __builtin_memcpy(static_cast<void*>(&out), &step, sizeof out);
+    return out;
+}
+
+inline constexpr int32_t kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The spans of rows first .. first + W::kLanes - 1 (first >= 1). Every edge value on these
+// rows must lie in 0 .. 2^26 and every colour channel in 0 .. 2^22 - 1, as they do for a
+// triangle whose corners are inside the buffer with channels in that range, so that nothing
+// wraps and every division fits DivideTruncated.
+template <class W>
+VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<W>& out) {
+    using Lanes = typename W::S32;
+    Lanes t;
+    __builtin_memcpy(&t, kLaneIndex, sizeof t);
+    t += first;
+    // The long edge is end a, the upper or lower edge end b.
+    const Lanes upper = t <= e.split;
+    const Lanes k = upper ? t : t - e.split;
+#define VUMO_ALONG(field) (e.longStart.field + t * e.longStep.field)
+#define VUMO_OTHER(field)                                                    \
+    ((upper ? Lanes{} + e.upperStart.field : Lanes{} + e.lowerStart.field) + \
+     k * (upper ? Lanes{} + e.upperStep.field : Lanes{} + e.lowerStep.field))
+    const Lanes xa = VUMO_ALONG(x) >> 16, xb = VUMO_OTHER(x) >> 16;
+    const Lanes redA = VUMO_ALONG(red), greenA = VUMO_ALONG(green), blueA = VUMO_ALONG(blue);
+    const Lanes redB = VUMO_OTHER(red), greenB = VUMO_OTHER(green), blueB = VUMO_OTHER(blue);
+#undef VUMO_ALONG
+#undef VUMO_OTHER
+
+    // The span runs from the left end to the right one; equal ends draw nothing.
+    const Lanes swap = xa > xb;
+    const Lanes n = swap ? xa - xb : xb - xa;
+    out.x0 = swap ? xb : xa;
+    out.count = n == 0 ? 0 : n + 1;
+    out.red = swap ? redB : redA;
+    out.green = swap ? greenB : greenA;
+    out.blue = swap ? blueB : blueA;
+    const typename W::F64 reciprocal =
+        kNudgedOne / __builtin_convertvector(n == 0 ? 1 : n, typename W::F64);
+    DivideTruncated((swap ? redA : redB) - out.red, reciprocal, out.redStep);
+    DivideTruncated((swap ? greenA : greenB) - out.green, reciprocal, out.greenStep);
+    DivideTruncated((swap ? blueA : blueB) - out.blue, reciprocal, out.blueStep);
+}
+
+// The channels raised as opaque spans take them (span::Raised).
+template <class W>
+VUMO_ROWS_INLINE void Raise(RowSpans<W>& spans) {
+    spans.red <<= 11;
+    spans.redStep <<= 11;
+    spans.green <<= 5;
+    spans.greenStep <<= 5;
+}
+
+// The rows of a batch of 16 whose spans each fit one block of 16 pixels (span::Width8), two
+// rows to a vector of span::Width16: row i in the low half, row i + 1 in the high half, their
+// values taken from the batch's lanes. An odd last row is paired with itself, with count 0 in
+// the high half. count is the number of rows (1 .. 16), the first at row, the next rowStride
+// pixels further on. Opaque channels come raised.
+inline constexpr uint32_t kPairEvenIndex[16] = {0, 2, 4, 6, 8, 10, 12, 14,
+                                                0, 2, 4, 6, 8, 10, 12, 14};
+inline constexpr int32_t kLowHalf[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Two rows of a batch, i and j = i + 1, and the lane numbers that pick them: i in the low
+// half, j in the high half.
+struct RowPair {
+    int32_t i = 0;
+    span::Width16::S32 pick{};
+};
+
+// The lanes of pair's rows of v, each across its half: one permutation with GCC; clang, which
+// has no variable shuffle for these types, broadcasts and blends.
+VUMO_ROWS_INLINE void PickPair(const span::Width16::S32& v, const RowPair& pair,
+                               span::Width16::U32& out) {
+#if defined(__clang__)
+    using Lanes = span::Width16::S32;
+    out = (span::Width16::U32)(pair.pick == pair.i ? Lanes{} + v[pair.i] : Lanes{} + v[pair.i + 1]);
+#else
+    out = (span::Width16::U32)__builtin_shuffle(v, pair.pick);
+#endif
+}
+
+template <bool kTranslucent>
+VUMO_ROWS_INLINE void FillRowPairs(uint16_t* row, int32_t rowStride, int32_t count,
+                                   const RowSpans<span::Width16>& spans) {
+    using Lanes = span::Width16::S32;
+    using U32 = span::Width16::U32;
+    U32 index;
+    Lanes lowHalf;
+    __builtin_memcpy(&index, kPairEvenIndex, sizeof index);
+    __builtin_memcpy(&lowHalf, kLowHalf, sizeof lowHalf);
+    // Each 16-bit half of a lane holds the count, for the comparison with the pixel index.
+    const Lanes countWords = spans.count | (spans.count << 16);
+    RowPair pair;
+    pair.pick = lowHalf + 1;  // 0 in the low half, 1 in the high half
+    for (; pair.i < count; pair.i += 2, pair.pick += 2, row += 2 * rowStride) {
+        // Lane i + 1 exists even when row i is the last (count <= 16, i even); an unpaired last
+        // row's partner is the row itself, with no pixels.
+        const int32_t i = pair.i, j = i + 1;
+        const bool two = j < count;
+        uint16_t* a = row + spans.x0[i];
+        uint16_t* b = two ? row + rowStride + spans.x0[j] : a;
+        span::EvenLanes<span::Width16> step, even;
+        PickPair(spans.redStep, pair, step.red);
+        PickPair(spans.greenStep, pair, step.green);
+        PickPair(spans.blueStep, pair, step.blue);
+        PickPair(spans.red, pair, even.red);
+        PickPair(spans.green, pair, even.green);
+        PickPair(spans.blue, pair, even.blue);
+        even.red += index * step.red;
+        even.green += index * step.green;
+        even.blue += index * step.blue;
+        U32 counts;
+        PickPair(countWords, pair, counts);
+        counts &= (U32)(lowHalf | (Lanes{} - static_cast<int32_t>(two)));
+        span::FillTwoBlocks<kTranslucent>(a, b, even, step, (span::Width16::S16)counts);
+    }
+}
+
+}  // namespace vumo::rows
+
+#undef VUMO_ROWS_INLINE
