@@ -161,8 +161,9 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
 // Triangles wholly inside the buffer, the common case: every corner in columns 1..999 and rows
 // 0..799, every colour channel in 0 .. 2^22 - 1. Then no edge leaves columns 0..999 (an edge
 // trails its exact position by less than 800/65536 of a pixel, so it reaches at most one column
-// left of the leftmost corner and never right of the rightmost), no span is longer than the
-// row, and every division fits DivideSmall. Nothing wraps, so plain int32 arithmetic steps.
+// left of the leftmost corner and never right of the rightmost), and no span is longer than the
+// row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an edge on row t is simply
+// start + t * step, and the rows are set up a batch at a time (row_batch.h).
 
 bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     auto inside = [](const TEckpunkt& v) {

@@ -77,10 +77,10 @@ VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, i
 
 inline constexpr int32_t kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-// The spans of rows first .. first + W::kLanes - 1 (first >= 1). Every edge value on these
-// rows must lie in 0 .. 2^26 and every colour channel in 0 .. 2^22 - 1, as they do for a
-// triangle whose corners are inside the buffer with channels in that range, so that nothing
-// wraps and every division fits DivideTruncated.
+// The spans of rows first .. first + W::kLanes - 1 (first >= 1) of a triangle whose edge
+// values lie in 0 .. 2^26 on its rows, as they do when its corners are inside the buffer with
+// channels in 0 .. 2^22 - 1. Lanes past its last row hold the edges carried on, at most 15
+// steps (each at most 2^26) further, so nothing overflows there either; they are not drawn.
 template <class W>
 VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<W>& out) {
     using Lanes = typename W::S32;
