@@ -1,10 +1,10 @@
 #pragma once
 // The pixel loop of a span: opaque writes and 50% blends of a Gouraud-stepped colour, a block
-// of pixels at a time. This is the rasterizer's only vector code. It is written once, with the
-// compiler's generic vector types, and lowered by the compiler to the instruction set of the
-// function it is inlined into: raster.cpp inlines it into one entry point per instruction set
-// (RasterIsa), so the same lines become SSE2, AVX2 or AVX-512 code. Everything here is always
-// inlined.
+// of pixels at a time. With row_batch.h (the rows' set-up), this is the rasterizer's vector
+// code. It is written once, with the compiler's generic vector types, and lowered by the
+// compiler to the instruction set of the function it is inlined into: raster.cpp inlines it
+// into one entry point per instruction set (RasterIsa), so the same lines become SSE2, AVX2 or
+// AVX-512 code. Everything here is always inlined.
 //
 // Pixel i of a span takes the colour start + i * step (16.16 per channel, modulo 2^32), exactly
 // what i repeated additions give, so that the pixels of a block can be computed side by side.
