@@ -423,7 +423,9 @@ TEST(Reciprocal, DoubleDivisionEqualsPlainDivision) {
     using Doubles = double __attribute__((vector_size(32)));
     std::mt19937 rng(11);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-    auto check = [](int32_t a, int32_t d) {
+    auto check = [](int64_t wide, int32_t d) {
+        if (wide < INT32_MIN || wide > INT32_MAX) return;  // past the ends of the range
+        const auto a = static_cast<int32_t>(wide);
         const int32_t b = a == INT32_MIN ? INT32_MAX : -a;
         const Lanes n{a, b, a / d * d, a % 7};
         Lanes q;
@@ -436,13 +438,12 @@ TEST(Reciprocal, DoubleDivisionEqualsPlainDivision) {
     for (int32_t d = 1; d < 1100; ++d) divisors.push_back(d);
     for (const int32_t d : {65535, 65536, 999999, 1 << 30, INT32_MAX}) divisors.push_back(d);
     for (const int32_t d : divisors) {
-        const int32_t top = INT32_MAX / d * d;  // the largest multiple of d
-        check(top, d);
-        check(top - 1, d);
-        for (int32_t k = -1; k <= 1; ++k) {
+        const int64_t top = INT32_MAX / d * d;  // the largest multiple of d
+        for (int64_t k = -1; k <= 1; ++k) {
+            check(top + k, d);
             check(top - d + k, d);
-            check(INT32_MIN + d + k, d);
-            check(d + k, d);
+            check(int64_t{INT32_MIN} + d + k, d);
+            check(int64_t{d} + k, d);
             check((1 << 22) / d * d + k, d);
         }
         check(INT32_MAX, d);
