@@ -202,9 +202,8 @@ void LeanBatchRows(uint16_t* row, int32_t count,
             span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
                 row + x0, spans.count[i], kBufferWidth - x0, start, step);
         } else {
-            // One block: the loop of whole blocks never runs.
-            span::FillBlocks<kTranslucent, Fill>(row + x0, spans.count[i], 2 * Fill::kLanes, start,
-                                                 step);
+            span::FillOneBlock<kTranslucent, Fill>(row + x0, spans.count[i],
+                                                   span::EvenLanesOf<Fill>(start, step), step);
         }
     }
 }
