@@ -1,9 +1,12 @@
 #include "text_fields.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "errors.h"
 
@@ -21,7 +24,7 @@ int HexDigit(char c) {
 }
 
 [[noreturn]] void ThrowNotAnInteger(std::string_view text) {
-    throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw ConvertError("'" + Excerpt(text) + "' is not a valid integer value");
 }
 
 }  // namespace
@@ -142,23 +145,82 @@ int FirstBareLineFeedLine(std::string_view text) {
     return 0;
 }
 
-bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
-    text.clear();
-    errno = 0;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        error = std::strerror(errno != 0 ? errno : EIO);
+std::string Excerpt(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    size_t used = 0;  // characters of text taken
+    for (; used < text.size(); ++used) {
+        const auto c = static_cast<unsigned char>(text[used]);
+        std::string piece;
+        if (c == '\n') {
+            piece = "\\n";
+        } else if (c == '\r') {
+            piece = "\\r";
+        } else if (c == '\t') {
+            piece = "\\t";
+        } else if (c < 32 || c == 127) {
+            piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        } else {
+            piece = std::string(1, static_cast<char>(c));
+        }
+        if (out.size() + piece.size() > kExcerptLength) break;
+        out += piece;
+    }
+    if (used < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
+    return out;
+}
+
+namespace {
+
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+bool Fail(std::string& error, int code) {
+    error = std::strerror(code != 0 ? code : EIO);
+    return false;
+}
+
+}  // namespace
+
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::string& data,
+                    std::string& error) {
+    data.clear();
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    FileDescriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) return Fail(error, errno);
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0) return Fail(error, errno);
+    if (S_ISDIR(info.st_mode)) return Fail(error, EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
         return false;
     }
+    // A regular file reads the same with or without O_NONBLOCK; the size only sets aside
+    // memory, the reads below keep to maxBytes even for a file that grows meanwhile.
+    data.reserve(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(info.st_size, 0))));
     char buffer[1 << 16];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
+    while (data.size() < maxBytes) {
+        const ssize_t n = read(file.fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            data.clear();
+            return Fail(error, errno);
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<size_t>(n));
     }
-    if (std::ferror(file.get())) {
-        error = std::strerror(errno != 0 ? errno : EIO);
+    return true;
+}
+
+bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
+    if (!ReadFilePrefix(path, kMaxTextFileBytes + 1, text, error)) return false;
+    if (text.size() > kMaxTextFileBytes) {
         text.clear();
+        error = "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MB, the limit";
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // Comma-separated fields, the run-time library's integer conversion, hexadecimal colours,
 // and the line reader both text formats share.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,8 +48,27 @@ class TextReader {
 // CR before it, or 0 when there is none. Such a file reads as fewer, longer lines.
 int FirstBareLineFeedLine(std::string_view text);
 
-// Reads the whole file at path into text. False, with the system's reason in error, when the
-// file cannot be opened or read (a directory, for example).
+// The largest text file a loader reads (a scene, the face library, a headless script): far
+// above any real one (a full N = 20 scene is under 1 MB), and small enough that no file can
+// exhaust memory.
+inline constexpr size_t kMaxTextFileBytes = size_t{64} << 20;
+
+// How much of a text a message quotes: a longer text is cut (see Excerpt).
+inline constexpr size_t kExcerptLength = 80;
+
+// Text as a message quotes it: control characters written as \n, \r, \t or \xHH, so that a
+// quote always stays on one line, and at most kExcerptLength characters of that, a longer text
+// ending in "... (N characters)" with N its whole length.
+std::string Excerpt(std::string_view text);
+
+// Reads at most maxBytes from the start of the regular file at path into data. False, with the
+// reason in error, when the file cannot be opened or read, or is no regular file (a folder, a
+// FIFO, a device): such a file is never read, and opening it never waits.
+bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::string& data,
+                    std::string& error);
+
+// Reads the whole regular file at path into text. False, with the reason in error, when
+// ReadFilePrefix fails or the file holds more than kMaxTextFileBytes.
 bool ReadFileText(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace vumo

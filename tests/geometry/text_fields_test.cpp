@@ -1,7 +1,11 @@
 #include "geometry/text_fields.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,80 @@ TEST(FirstBareLineFeedLine, FindsTheLineHoldingAnLfWithoutCr) {
     EXPECT_EQ(FirstBareLineFeedLine("a\nb\n"), 1);
     EXPECT_EQ(FirstBareLineFeedLine("a\r\nb\r\nc\nd"), 3);
     EXPECT_EQ(FirstBareLineFeedLine("a\r\n\x1A\n"), 0);  // after Ctrl-Z nothing is read
+}
+
+TEST(Excerpt, KeepsMessagesShortAndOnOneLine) {
+    struct Case {
+        std::string text, excerpt;
+    };
+    const std::string eighty(80, 'a');
+    const Case cases[] = {
+        {"", ""},
+        {"7 ", "7 "},
+        {eighty, eighty},
+        {eighty + "b", eighty + "... (81 characters)"},
+        {"4\nx\r\t\x1A"
+         "\x7F"
+         "y",
+         "4\\nx\\r\\t\\x1A\\x7Fy"},
+        // An escape that would cross the length is left out whole.
+        {std::string(79, 'a') + "\n", std::string(79, 'a') + "... (80 characters)"},
+        {"\xC3\xA4", "\xC3\xA4"},  // bytes from 128 up are text, as the file's own
+    };
+    for (const Case& c : cases) EXPECT_EQ(Excerpt(c.text), c.excerpt) << c.text;
+    // The integer error quotes an excerpt of its field, never a whole file read as one line.
+    try {
+        StrToInt(std::string(1 << 20, '1') + "\nx");
+        ADD_FAILURE() << "no error";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "'" + std::string(80, '1') + "... (1048578 characters)' is not a valid integer value");
+    }
+}
+
+TEST(ReadFileText, ReadsRegularFilesOnlyAndWithinTheLimit) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vumo_read_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string regular = (dir / "scene.vum").string();
+    std::ofstream(regular, std::ios::binary) << "spielraumgroesse,4\r\n";
+    const std::string fifo = (dir / "fifo.vum").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (dir / "large.vum").string();
+    std::ofstream(large).flush();
+    std::filesystem::resize_file(large, kMaxTextFileBytes + 1);  // sparse: no disk is used
+    const std::string atLimit = (dir / "limit.vum").string();
+    std::ofstream(atLimit).flush();
+    std::filesystem::resize_file(atLimit, kMaxTextFileBytes);
+
+    std::string text, error;
+    EXPECT_TRUE(ReadFileText(regular, text, error)) << error;
+    EXPECT_EQ(text, "spielraumgroesse,4\r\n");
+    EXPECT_TRUE(ReadFileText(atLimit, text, error)) << error;
+    EXPECT_EQ(text.size(), kMaxTextFileBytes);
+
+    struct Refused {
+        std::string path, reason;
+    };
+    const Refused refused[] = {
+        {(dir / "missing.vum").string(), "No such file or directory"},
+        {dir.string(), "Is a directory"},
+        {fifo, "not a regular file"},  // opening it would wait for a writer for ever
+        {"/dev/zero", "not a regular file"},
+        {large, "larger than 64 MB, the limit"},
+    };
+    for (const Refused& r : refused) {
+        text = "stale";
+        EXPECT_FALSE(ReadFileText(r.path, text, error)) << r.path;
+        EXPECT_EQ(error, r.reason) << r.path;
+        EXPECT_EQ(text, "") << r.path;
+    }
+
+    // A prefix keeps to its bound whatever the file's size.
+    EXPECT_TRUE(ReadFilePrefix(regular, 5, text, error));
+    EXPECT_EQ(text, "spiel");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ErrorBox, GoesThroughTheInstalledHandlerUntilItIsRemoved) {
