@@ -6,12 +6,17 @@
 //   3. The game, until Escape (exit 0).
 //
 // The intro and the game are two loops over one platform (game/framework/platform.h): one
-// window from the intro's first frame to the game's end. SIGTERM or SIGINT ends either as
-// Escape would (exit 0).
+// window from the intro's first frame to the game's end. SIGTERM, SIGINT or SIGHUP ends either
+// as Escape would (exit 0). A lost display ends the program with exit code 1.
 //
 // An error that nothing else handles ends the program through the error box with exit code 1.
 // A malformed headless script (VUMO_SCRIPT) ends it with exit code 2 before anything else runs.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -39,6 +44,17 @@ constexpr const char* kUsage =
     "Vumo, a 3D block puzzle. Plays the intro film Vumo.avi from the program's own folder, then\n"
     "SCENE (default scene001.vum) with seiten.dat, sterne.dat and steuerung.dat, all read from\n"
     "the current folder. Keys, files, environment and exit codes: man 6 vumo.\n";
+
+// A standard stream that was closed when the program started is opened on /dev/null, before
+// anything else opens a file: otherwise the next file opened (the X connection, say) would take
+// its number, and whatever a library writes to standard error would land in it.
+void OpenClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is fd itself, the lower ones being open by now.
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(kExitFailure);
+    }
+}
 
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
@@ -87,6 +103,10 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardStreams();
+    // Output to a reader that went away is a write error, reported where it happens, not a
+    // silent end of the program.
+    signal(SIGPIPE, SIG_IGN);
     // The only two options, checked before anything else runs; any other first argument is
     // the scene file.
     if (argc > 1 && std::string_view(argv[1]) == "--help") {

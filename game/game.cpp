@@ -1,16 +1,15 @@
 #include "game/game.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "game/puzzle_play.h"
 #include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "geometry/text_fields.h"
 #include "render/images.h"
 #include "render/screen_layout.h"
 
@@ -33,21 +32,14 @@ void RaiseMGLError() {
 }
 
 void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw InOutError("Cannot open file \"" + path + "\": " + std::strerror(errno));
-    }
-    // A folder opens on this system but is no file of bytes: refuse it like a missing file.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw InOutError("Cannot open file \"" + path + "\": " + std::strerror(EISDIR));
-    }
     const size_t capacity = static_cast<size_t>(surface.width) * surface.height * 2;
-    std::vector<char> data(std::min(bytes, capacity));
-    file.read(data.data(), static_cast<std::streamsize>(data.size()));
-    const size_t got = static_cast<size_t>(file.gcount());
+    std::string data, reason;
+    // A folder, a FIFO or a device is refused like a missing file; a short file is no error.
+    if (!ReadFilePrefix(path, std::min(bytes, capacity), data, reason)) {
+        throw InOutError("Cannot open file \"" + Excerpt(path) + "\": " + reason);
+    }
     // Little-endian words, byte by byte: an odd last byte sets only the low half of its pixel.
-    for (size_t i = 0; i < got; ++i) {
+    for (size_t i = 0; i < data.size(); ++i) {
         uint16_t& pixel = surface.surface[i / 2];
         const auto byte = static_cast<uint16_t>(static_cast<unsigned char>(data[i]));
         pixel = (i % 2 == 0) ? static_cast<uint16_t>((pixel & 0xFF00u) | byte)

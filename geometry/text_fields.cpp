@@ -156,9 +156,7 @@ std::string Excerpt(std::string_view text) {
             piece = "\\n";
         } else if (c == '\r') {
             piece = "\\r";
-        } else if (c == '\t') {
-            piece = "\\t";
-        } else if (c < 32 || c == 127) {
+        } else if ((c < 32 && c != '\t') || c == 127) {
             piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
         } else {
             piece = std::string(1, static_cast<char>(c));

@@ -56,9 +56,9 @@ inline constexpr size_t kMaxTextFileBytes = size_t{64} << 20;
 // How much of a text a message quotes: a longer text is cut (see Excerpt).
 inline constexpr size_t kExcerptLength = 80;
 
-// Text as a message quotes it: control characters written as \n, \r, \t or \xHH, so that a
-// quote always stays on one line, and at most kExcerptLength characters of that, a longer text
-// ending in "... (N characters)" with N its whole length.
+// Text as a message quotes it: control characters but the tab written as \n, \r or \xHH, so
+// that a quote always stays on one line, and at most kExcerptLength characters of that, a longer
+// text ending in "... (N characters)" with N its whole length.
 std::string Excerpt(std::string_view text);
 
 // Reads at most maxBytes from the start of the regular file at path into data. False, with the

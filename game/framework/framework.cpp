@@ -4,10 +4,13 @@
 #include "framework.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <iostream>
 #include <sstream>
+
+#include "geometry/errors.h"
 
 namespace vumo {
 namespace {
@@ -87,6 +90,12 @@ void PrintStats(const FrameworkState& state) {
     line << "stats frames=" << state.frames;
     if (state.stats) line << ' ' << state.stats();
     std::cout << line.str() << std::endl;
+    if (!std::cout) {
+        const int reason = errno;
+        std::cout.clear();
+        throw InOutError(std::string("Cannot write the stats line to standard output: ") +
+                         std::strerror(reason != 0 ? reason : EIO));
+    }
 }
 
 // Real time: the logic ticks that are due, then one frame.

@@ -113,6 +113,8 @@ void CatchQuitSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The terminal that started the program closing is the session ending, not a crash.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool QuitSignalled() {

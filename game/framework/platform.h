@@ -21,9 +21,9 @@
 //
 // Rules every implementation keeps:
 //   - All calls come from the program's one thread.
-//   - Once the program has called CatchQuitSignals, SIGTERM and SIGINT end the run as Escape
-//     would: the next Poll returns kQuit, and a loop that runs a script's counted step looks at
-//     QuitSignalled() between its repetitions.
+//   - Once the program has called CatchQuitSignals, SIGTERM, SIGINT and SIGHUP end the run as
+//     Escape would (also while an error box waits): the next Poll returns kQuit, and a loop that
+//     runs a script's counted step looks at QuitSignalled() between its repetitions.
 //   - Every resource is owned by the platform and released when it is destroyed (SDL's video
 //     subsystem aside: it stays up to the end of the process, see platform_sdl.cpp).
 //
@@ -150,7 +150,8 @@ void ReleasePlatform();
 // The error box of the active platform, usable before anything is started.
 void ShowPlatformErrorBox(const std::string& message);
 
-// From the first call of this on, SIGTERM and SIGINT only set a flag that QuitSignalled reads.
+// From the first call of this on, SIGTERM, SIGINT and SIGHUP only set a flag that QuitSignalled
+// reads.
 void CatchQuitSignals();
 bool QuitSignalled();
 

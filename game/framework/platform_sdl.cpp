@@ -6,13 +6,17 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <string>
+#include <thread>
 
+#include "geometry/text_fields.h"
 #include "platform.h"
+#include "system_hooks.h"
 
 namespace vumo {
 namespace {
@@ -140,6 +144,7 @@ class SdlPlatform final : public Platform {
             error = std::string("no display available (") + SDL_GetError() + ")";
             return false;
         }
+        EndOnLostDisplay();
         // Without any display SDL falls back to its invisible drivers; a window nobody can see
         // would wait for keys forever, so they count as no display unless asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -241,8 +246,11 @@ class SdlPlatform final : public Platform {
 
     bool OpenAudio(AudioFormat format) override {
         if (audioDevice_) return format == audio_;
-        if (!audioSubsystem_) audioSubsystem_ = InitSubsystem(SDL_INIT_AUDIO);
-        if (!audioSubsystem_) return false;
+        if (!audioSubsystem_) {
+            QuietenSoundLibrary();
+            audioSubsystem_ = InitSubsystem(SDL_INIT_AUDIO);
+        }
+        if (!audioSubsystem_) return NoSound();
         SDL_AudioSpec want{};
         want.freq = format.sampleRate;
         want.format = AUDIO_S16SYS;
@@ -250,7 +258,7 @@ class SdlPlatform final : public Platform {
         want.samples = 1024;
         // No allowed changes: SDL converts to whatever the device really plays.
         audioDevice_.reset(SdlId(SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)));
-        if (!audioDevice_) return false;
+        if (!audioDevice_) return NoSound();
         audio_ = format;
         SDL_PauseAudioDevice(audioDevice_.get().value, 0);  // silence until something is queued
         return true;
@@ -293,10 +301,31 @@ class SdlPlatform final : public Platform {
         // Also on standard error, so that a player who started the game from a terminal can
         // read it after the box is gone, and so that it is not lost where no box can be shown.
         std::cerr << "Error: " << message << std::endl;
+        if (QuitSignalled()) return;  // the run is ending: nobody is left to close a box
+        // SDL shows the box in a child process and waits for it, through signals; a quit
+        // signal therefore ends the child, and SDL's wait with it.
+        const std::jthread watch([](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                if (QuitSignalled()) {
+                    EndChildProcesses();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), g_errorBoxParent);
     }
 
   private:
+    // Without sound the game plays on silently; the player hears of it once.
+    bool NoSound() {
+        if (!noSoundSaid_) {
+            std::cerr << "vumo: no sound (" << Excerpt(SDL_GetError()) << ")" << std::endl;
+            noSoundSaid_ = true;
+        }
+        return false;
+    }
+
     // The texture's picture on black, fitted to the window's real pixel size.
     void Show() {
         int width = 0;
@@ -362,6 +391,7 @@ class SdlPlatform final : public Platform {
     Uint64 start_ = 0;
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;
+    bool noSoundSaid_ = false;
 };
 
 }  // namespace

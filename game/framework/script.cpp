@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
+
+#include "geometry/text_fields.h"
 
 namespace vumo {
 namespace {
@@ -76,12 +76,12 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
                 Fail(name, lineNumber,
                      "\"key\" needs one character or a key name (esc, space, bksp, pgdn, pgup, "
                      "f2): " +
-                         std::string(line));
+                         Excerpt(line));
             }
         } else if (word == "code") {
             command.op = ScriptOp::Key;
             if (!ParseCount(arg, command.value) || command.value > 255) {
-                Fail(name, lineNumber, "\"code\" needs a decimal code 0-255: " + std::string(line));
+                Fail(name, lineNumber, "\"code\" needs a decimal code 0-255: " + Excerpt(line));
             }
             command.key = KeyIdOfCode(command.value);
         } else if (word == "tick" || word == "frame") {
@@ -89,7 +89,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
             command.value = 1;
             if (space != std::string_view::npos && !ParseCount(arg, command.value)) {
                 Fail(name, lineNumber,
-                     "\"" + std::string(word) + "\" takes an optional count: " + std::string(line));
+                     "\"" + std::string(word) + "\" takes an optional count: " + Excerpt(line));
             }
         } else if (word == "shot") {
             command.op = ScriptOp::Shot;
@@ -99,7 +99,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
             command.op = ScriptOp::Stats;
             if (!arg.empty()) Fail(name, lineNumber, "\"stats\" takes no argument");
         } else {
-            Fail(name, lineNumber, "unknown command: " + std::string(line));
+            Fail(name, lineNumber, "unknown command: " + Excerpt(line));
         }
         commands.push_back(std::move(command));
     }
@@ -112,11 +112,11 @@ Script* ActiveScript() {
     if (!loaded) {
         const char* path = std::getenv("VUMO_SCRIPT");
         if (path == nullptr || path[0] == '\0') return nullptr;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw ScriptError(std::string(path) + ": cannot read the script");
-        std::ostringstream text;
-        text << file.rdbuf();
-        script = std::make_unique<Script>(ParseScript(text.str(), path));
+        std::string text, reason;
+        if (!ReadFileText(path, text, reason)) {
+            throw ScriptError(std::string(path) + ": cannot read the script: " + reason);
+        }
+        script = std::make_unique<Script>(ParseScript(text, path));
         loaded = true;
     }
     return script.get();

@@ -181,7 +181,7 @@ TEST(Excerpt, KeepsMessagesShortAndOnOneLine) {
         {"4\nx\r\t\x1A"
          "\x7F"
          "y",
-         "4\\nx\\r\\t\\x1A\\x7Fy"},
+         "4\\nx\\r\t\\x1A\\x7Fy"},
         // An escape that would cross the length is left out whole.
         {std::string(79, 'a') + "\n", std::string(79, 'a') + "... (80 characters)"},
         {"\xC3\xA4", "\xC3\xA4"},  // bytes from 128 up are text, as the file's own
