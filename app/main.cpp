@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -73,7 +74,18 @@ int Run(const std::vector<std::string>& args) {
     // shows the error's own message so that the file's author can mend it.
     FaceLibrary library;
     try {
-        if (!LoadFaceLibrary(library)) return kExitFailure;
+        std::string reason;
+        if (!LoadFaceLibrary(library, kFaceLibraryFile, &reason)) {
+            // A missing library ends the program without a word; one that is there but cannot
+            // be read (a folder, a FIFO, a file too large) says why.
+            std::error_code ec;
+            if (std::filesystem::symlink_status(kFaceLibraryFile, ec).type() !=
+                std::filesystem::file_type::not_found) {
+                std::cerr << "vumo: cannot read " << kFaceLibraryFile << ": " << reason
+                          << std::endl;
+            }
+            return kExitFailure;
+        }
     } catch (const std::exception& e) {
         ErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
         return kExitStartupError;

@@ -92,10 +92,13 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
     }
 }
 
-bool LoadFaceLibrary(FaceLibrary& library, const std::string& path) {
+bool LoadFaceLibrary(FaceLibrary& library, const std::string& path, std::string* reason) {
     FreeFaceLibrary(library);
-    std::string text, reason;
-    if (!ReadFileText(path, text, reason)) return false;
+    std::string text, why;
+    if (!ReadFileText(path, text, why)) {
+        if (reason != nullptr) *reason = why;
+        return false;
+    }
     try {
         ParseFaceLibrary(library, std::move(text));
     } catch (VumoError& e) {

@@ -23,9 +23,11 @@ struct FaceLibrary {
 
 inline constexpr const char* kFaceLibraryFile = "seiten.dat";
 
-// Reads the library from path. False only when the file cannot be opened; a malformed file
-// throws ConvertError.
-bool LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibraryFile);
+// Reads the library from path. False only when the file cannot be opened or read (with the
+// reason in reason when given: missing, no regular file, too large); a malformed file throws
+// ConvertError.
+bool LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibraryFile,
+                     std::string* reason = nullptr);
 
 // Parses library text (the file's whole content), replacing what the library held. Errors carry
 // the line they arose on (VumoError::Line).

@@ -1,9 +1,14 @@
 // The real vumo binary, headless, on small fixture data: exit codes and messages of every way
 // the program can end, screen states reached through the keys, and the redraw discipline.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <sstream>
 
 #include "fixtures.h"
 #include "geometry/face_library.h"
@@ -209,6 +214,52 @@ const EndCase kEndCases[] = {
      "",
      1,
      {"Error: ", "no/such/dir/a.png"}},
+    // Only regular files are read: a FIFO would wait for a writer for ever, a device would
+    // never end; and nothing larger than the limit.
+    {"FaceLibraryFifoIsRefusedWithItsReason",
+     [](Sandbox& b) {
+         Remove(b, "seiten.dat");
+         mkfifo(b.Path("seiten.dat").c_str(), 0600);
+     },
+     "frame\n",
+     "",
+     "",
+     1,
+     {"vumo: cannot read seiten.dat: not a regular file"}},
+    {"SceneFifoIsRefusedNotWaitedOn",
+     [](Sandbox& b) { mkfifo(b.Path("bad.vum").c_str(), 0600); },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"Error: Cannot read scenefile (bad.vum): not a regular file"}},
+    {"SceneLinkedToADeviceIsRefused",
+     [](Sandbox& b) { fs::create_symlink("/dev/zero", b.Path("bad.vum")); },
+     "frame\n",
+     "bad.vum",
+     "",
+     1,
+     {"Error: Cannot read scenefile (bad.vum): not a regular file"}},
+    {"SceneLargerThanTheLimitIsRefused",
+     [](Sandbox& b) {
+         WriteFile(b.Path("big.vum"), "");
+         fs::resize_file(b.Path("big.vum"), (size_t{64} << 20) + 1);  // sparse
+     },
+     "frame\n",
+     "big.vum",
+     "",
+     1,
+     {"Error: Cannot read scenefile (big.vum): larger than 64 MB, the limit"}},
+    {"BackdropFifoIsRefused",
+     [](Sandbox& b) {
+         Remove(b, "sterne.dat");
+         mkfifo(b.Path("sterne.dat").c_str(), 0600);
+     },
+     "frame\n",
+     "",
+     "",
+     1,
+     {"Error: Cannot open file \"sterne.dat\": not a regular file"}},
     {"NoDisplayIsAClearErrorNotAHang",
      nullptr,
      "<none>",
@@ -227,6 +278,56 @@ TEST(E2eProgramEnd, MissingModeAndEscapeRunNoFurtherScript) {
     EXPECT_FALSE(fs::exists(box.Path("never.png")));
     box.Run("frame\nkey esc\nshot after.png\n");
     EXPECT_FALSE(fs::exists(box.Path("after.png")));
+}
+
+// Whatever a file or a script holds, a message quotes a short excerpt of it on one line, so
+// that an error box always fits the screen.
+TEST(E2eProgramEnd, MessagesQuoteAShortExcerptOfAnyText) {
+    Sandbox box;
+    // Line ends of LF only: the whole file reads as one line, and its first number as the rest.
+    std::string lfOnly = "spielraumgroesse,4\ngrundsteine,1\n";
+    while (lfOnly.size() < 20000) lfOnly += "boden,1\n1,1,1,voll,FF,FF\n";
+    WriteFile(box.Path("lf.vum"), lfOnly);
+    const RunResult scene = box.Run("frame\n", "lf.vum");
+    EXPECT_EQ(scene.code, 1) << scene.err;
+    EXPECT_NE(scene.err.find("'4\\ngrundsteine,1\\nboden"), std::string::npos) << scene.err;
+    const RunResult script = box.Run("key " + std::string(10 << 20, 'x') + "\n");
+    EXPECT_EQ(script.code, 2);
+    for (const RunResult* r : {&scene, &script}) {
+        EXPECT_NE(r->err.find(" characters)"), std::string::npos) << r->err.substr(0, 300);
+        std::istringstream lines(r->err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 200u) << line.substr(0, 300);
+        }
+    }
+}
+
+// Standard output to a reader that has gone: the stats line is a write error with a message and
+// exit code 1, not a silent death by SIGPIPE.
+TEST(E2eProgramEnd, StatsToAClosedPipeIsAWriteError) {
+    Sandbox box;
+    WriteFile(box.Path("run.txt"), "key esc\nframe\nstats\n");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);  // nobody will ever read
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int err = open(box.Path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        if (chdir(box.Dir().c_str()) != 0) _exit(100);
+        setenv("VUMO_SCRIPT", "run.txt", 1);
+        execl(VUMO_BINARY, VUMO_BINARY, static_cast<char*>(nullptr));
+        _exit(101);
+    }
+    close(out[1]);
+    const int code = test::WaitFor(pid, std::chrono::seconds(60));
+    if (code == -1) test::Stop(pid);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(ReadFile(box.Path("err.txt"))
+                  .find("Error: Cannot write the stats line to standard output: Broken pipe"),
+              std::string::npos)
+        << ReadFile(box.Path("err.txt"));
 }
 
 // Runs a script in a fresh sandbox and returns the shots it names, in order.

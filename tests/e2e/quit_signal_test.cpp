@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT (a kill, Ctrl+C in the terminal, the session ending) end the program as
-// Escape does, with exit code 0, in the intro and in the game, headless and in a real window.
+// SIGTERM, SIGINT and SIGHUP (a kill, Ctrl+C in the terminal, the terminal or the session
+// closing) end the program as Escape does, with exit code 0, in the intro and in the game, headless
+// and in a real window.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -88,10 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"HeadlessIntroInt", Phase::kIntro, SIGINT, false},
                       QuitCase{"HeadlessGameTerm", Phase::kGame, SIGTERM, false},
                       QuitCase{"HeadlessGameInt", Phase::kGame, SIGINT, false},
+                      QuitCase{"HeadlessGameHup", Phase::kGame, SIGHUP, false},
                       QuitCase{"WindowIntroTerm", Phase::kIntro, SIGTERM, true},
                       QuitCase{"WindowIntroInt", Phase::kIntro, SIGINT, true},
                       QuitCase{"WindowGameTerm", Phase::kGame, SIGTERM, true},
-                      QuitCase{"WindowGameInt", Phase::kGame, SIGINT, true}),
+                      QuitCase{"WindowGameInt", Phase::kGame, SIGINT, true},
+                      QuitCase{"WindowGameHup", Phase::kGame, SIGHUP, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "game/framework/png_writer.h"
@@ -83,6 +90,47 @@ TEST(PngWriter, UnwritablePathNamesTheFile) {
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/shot.png"), std::string::npos);
     }
+}
+
+// Writes the picture with files limited to 1000 bytes; prints the error and exits with 0 when
+// the writer refuses, 1 when it did not notice.
+[[noreturn]] void WriteUnderFileSizeLimit(const std::string& path,
+                                          const std::vector<uint16_t>& pixels) {
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    try {
+        WritePng565(path, pixels.data(), 800, 600);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        std::exit(0);
+    }
+    std::exit(1);
+}
+
+// A disk that fills up midway (here a file-size limit of 1000 bytes, which fails a write the way
+// a full disk does): the shot is refused with the system's reason, and the file of that name
+// keeps what it held, never a torn PNG.
+TEST(PngWriter, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vumo_png_full_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+    std::ofstream(path) << "the earlier shot";
+    std::vector<uint16_t> noise(800 * 600);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+
+    EXPECT_EXIT(WriteUnderFileSizeLimit(path, noise), ::testing::ExitedWithCode(0),
+                "Cannot write \".*shot.png\": File too large");
+
+    std::ifstream kept(path);
+    std::stringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), "the earlier shot");
+    // Nothing but the old shot is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/x_session.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -97,11 +98,20 @@ std::string XSession::Log() const {
 }
 
 void XSession::Launch(const fs::path& program, const fs::path& workDir,
-                      const std::vector<std::string>& env) {
+                      const std::vector<std::string>& env, const std::vector<std::string>& args) {
     std::vector<std::string> all = env;
     all.push_back("DISPLAY=" + display_);
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     const fs::path log = dir_ / "program.log";
-    program_ = Spawn({program.string()}, workDir, log, log, all);
+    program_ = Spawn(argv, workDir, log, log, all);
+}
+
+void XSession::KillServer() {
+    if (server_ <= 0) return;
+    kill(server_, SIGKILL);
+    WaitFor(server_, 5s);
+    server_ = -1;
 }
 
 std::string XSession::ProgramLog() const {

@@ -47,14 +47,18 @@ class XSession {
     const std::string& Display() const { return display_; }
     std::string Log() const;
 
-    // Starts program in workDir on this screen (with env as for RunOptions); its output goes to
-    // program.log in dir, which ProgramLog() reads.
+    // Starts program with args in workDir on this screen (with env as for RunOptions); its
+    // output goes to program.log in dir, which ProgramLog() reads.
     void Launch(const std::filesystem::path& program, const std::filesystem::path& workDir,
-                const std::vector<std::string>& env = {});
+                const std::vector<std::string>& env = {},
+                const std::vector<std::string>& args = {});
     pid_t Program() const { return program_; }
     std::string ProgramLog() const;
     // The program's exit code within timeout (1000 + signal), -1 while it runs.
     int WaitForExit(std::chrono::milliseconds timeout);
+
+    // Kills the X server at once, as when the desktop session ends under the program.
+    void KillServer();
 
     Shot Screen() const;
     // Polls the screen until test holds for it; false after timeout. Every look is also shown
