@@ -302,8 +302,8 @@ class SdlPlatform final : public Platform {
         // read it after the box is gone, and so that it is not lost where no box can be shown.
         std::cerr << "Error: " << message << std::endl;
         if (QuitSignalled()) return;  // the run is ending: nobody is left to close a box
-        // SDL shows the box in a child process and waits for it, through signals; a quit
-        // signal therefore ends the child, and SDL's wait with it.
+        // SDL shows the box from a child process and waits for it, taking up the wait again
+        // after every signal; so a quit signal ends the child, which ends SDL's wait.
         const std::jthread watch([](std::stop_token stop) {
             while (!stop.stop_requested()) {
                 if (QuitSignalled()) {
