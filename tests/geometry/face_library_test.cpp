@@ -152,7 +152,7 @@ TEST(ParseFaceLibrary, MalformedLinesFailWithTheFieldAndTheirLine) {
         {good + "t,1\r\n1,2,3,4,5,6,7,8,9\r\n", "'' is not a valid integer value", 4},
         {good + "t,1\r\n0,0,0,0,0,0,0,0,0,1,5,5\r\n", "'' is not a valid integer value", 4},
         {good + "t,2\r\n0,0,0,0,0,0,0,0,0,1\r\n", "'' is not a valid integer value", 5},
-        {"a,1\n0,0,0,0,0,0,0,0,0,1\n", "'1\n0,0,0,0,0,0,0,0,0,1\n' is not a valid integer value",
+        {"a,1\n0,0,0,0,0,0,0,0,0,1\n", "'1\\n0,0,0,0,0,0,0,0,0,1\\n' is not a valid integer value",
          1},
     };
     for (const Case& c : cases) {
