@@ -6,6 +6,7 @@
 #include "error_box.h"
 #include "errors.h"
 #include "numeric.h"
+#include "puzzle.h"
 #include "text_fields.h"
 
 namespace vumo {
@@ -115,6 +116,7 @@ bool SceneReader::Load() {
     scene_.pieceTriangleCount = 0;
     ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
     ReadSolution();
+    PrepareSolution(scene_);
 
     scene_.gridFaceList.assign(static_cast<size_t>(scene_.groundTriangleCount), nullptr);
     scene_.pieceFaceList.assign(static_cast<size_t>(scene_.pieceTriangleCount), nullptr);

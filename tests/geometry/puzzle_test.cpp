@@ -202,6 +202,29 @@ TEST_F(PuzzleTest, AllBoardTurnsAreTheTwentyFourTurnsOfACube) {
     }
 }
 
+TEST_F(PuzzleTest, TheLoadMarksEntriesWhoseCellCountIsNotTheirPiecesAndTheyNeverFit) {
+    // A (one cube) gets its own cell and another one, B (two cubes) its own cells, and a third
+    // entry has no piece at all.
+    Load(kTwoPieces +
+         "loesung,3\r\nA,2\r\n2,2,2\r\n1,1,1\r\nB,2\r\n1,2,2\r\n-1,2,3\r\nC,1\r\n"
+         "1,1,1\r\n");
+    ASSERT_TRUE(scene.solution);
+    const std::vector<PieceSolution>& entries = scene.solution->pieces;
+    ASSERT_EQ(entries.size(), 3u);
+    for (const PieceSolution& entry : entries) EXPECT_TRUE(entry.prepared) << entry.name;
+    EXPECT_FALSE(entries[0].matchesPiece);
+    EXPECT_TRUE(entries[0].sortedCentres.empty());
+    EXPECT_TRUE(entries[1].matchesPiece);
+    EXPECT_EQ(entries[1].sortedCentres.size(), 2u);
+    EXPECT_FALSE(entries[2].matchesPiece);
+
+    const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+    EXPECT_FALSE(PieceFits(scene, *pieces[0], IdentityTurn(), {}));
+    // A mismatched entry stays out even when the cells it holds are the piece's own.
+    scene.solution->pieces[0].cells.pop_back();
+    EXPECT_FALSE(PieceFits(scene, *pieces[0], IdentityTurn(), {}));
+}
+
 TEST_F(PuzzleTest, APieceFitsWhenTheBoardsTurnAndOffsetCarryItOntoItsCells) {
     // N = 4, h = 2. In the board's own frame piece L belongs on (1,2,2), (2,2,2), (2,3,2): an
     // L in the x-y plane. It is loaded as that L tipped by "7" ((x, y, z) -> (x, z, -y)) and
