@@ -176,7 +176,7 @@ bool SwitchScene(Game& game, const std::string& path) {
     try {
         if (!LoadScene(fresh, *game.library, path)) return false;  // the box is shown
     } catch (const std::exception& e) {
-        ErrorBox(e.what());
+        ErrorBox(LocatedMessage(e));
         return false;
     }
     // The set pieces point into the old scene: they go with it.

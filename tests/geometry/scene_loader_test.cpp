@@ -243,6 +243,37 @@ TEST_F(SceneLoaderTest, FatalErrorsCarryTheirMessageAndLine) {
     EXPECT_THROW(Load(head + CubeLine(2, 2, 2, "nope")), ListIndexError);
 }
 
+TEST_F(SceneLoaderTest, TheBoxLeadsWithTheFileAndLineUnlessTheMessageNamesTheFile) {
+    const std::string head = "spielraumgroesse,4\r\ngrundsteine,1\r\nStone A,1\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"spielraumgroesse,x\r\n", "test.vum, line 1: 'x' is not a valid integer value"},
+        {head + CubeLine(2, 2, 2, "nope") + "\r\n",
+         "test.vum, line 4: List index out of bounds (-1)"},
+        {head + CubeLine(5, 2, 2, "sq") + "\r\n",
+         "Error reading scenefile (test.vum): ground stone 'Stone A' has a cube at (5, 2, 2), "
+         "outside the grid's indices 0 to 4"},
+        {"spielraumgroesse,512\r\n",
+         "Out of memory: scenefile (test.vum) asks for grid size 512, 135005697 cells; the "
+         "largest grid size is 127"},
+    };
+    for (const auto& [text, shown] : cases) {
+        try {
+            Load(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(LocatedMessage(e), shown);
+        }
+    }
+    VumoError lineOnly("bad");
+    lineOnly.Locate("", 3);
+    EXPECT_EQ(LocatedMessage(lineOnly), "line 3: bad");
+    VumoError fileOnly("bad");
+    fileOnly.Locate("x.vum", 0);
+    EXPECT_EQ(LocatedMessage(fileOnly), "x.vum: bad");
+    EXPECT_EQ(LocatedMessage(VumoError("nowhere")), "nowhere");
+    EXPECT_EQ(LocatedMessage(std::runtime_error("plain")), "plain");
+}
+
 // The limits that keep any file, and the library it uses, from driving the game to gigabytes:
 // each is refused with its message and line, also when a check reads on past bad lines; one
 // below each still loads.
