@@ -105,7 +105,7 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << e.what() << std::endl;
         code = kScriptErrorExitCode;
     } catch (const std::exception& e) {
-        ErrorBox(e.what());
+        ErrorBox(LocatedMessage(e));
         code = kExitFailure;
     }
     GM_shutdown();

@@ -52,7 +52,7 @@ struct BenchGame {
     vumo::FaceLibrary library;
     std::unique_ptr<vumo::Game> game = std::make_unique<vumo::Game>();
 
-    BenchGame() {
+    explicit BenchGame(const std::string& scene = BenchScene()) {
         const fs::path dir =
             fs::temp_directory_path() / ("vumo_bench_game_" + std::to_string(getpid()));
         fs::create_directories(dir);
@@ -60,7 +60,7 @@ struct BenchGame {
         std::ofstream(dir / "sterne.dat", std::ios::binary) << std::string(600 * 600 * 2, '\x21');
         std::ofstream(dir / "steuerung.dat", std::ios::binary)
             << std::string(200 * 600 * 2, '\x42');
-        std::ofstream(dir / "bench.vum", std::ios::binary) << BenchScene();
+        std::ofstream(dir / "bench.vum", std::ios::binary) << scene;
         vumo::ParseFaceLibrary(library,
                                "sq,2\r\n-50,-50,0,50,-50,0,50,50,0,1\r\n"
                                "-50,-50,0,50,50,0,-50,50,0,2\r\n");
@@ -110,6 +110,25 @@ void GameFrameRedraw(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One logic tick of a settled board whose piece has a solution entry of range(0) cells: a tick
+// must not cost the entry's size, whatever it is (an entry of the wrong size never fits).
+void GameTickLargeSolutionEntry(benchmark::State& state) {
+    const auto cells = static_cast<size_t>(state.range(0));
+    std::string text = BenchScene() + "loesung,1\r\nstueck," + std::to_string(cells) + "\r\n";
+    for (size_t n = 0; n < cells; ++n) text += "2,3,3\r\n";
+    BenchGame bench(text);
+    vumo::Game& game = *bench.game;
+    for (auto _ : state) {
+        vumo::GameLogic(game);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(GameTickLargeSolutionEntry)
+    ->Name("GameTick/LargeSolutionEntry")
+    ->Arg(3)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameFrameIdle)->Name("GameFrame/Idle")->Unit(benchmark::kMicrosecond);
 BENCHMARK(GameFrameRedraw)->Name("GameFrame/Redraw")->Unit(benchmark::kMicrosecond);
 

@@ -63,6 +63,7 @@ void StartScene(Game& game, const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(name, ec)) throw ProgramExit{1};
     game.scenePath = name;
+    game.lastFit.reset();
     if (LoadScene(game.scene, *game.library, name)) {
         game.scene.currentPiece = game.scene.pieces;
         SelectPiece(game.scene, game.trig);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,18 @@ struct Game {
     BoardTurn boardTurn = IdentityTurn();  // the turns baked into the board so far
     std::deque<SetPiece> setPieces;        // in the order they were set
     bool fits = false;                     // the current piece fits (see UpdateFit)
-    bool solvedShown = false;              // "Solved!" until the board next moves or turns
-    TextMask solvedText;                   // rendered once, when first shown
+    // The fit UpdateFit judged last and what it judged: it judges again only when the piece, the
+    // turn or the offset changes, so that a fit costs its piece's cubes once per settled move,
+    // never once per tick. Cleared with the scene.
+    struct FitJudgement {
+        const TStein* piece = nullptr;
+        BoardTurn turn = IdentityTurn();
+        TVektor offset;
+        bool fits = false;
+    };
+    std::optional<FitJudgement> lastFit;
+    bool solvedShown = false;  // "Solved!" until the board next moves or turns
+    TextMask solvedText;       // rendered once, when first shown
 };
 
 // Runs the game until Escape. args are the command-line arguments after the program name; the

@@ -118,10 +118,23 @@ std::string NeighbourFile(const std::vector<std::string>& names, const std::stri
     return names[static_cast<size_t>(index)];
 }
 
+namespace {
+
+bool JudgeFit(Game& game, const TStein& piece) {
+    const TVektor offset = SettledOffset(game.state);
+    const std::optional<Game::FitJudgement>& last = game.lastFit;
+    if (last && last->piece == &piece && last->turn == game.boardTurn && last->offset == offset)
+        return last->fits;
+    const bool fits = PieceFits(game.scene, piece, game.boardTurn, offset);
+    game.lastFit = Game::FitJudgement{&piece, game.boardTurn, offset, fits};
+    return fits;
+}
+
+}  // namespace
+
 void UpdateFit(Game& game) {
     const TStein* piece = game.scene.currentPiece;
-    const bool fits = piece != nullptr && !Animating(game.state) &&
-                      PieceFits(game.scene, *piece, game.boardTurn, SettledOffset(game.state));
+    const bool fits = piece != nullptr && !Animating(game.state) && JudgeFit(game, *piece);
     if (fits == game.fits) return;
     game.fits = fits;
     game.state.view.pieceOpaque = fits;
@@ -163,12 +176,13 @@ bool SwitchScene(Game& game, const std::string& path) {
     try {
         if (!LoadScene(fresh, *game.library, path)) return false;  // the box is shown
     } catch (const std::exception& e) {
-        ErrorBox(e.what());
+        ErrorBox(LocatedMessage(e));
         return false;
     }
     // The set pieces point into the old scene: they go with it.
     std::swap(game.scene, fresh);
     game.setPieces.clear();
+    game.lastFit.reset();
     game.scenePath = path;
     game.browsePath = path;
     game.boardTurn = IdentityTurn();

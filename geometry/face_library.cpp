@@ -61,6 +61,20 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
            });
 }
 
+// a before b in the order of byName, the letter case ignored.
+bool NameBefore(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return FoldCase(x) < FoldCase(y); });
+}
+
+void IndexByName(FaceLibrary& library) {
+    library.byName.resize(library.templates.size());
+    for (size_t n = 0; n < library.byName.size(); ++n) library.byName[n] = static_cast<uint32_t>(n);
+    std::stable_sort(library.byName.begin(), library.byName.end(), [&](uint32_t a, uint32_t b) {
+        return NameBefore(library.templates[a].name, library.templates[b].name);
+    });
+}
+
 }  // namespace
 
 int32_t PercentToUnits(int32_t percent) {
@@ -74,6 +88,11 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
         while (!reader.AtEnd()) {
             std::string line = reader.ReadLine();
             if (!line.empty() && line[0] == '/') continue;  // comment before a block
+            if (library.templates.size() >= kMaxFaceTemplates) {
+                throw OutOfMemoryError("Out of memory: the face library holds more than " +
+                                       std::to_string(kMaxFaceTemplates) +
+                                       " templates, the most it may have");
+            }
             FaceTemplate entry;
             entry.line = reader.LineNumber();
             NextField(line, entry.name);
@@ -86,6 +105,7 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
             }
             library.templates.push_back(std::move(entry));
         }
+        IndexByName(library);
     } catch (VumoError& e) {
         e.Locate({}, reader.LineNumber());
         throw;
@@ -108,16 +128,32 @@ bool LoadFaceLibrary(FaceLibrary& library, const std::string& path, std::string*
     return true;
 }
 
-TDreieck* FindFace(const FaceLibrary& library, const std::string& name) {
-    for (const FaceTemplate& entry : library.templates) {
-        if (SameNameIgnoringCase(entry.name, name)) return entry.triangles;
+const FaceTemplate* FindTemplate(const FaceLibrary& library, const std::string& name) {
+    if (library.byName.size() != library.templates.size()) {
+        // A library put together by hand, without its index.
+        for (const FaceTemplate& entry : library.templates) {
+            if (SameNameIgnoringCase(entry.name, name)) return &entry;
+        }
+        return nullptr;
     }
+    const auto at = std::lower_bound(library.byName.begin(), library.byName.end(), name,
+                                     [&](uint32_t index, const std::string& key) {
+                                         return NameBefore(library.templates[index].name, key);
+                                     });
+    if (at == library.byName.end() || !SameNameIgnoringCase(library.templates[*at].name, name))
+        return nullptr;
+    return &library.templates[*at];
+}
+
+TDreieck* FindFace(const FaceLibrary& library, const std::string& name) {
+    if (const FaceTemplate* entry = FindTemplate(library, name)) return entry->triangles;
     throw ListIndexError("List index out of bounds (-1)");
 }
 
 void FreeFaceLibrary(FaceLibrary& library) {
     library.templates.clear();
     library.store.clear();
+    library.byName.clear();
 }
 
 }  // namespace vumo

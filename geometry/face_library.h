@@ -19,9 +19,16 @@ struct FaceTemplate {
 struct FaceLibrary {
     std::vector<FaceTemplate> templates;  // file order
     std::deque<TDreieck> store;           // owns every template triangle
+    // The templates' indices sorted by name, letter case ignored, file order among equal names:
+    // every cube side looks its template up, and a library may hold millions of them.
+    std::vector<uint32_t> byName;
 };
 
 inline constexpr const char* kFaceLibraryFile = "seiten.dat";
+
+// The most templates a library holds: far above any real one (the sample has 10), and each
+// costs its record and its place in the index even without a triangle.
+inline constexpr size_t kMaxFaceTemplates = 65536;
 
 // Reads the library from path. False only when the file cannot be opened or read (with the
 // reason in reason when given: missing, no regular file, too large); a malformed file throws
@@ -30,8 +37,12 @@ bool LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibrar
                      std::string* reason = nullptr);
 
 // Parses library text (the file's whole content), replacing what the library held. Errors carry
-// the line they arose on (VumoError::Line).
+// the line they arose on (VumoError::Line); more than kMaxFaceTemplates templates throw
+// OutOfMemoryError.
 void ParseFaceLibrary(FaceLibrary& library, std::string text);
+
+// The first template whose name equals name, ignoring letter case; none when there is none.
+const FaceTemplate* FindTemplate(const FaceLibrary& library, const std::string& name);
 
 // The triangle list of the first template whose name equals name, ignoring letter case.
 // Throws ListIndexError "List index out of bounds (-1)" when there is none.

@@ -98,6 +98,12 @@ struct PieceSolution {
     std::string name;
     int32_t line = 0;
     std::vector<GridCell> cells;
+    // Worked out once when the scene loads (PrepareSolution), because the game judges the fit
+    // after every settled move: whether the entry has as many cells as its piece has cubes (an
+    // entry that has not never fits), and the centres of its cells, sorted.
+    bool prepared = false;
+    bool matchesPiece = false;
+    std::vector<std::array<int64_t, 3>> sortedCentres{};
 };
 
 // The optional solution block after the last piece block. The i-th entry belongs to the i-th

@@ -115,17 +115,38 @@ const PieceSolution* SolutionOf(const Scene& scene, const TStein& piece) {
     return &scene.solution->pieces[static_cast<size_t>(index)];
 }
 
+void PrepareSolution(Scene& scene) {
+    if (!scene.solution) return;
+    const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+    std::vector<PieceSolution>& entries = scene.solution->pieces;
+    for (size_t n = 0; n < entries.size(); ++n) {
+        PieceSolution& entry = entries[n];
+        size_t cubes = 0;
+        if (n < pieces.size()) {
+            for (const TWuerfel* cube = pieces[n]->cubes; cube; cube = cube->next) ++cubes;
+        }
+        entry.prepared = true;
+        entry.matchesPiece = n < pieces.size() && cubes == entry.cells.size();
+        entry.sortedCentres.clear();
+        if (entry.matchesPiece) entry.sortedCentres = SortedCentres(scene.gridSize, entry.cells);
+    }
+}
+
 bool PieceFits(const Scene& scene, const TStein& piece, const BoardTurn& turn,
                const TVektor& offset) {
     const PieceSolution* solution = SolutionOf(scene, piece);
-    if (!solution) return false;
+    if (!solution || (solution->prepared && !solution->matchesPiece)) return false;
     std::vector<Point> carried;
     for (const TWuerfel* cube = piece.cubes; cube; cube = cube->next) {
+        // An entry made by hand, not prepared, may still be far larger than the piece.
+        if (carried.size() == solution->cells.size()) return false;
         const Point c = Centre(scene.gridSize, cube->cell);
         carried.push_back(ApplyInverse(turn, {c[0] - offset.x, c[1] - offset.y, c[2] - offset.z}));
     }
+    if (carried.size() != solution->cells.size()) return false;
     std::sort(carried.begin(), carried.end());
-    return carried == SortedCentres(scene.gridSize, solution->cells);
+    return solution->prepared ? carried == solution->sortedCentres
+                              : carried == SortedCentres(scene.gridSize, solution->cells);
 }
 
 std::vector<BoardPose> FittingPoses(int32_t gridSize, const std::vector<GridCell>& cells,

@@ -41,9 +41,15 @@ std::vector<GridCell> PieceCells(const TStein& piece);
 // The solution entry of the piece (none without a block or without an entry for it).
 const PieceSolution* SolutionOf(const Scene& scene, const TStein& piece);
 
+// Marks each solution entry of the scene (see PieceSolution): whether its cell count matches
+// its piece's cubes, and the sorted centres of a matching one. The loader calls it.
+void PrepareSolution(Scene& scene);
+
 // True when the piece's cells, carried into the board's own frame by the board's turn and
 // offset (the settled offset, model units, multiples of 35), are exactly its solution cells.
-// False without a solution block or without a block entry for the piece.
+// False without a solution block or without a block entry for the piece, and at once for an
+// entry whose cell count is not the piece's cube count. Costs O(piece cubes) with a prepared
+// entry, whatever the size of the entry.
 bool PieceFits(const Scene& scene, const TStein& piece, const BoardTurn& turn,
                const TVektor& offset);
 

@@ -6,6 +6,7 @@
 #include "error_box.h"
 #include "errors.h"
 #include "numeric.h"
+#include "puzzle.h"
 #include "text_fields.h"
 
 namespace vumo {
@@ -42,6 +43,18 @@ TVektor MapDirection(const TVektor& t, int32_t mapX, int32_t mapY, int32_t mapZ)
     return {Pick(t, mapX), Pick(t, mapY), Pick(t, mapZ)};
 }
 
+// Adds problem to list unless the trace keeps keepAtMost of its kind already; then only counts
+// it.
+void Keep(SceneLoadTrace& trace, std::vector<LoadProblem>& list, LoadProblem problem) {
+    size_t& kept = trace.kept[problem.kind];
+    if (kept < trace.keepAtMost) {
+        ++kept;
+        list.push_back(std::move(problem));
+    } else {
+        ++trace.leftOut[problem.kind];
+    }
+}
+
 class SceneReader {
   public:
     SceneReader(Scene& scene, const FaceLibrary& library, const std::string& name, std::string text,
@@ -55,6 +68,8 @@ class SceneReader {
     bool KeywordError(const char* keyword);
     void CreateGrid(uint16_t n);
     void ReadSolution();
+    void NoteSolution(int32_t line, const std::string& message, const char* kind);
+    void NoteTextAfterSolution();
     void ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total);
     TWuerfel* ReadCube(std::string line, const std::string& stoneName, bool ground,
                        int32_t& stoneTriangles);
@@ -64,12 +79,14 @@ class SceneReader {
     const std::string& name_;
     TextReader reader_;
     SceneLoadTrace* trace_;
+    int32_t skipped_ = 0;  // cube lines skipped so far
 };
 
 bool SceneReader::KeywordError(const char* keyword) {
     const std::string message =
         "Error reading scenefile (" + name_ + "): " + std::string(keyword) + " expected";
-    if (trace_) trace_->errors.push_back({name_, reader_.LineNumber(), message});
+    if (trace_)
+        Keep(*trace_, trace_->errors, {name_, reader_.LineNumber(), message, kUnreadableLineKind});
     ErrorBox(message);
     return false;
 }
@@ -115,6 +132,7 @@ bool SceneReader::Load() {
     scene_.pieceTriangleCount = 0;
     ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
     ReadSolution();
+    PrepareSolution(scene_);
 
     scene_.gridFaceList.assign(static_cast<size_t>(scene_.groundTriangleCount), nullptr);
     scene_.pieceFaceList.assign(static_cast<size_t>(scene_.pieceTriangleCount), nullptr);
@@ -138,6 +156,11 @@ void SceneReader::ReadSolution() {
     };
     try {
         const int32_t pieceCount = StrToInt(line);
+        // Each entry costs its record even without a cell; no scene has more pieces than this.
+        if (pieceCount > kMaxSceneStones) {
+            throw VumoError(std::to_string(pieceCount) + " pieces, more than the " +
+                            std::to_string(kMaxSceneStones) + " stones a scene may have");
+        }
         for (int32_t n = 0; n < pieceCount; ++n) {
             std::string header = nextLine("a piece's header line");
             PieceSolution& piece = solution.pieces.emplace_back();
@@ -149,26 +172,72 @@ void SceneReader::ReadSolution() {
                 GridCell cell;
                 cell.i = NextInt(cellLine);
                 cell.j = NextInt(cellLine);
+                // The game reads the third field up to its comma and passes over the rest.
+                const size_t comma = cellLine.find(',');
+                if (comma != std::string::npos) {
+                    if (comma + 1 == cellLine.size()) {
+                        NoteSolution(reader_.LineNumber(),
+                                     "solution block: the cell line ends in a comma",
+                                     kCellLineCommaKind);
+                    } else {
+                        NoteSolution(reader_.LineNumber(),
+                                     "solution block: the cell line has more than three fields; "
+                                     "the game reads the first three",
+                                     kCellLineFieldsKind);
+                    }
+                }
                 cell.k = NextInt(cellLine);
                 piece.cells.push_back(cell);
             }
         }
     } catch (const VumoError& e) {
-        if (trace_) {
-            trace_->solutionProblems.push_back(
-                {name_, reader_.LineNumber(),
-                 "solution block: " + std::string(e.what()) + "; the game ignores the block"});
-        }
+        NoteSolution(reader_.LineNumber(),
+                     "solution block: " + std::string(e.what()) + "; the game ignores the block",
+                     kUnreadableBlockKind);
         return;
     }
     scene_.solution = std::move(solution);
+    NoteTextAfterSolution();
+}
+
+void SceneReader::NoteSolution(int32_t line, const std::string& message, const char* kind) {
+    if (trace_) Keep(*trace_, trace_->solutionProblems, {name_, line, message, kind});
+}
+
+// The game reads nothing after the block; an author who wrote more meant something by it.
+void SceneReader::NoteTextAfterSolution() {
+    if (!trace_) return;
+    while (!reader_.AtEnd()) {
+        std::string line = reader_.ReadLine();
+        if (line.empty()) continue;
+        std::string field;
+        NextField(line, field);
+        NoteSolution(reader_.LineNumber(),
+                     field == "loesung"
+                         ? "a second solution block: the game reads only the first"
+                         : "text after the solution block, which the game does not read",
+                     kTextAfterBlockKind);
+        return;
+    }
 }
 
 void SceneReader::ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total) {
     for (int32_t n = 0; n < count; ++n) {
         std::string line = reader_.ReadLine();
+        const int32_t headerLine = reader_.LineNumber();
         std::string stoneName;
         NextField(line, stoneName);
+        if (stoneName.size() > kMaxStoneNameLength) {
+            throw VumoError("Error reading scenefile (" + name_ + "): a stone's name has " +
+                            std::to_string(stoneName.size()) + " characters, more than the " +
+                            std::to_string(kMaxStoneNameLength) + " a name may have: '" +
+                            Excerpt(stoneName) + "'");
+        }
+        if (scene_.stoneStore.size() >= static_cast<size_t>(kMaxSceneStones)) {
+            throw OutOfMemoryError("Out of memory: scenefile (" + name_ + ") has more than " +
+                                   std::to_string(kMaxSceneStones) +
+                                   " stones, the most a scene may have");
+        }
         const int32_t cubeCount = StrToInt(line);
         TWuerfel* cubes = nullptr;
         int32_t stoneTriangles = 0;
@@ -180,11 +249,18 @@ void SceneReader::ReadStones(int32_t count, bool ground, TStein*& head, int32_t&
             TWuerfel* cube = nullptr;
             try {
                 cube = ReadCube(std::move(cubeLine), stoneName, ground, stoneTriangles);
+            } catch (const OutOfMemoryError&) {
+                throw;  // a scene past a limit is read no further
             } catch (VumoError& e) {
                 // A text that ends inside a block cannot be read on from; stop there.
                 if (!trace_ || !trace_->keepGoing || !lineExists) throw;
+                if (++skipped_ > kMaxSkippedLines) {
+                    throw VumoError(
+                        "more than " + std::to_string(kMaxSkippedLines) +
+                        " lines the game cannot read; the check stops here: " + e.what());
+                }
                 e.Locate(name_, reader_.LineNumber());
-                trace_->errors.push_back({e.File(), e.Line(), e.what()});
+                Keep(*trace_, trace_->errors, {e.File(), e.Line(), e.what(), kUnreadableLineKind});
                 total = totalBefore;
                 stoneTriangles = stoneBefore;
                 continue;
@@ -200,6 +276,7 @@ void SceneReader::ReadStones(int32_t count, bool ground, TStein*& head, int32_t&
         stone.next = head;
         if (head) head->prev = &stone;
         head = &stone;
+        if (trace_) trace_->stones.push_back({headerLine, ground, &stone});
     }
 }
 
@@ -222,21 +299,34 @@ TWuerfel* SceneReader::ReadCube(std::string line, const std::string& stoneName, 
     const int32_t cy = (static_cast<int32_t>(j) - h) * kCubeEdge;
     const int32_t cz = (h - static_cast<int32_t>(k)) * kCubeEdge;
 
-    // Build the sides before the cube joins the scene, so that a failing line leaves no cube.
+    if (scene_.cubeStore.size() >= static_cast<size_t>(kMaxSceneCubes)) {
+        throw OutOfMemoryError("Out of memory: scenefile (" + name_ + ") has more than " +
+                               std::to_string(kMaxSceneCubes) +
+                               " cubes, the most a scene may have");
+    }
+
+    // Build the sides before the cube joins the scene, so that a failing line leaves no cube;
+    // every template is looked up before the first side is placed, so that it leaves no
+    // triangle either.
     TWuerfel built;
     built.name = stoneName;
     built.cell = {i, j, k};
-    for (const SidePlacement& side : kSidesInLineOrder) {
-        TWSeite& face = built.Face(side.slot);
+    uint32_t colours[6][2];
+    for (size_t s = 0; s < 6; ++s) {
+        TWSeite& face = built.Face(kSidesInLineOrder[s].slot);
         NextField(line, face.name);
+        FindFace(library_, face.name);
         std::string colour;
         NextField(line, colour);
-        const uint32_t colour1 = HexValue(colour);
+        colours[s][0] = HexValue(colour);
         NextField(line, colour);
-        const uint32_t colour2 = HexValue(colour);
+        colours[s][1] = HexValue(colour);
+    }
+    for (size_t s = 0; s < 6; ++s) {
+        const SidePlacement& side = kSidesInLineOrder[s];
         PlaceFace(scene_, library_, cx + side.dx * kSideDistance, cy + side.dy * kSideDistance,
-                  cz + side.dz * kSideDistance, side.mapX, side.mapY, side.mapZ, face, colour1,
-                  colour2, ground, stoneTriangles);
+                  cz + side.dz * kSideDistance, side.mapX, side.mapY, side.mapZ,
+                  built.Face(side.slot), colours[s][0], colours[s][1], ground, stoneTriangles);
     }
 
     TWuerfel& cube = scene_.cubeStore.emplace_back(std::move(built));
@@ -256,6 +346,12 @@ void PlaceFace(Scene& scene, const FaceLibrary& library, int32_t x, int32_t y, i
     SplitColor(colour1, red1, green1, blue1);
     SplitColor(colour2, red2, green2, blue2);
     for (const TDreieck* t = templateHead; t; t = t->next) {
+        if (scene.groundTriangleCount + scene.pieceTriangleCount >= kMaxSceneTriangles) {
+            throw OutOfMemoryError("Out of memory: the scene asks for more than " +
+                                   std::to_string(kMaxSceneTriangles) +
+                                   " triangles (each cube side takes its template's triangles), "
+                                   "the most a scene may have");
+        }
         TDreieck& s = scene.triangleStore.emplace_back();
         ++(ground ? scene.groundTriangleCount : scene.pieceTriangleCount);
         ++stoneTriangleCount;

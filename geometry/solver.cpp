@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "text_fields.h"
+
 namespace vumo {
 
 namespace {
@@ -90,8 +92,31 @@ std::string TurnKeysBetween(const BoardTurn& from, const BoardTurn& to) {
     return TurnPaths()[TurnIndex(from)][TurnIndex(to)];
 }
 
+std::optional<std::string> SolveRefusal(const Scene& scene) {
+    size_t pieces = 0;
+    for (const TStein* s = scene.pieces; s; s = s->next) {
+        if (++pieces > kMaxSolvedPieces) {
+            return "more than " + std::to_string(kMaxSolvedPieces) +
+                   " pieces, far more than a puzzle has";
+        }
+    }
+    for (const TStein* s = scene.pieces; s; s = s->next) {
+        if (!s->cubes) return "piece '" + Excerpt(s->name) + "' has no cube";
+        for (const TWuerfel* cube = s->cubes; cube; cube = cube->next) {
+            const GridCell& c = cube->cell;
+            const int32_t n = scene.gridSize;
+            if (c.i < 0 || c.j < 0 || c.k < 0 || c.i > n || c.j > n || c.k > n) {
+                return "piece '" + Excerpt(s->name) + "' has a cube at (" + std::to_string(c.i) +
+                       ", " + std::to_string(c.j) + ", " + std::to_string(c.k) +
+                       "), outside the grid's indices 0 to " + std::to_string(n);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SolvePuzzle(const Scene& scene) {
-    if (!scene.solution) return std::nullopt;
+    if (!scene.solution || SolveRefusal(scene)) return std::nullopt;
     // "n" order: the pieces list as the game walks it, the last piece of the file first.
     std::vector<const TStein*> order;
     for (const TStein* s = scene.pieces; s; s = s->next) order.push_back(s);

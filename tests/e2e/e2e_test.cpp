@@ -166,7 +166,7 @@ const EndCase kEndCases[] = {
      "bad.vum",
      "",
      1,
-     {"Error: ", "'x' is not a valid integer value"}},
+     {"Error: bad.vum, line 1: 'x' is not a valid integer value"}},
     {"SceneEndingInsideABlock",
      [](Sandbox& b) {
          WriteFile(b.Path("bad.vum"), "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,2\r\n");
@@ -175,7 +175,7 @@ const EndCase kEndCases[] = {
      "bad.vum",
      "",
      1,
-     {"is not a valid integer value"}},
+     {"bad.vum, line 4: '' is not a valid integer value"}},
     {"SceneUnknownTemplateEndsTheProgram",
      [](Sandbox& b) {
          WriteFile(b.Path("bad.vum"),
@@ -185,7 +185,7 @@ const EndCase kEndCases[] = {
      "bad.vum",
      "",
      1,
-     {"Error: ", "List index out of bounds (-1)"}},
+     {"Error: bad.vum, line 4: List index out of bounds (-1)"}},
     {"SceneThatCannotBeReadEndsTheProgram",
      [](Sandbox& b) { fs::create_directory(b.Path("dir.vum")); },
      "frame\n",

@@ -202,7 +202,8 @@ TEST(E2ePuzzle, PageKeysWalkTheFolderAndABrokenFileKeepsThePuzzle) {
                                         "scene=p1.vum fits=0 set=0 pieces=2 solved=0"}));
     // Each failed load showed its box.
     EXPECT_EQ(r.err,
-              "Error: 'x' is not a valid integer value\nError: 'x' is not a valid integer value\n");
+              "Error: p2.vum, line 1: 'x' is not a valid integer value\n"
+              "Error: p2.vum, line 1: 'x' is not a valid integer value\n");
     EXPECT_EQ(ReadShot(box.Path("kept.png")), ReadShot(box.Path("before.png")));
     EXPECT_EQ(ReadShot(box.Path("again.png")), ReadShot(box.Path("p1.png")));
     EXPECT_EQ(ReadShot(box.Path("p1.png")), ExpectedShot(box, "p1.vum", Untouched));

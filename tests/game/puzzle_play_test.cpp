@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "game/framework/framework.h"
+#include "game/game.h"
 #include "game/sounds.h"
+#include "geometry/scene_loader.h"
 #include "three_pieces.h"
 
 namespace vumo {
@@ -80,6 +83,34 @@ double Crossings(const std::vector<int16_t>& s) {
     int n = 0;
     for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
     return n * static_cast<double>(kSoundRate) / static_cast<double>(s.size());
+}
+
+// A settled pose is judged once: the fit holds for the same piece, turn and offset whatever
+// happens to the entry meanwhile, and is judged again when the board settles elsewhere.
+TEST(UpdateFit, JudgesEachSettledPoseOnce) {
+    auto game = std::make_unique<Game>();
+    FaceLibrary library;
+    ParseFaceLibrary(library, "sq,0\r\n");
+    std::string cube = "1,1,1";
+    for (int side = 0; side < 6; ++side) cube += ",sq,FF0000,00FF00";
+    ASSERT_TRUE(LoadSceneText(game->scene, library, "t.vum",
+                              "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine,1\r\nP,1\r\n" +
+                                  cube + "\r\nloesung,1\r\nP,1\r\n1,1,1\r\n"));
+    game->scene.currentPiece = game->scene.pieces;
+    UpdateFit(*game);
+    EXPECT_TRUE(game->fits);
+
+    // The entry now lies one cube further along x: the settled pose keeps its judgement.
+    game->scene.solution->pieces[0].sortedCentres[0][0] += kCubeEdge;
+    UpdateFit(*game);
+    EXPECT_TRUE(game->fits);
+    // A new offset is judged against the entry as it is now.
+    game->state.view.pieceOffset[0] = -kCubeEdge;
+    UpdateFit(*game);
+    EXPECT_TRUE(game->fits);
+    game->state.view.pieceOffset[0] = 0;
+    UpdateFit(*game);
+    EXPECT_FALSE(game->fits);
 }
 
 TEST(Sounds, ShortAudibleClickFreeAndTheRefusalIsLow) {

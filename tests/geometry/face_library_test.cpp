@@ -126,6 +126,44 @@ TEST(ParseFaceLibrary, KeepsFileOrderCommentsEmptyTemplatesAndReversedTriangleLi
     }
 }
 
+// The lookup goes through the sorted index: names that sort around each other by case folding
+// (the signs between Z and a) still find the first of their name in file order.
+TEST(FindTemplate, FindsTheFirstOfEachNameWhateverItsCase) {
+    const std::vector<std::string> names = {"b", "_", "B", "a[", "A_", "`", "Z", "z", "[", "a"};
+    std::string text;
+    for (const std::string& name : names) text += name + ",0\r\n";
+    const FaceLibrary lib = Parse(text);
+    ASSERT_EQ(lib.templates.size(), names.size());
+    const std::pair<const char*, int> cases[] = {
+        {"b", 1}, {"B", 1}, {"_", 2}, {"A[", 4}, {"a_", 5},
+        {"`", 6}, {"z", 7}, {"Z", 7}, {"[", 9},  {"A", 10},
+    };
+    for (const auto& [name, line] : cases) {
+        const FaceTemplate* entry = FindTemplate(lib, name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->line, line) << name;
+    }
+    for (const char* missing : {"c", "", "]", "bb", "a[["}) {
+        EXPECT_EQ(FindTemplate(lib, missing), nullptr) << missing;
+    }
+}
+
+TEST(ParseFaceLibrary, HoldsAtMostTheLargestNumberOfTemplates) {
+    std::string text;
+    for (size_t n = 0; n < kMaxFaceTemplates; ++n) text += "t,0\r\n";
+    EXPECT_EQ(Parse(text).templates.size(), kMaxFaceTemplates);
+    FaceLibrary lib;
+    try {
+        ParseFaceLibrary(lib, text + "t,0\r\n");
+        ADD_FAILURE() << "one template more was read";
+    } catch (const OutOfMemoryError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Out of memory: the face library holds more than 65536 templates, the most it "
+                     "may have");
+        EXPECT_EQ(e.Line(), 65537);
+    }
+}
+
 TEST(ParseFaceLibrary, LoadsWithOrWithoutFinalLineEndAndStopsAtCtrlZ) {
     const std::string block = "t,1\r\n0,0,0,0,0,0,0,0,0,1";
     for (const std::string& text : {block, block + "\r\n", block + "\r\n\x1Ajunk"}) {

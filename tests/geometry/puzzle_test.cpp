@@ -65,24 +65,31 @@ TEST_F(PuzzleTest, TheBlockAfterThePiecesIsReadOrIgnoredWithItsLine) {
         const char* what;
         std::string tail;
         std::optional<SceneSolution> solution;
-        int problemLine;  // 0: no problem recorded
+        int problemLine;  // 0: no problem recorded; with a block read, what the game passed over
     };
     const SceneSolution good{11, {{"A", 12, {{2, 2, 2}}}, {"B", 14, {{1, 2, 2}, {3, -1, 70000}}}}};
     const Case cases[] = {
         {"no block", "", std::nullopt, 0},
         {"other text is not read, as ever", "whatever,1\r\n1,1,1\r\n", std::nullopt, 0},
         {"an empty line", "\r\nloesung,0\r\n", std::nullopt, 0},
-        {"a block", "loesung,2\r\nA,1\r\n2,2,2\r\nB,2\r\n1,2,2\r\n3,-1,70000,ignored\r\n", good, 0},
+        {"a block", "loesung,2\r\nA,1\r\n2,2,2\r\nB,2\r\n1,2,2\r\n3,-1,70000,ignored\r\n", good,
+         16},
+        {"a cell line ending in a comma", "loesung,1\r\nA,1\r\n2,2,2,\r\n",
+         SceneSolution{11, {{"A", 12, {{2, 2, 2}}}}}, 13},
+        {"a second block", "loesung,0\r\nloesung,0\r\n", SceneSolution{11, {}}, 12},
+        {"text after the block", "loesung,0\r\n\r\nnotes\r\n", SceneSolution{11, {}}, 13},
+        {"blank lines after the block", "loesung,0\r\n\r\n\r\n", SceneSolution{11, {}}, 0},
         {"an empty block", "loesung,0\r\n", SceneSolution{11, {}}, 0},
         {"a negative count", "loesung,-3\r\n", SceneSolution{11, {}}, 0},
         {"a bad count", "loesung,two\r\n", std::nullopt, 11},
+        {"more entries than a scene has stones", "loesung,65537\r\n", std::nullopt, 11},
         {"a bad cell", "loesung,1\r\nA,1\r\n2,x,2\r\n", std::nullopt, 13},
         {"a cell line too short", "loesung,1\r\nA,1\r\n2,2\r\n", std::nullopt, 13},
         {"a bad cell count", "loesung,1\r\nA,one\r\n2,2,2\r\n", std::nullopt, 12},
         {"the text ends in the cells", "loesung,1\r\nA,2\r\n2,2,2\r\n", std::nullopt, 13},
         {"the text ends before a piece", "loesung,3\r\nA,1\r\n2,2,2\r\n", std::nullopt, 13},
-        {"huge counts end with the text", "loesung,2147483647\r\nA,2147483647\r\n1,1,1\r\n",
-         std::nullopt, 13},
+        {"huge counts end with the text", "loesung,2\r\nA,2147483647\r\n1,1,1\r\n", std::nullopt,
+         13},
         {"a Ctrl-Z ends the text",
          "loesung,1\r\nA,1\r\n\x1a"
          "2,2,2\r\n",
@@ -107,8 +114,9 @@ TEST_F(PuzzleTest, TheBlockAfterThePiecesIsReadOrIgnoredWithItsLine) {
             ASSERT_EQ(trace.solutionProblems.size(), 1u);
             EXPECT_EQ(trace.solutionProblems[0].line, c.problemLine)
                 << trace.solutionProblems[0].message;
-            EXPECT_NE(trace.solutionProblems[0].message.find("the game ignores the block"),
-                      std::string::npos);
+            EXPECT_EQ(trace.solutionProblems[0].message.find("the game ignores the block") ==
+                          std::string::npos,
+                      c.solution.has_value());
         }
         // The block never changes what the rest of the file loads.
         EXPECT_TRUE(trace.errors.empty());
@@ -200,6 +208,29 @@ TEST_F(PuzzleTest, AllBoardTurnsAreTheTwentyFourTurnsOfACube) {
                         t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
         EXPECT_EQ(det, 1);
     }
+}
+
+TEST_F(PuzzleTest, TheLoadMarksEntriesWhoseCellCountIsNotTheirPiecesAndTheyNeverFit) {
+    // A (one cube) gets its own cell and another one, B (two cubes) its own cells, and a third
+    // entry has no piece at all.
+    Load(kTwoPieces +
+         "loesung,3\r\nA,2\r\n2,2,2\r\n1,1,1\r\nB,2\r\n1,2,2\r\n-1,2,3\r\nC,1\r\n"
+         "1,1,1\r\n");
+    ASSERT_TRUE(scene.solution);
+    const std::vector<PieceSolution>& entries = scene.solution->pieces;
+    ASSERT_EQ(entries.size(), 3u);
+    for (const PieceSolution& entry : entries) EXPECT_TRUE(entry.prepared) << entry.name;
+    EXPECT_FALSE(entries[0].matchesPiece);
+    EXPECT_TRUE(entries[0].sortedCentres.empty());
+    EXPECT_TRUE(entries[1].matchesPiece);
+    EXPECT_EQ(entries[1].sortedCentres.size(), 2u);
+    EXPECT_FALSE(entries[2].matchesPiece);
+
+    const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+    EXPECT_FALSE(PieceFits(scene, *pieces[0], IdentityTurn(), {}));
+    // A mismatched entry stays out even when the cells it holds are the piece's own.
+    scene.solution->pieces[0].cells.pop_back();
+    EXPECT_FALSE(PieceFits(scene, *pieces[0], IdentityTurn(), {}));
 }
 
 TEST_F(PuzzleTest, APieceFitsWhenTheBoardsTurnAndOffsetCarryItOntoItsCells) {

@@ -221,11 +221,11 @@ TEST_F(SceneLoaderTest, FatalErrorsCarryTheirMessageAndLine) {
          4},
         {"spielraumgroesse,512\r\n",
          "Out of memory: scenefile (test.vum) asks for grid size 512, 135005697 cells; the "
-         "largest grid size is 511",
+         "largest grid size is 127",
          1},
         {"spielraumgroesse,-1\r\n",
          "Out of memory: scenefile (test.vum) asks for grid size 65535, 281474976710656 cells; "
-         "the largest grid size is 511",
+         "the largest grid size is 127",
          1},
     };
     for (const Case& c : cases) {
@@ -241,6 +241,136 @@ TEST_F(SceneLoaderTest, FatalErrorsCarryTheirMessageAndLine) {
     }
     EXPECT_THROW(Load("spielraumgroesse,512\r\n"), OutOfMemoryError);
     EXPECT_THROW(Load(head + CubeLine(2, 2, 2, "nope")), ListIndexError);
+}
+
+TEST_F(SceneLoaderTest, TheBoxLeadsWithTheFileAndLineUnlessTheMessageNamesTheFile) {
+    const std::string head = "spielraumgroesse,4\r\ngrundsteine,1\r\nStone A,1\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"spielraumgroesse,x\r\n", "test.vum, line 1: 'x' is not a valid integer value"},
+        {head + CubeLine(2, 2, 2, "nope") + "\r\n",
+         "test.vum, line 4: List index out of bounds (-1)"},
+        {head + CubeLine(5, 2, 2, "sq") + "\r\n",
+         "Error reading scenefile (test.vum): ground stone 'Stone A' has a cube at (5, 2, 2), "
+         "outside the grid's indices 0 to 4"},
+        {"spielraumgroesse,512\r\n",
+         "Out of memory: scenefile (test.vum) asks for grid size 512, 135005697 cells; the "
+         "largest grid size is 127"},
+    };
+    for (const auto& [text, shown] : cases) {
+        try {
+            Load(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(LocatedMessage(e), shown);
+        }
+    }
+    VumoError lineOnly("bad");
+    lineOnly.Locate("", 3);
+    EXPECT_EQ(LocatedMessage(lineOnly), "line 3: bad");
+    VumoError fileOnly("bad");
+    fileOnly.Locate("x.vum", 0);
+    EXPECT_EQ(LocatedMessage(fileOnly), "x.vum: bad");
+    EXPECT_EQ(LocatedMessage(VumoError("nowhere")), "nowhere");
+    EXPECT_EQ(LocatedMessage(std::runtime_error("plain")), "plain");
+}
+
+// The limits that keep any file, and the library it uses, from driving the game to gigabytes:
+// each is refused with its message and line, also when a check reads on past bad lines; one
+// below each still loads.
+TEST_F(SceneLoaderTest, ScenesPastALimitAreRefused) {
+    // A template of so many triangles that one cube's six sides pass the scene's limit.
+    TDreieck* huge = nullptr;
+    for (int32_t n = 0; n < kMaxSceneTriangles / 6 + 1; ++n) {
+        TDreieck& t = library.store.emplace_back();
+        t.slot = 1;
+        t.next = huge;
+        huge = &t;
+    }
+    library.templates.push_back({"huge", huge, 99});
+    library.byName.clear();  // looked up by the plain walk of a library put together by hand
+
+    const auto pieces = [](int32_t count, const std::string& name, int32_t cubes) {
+        std::string text =
+            "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine," + std::to_string(count) + "\r\n";
+        for (int32_t p = 0; p < count; ++p) {
+            text += name + "," + std::to_string(cubes) + "\r\n";
+            for (int32_t c = 0; c < cubes; ++c) text += CubeLine(2, 2, 2, "dot") + "\r\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* refusal;  // null: loads
+        int line;
+    };
+    const Case cases[] = {
+        {"the largest grid", "spielraumgroesse,127\r\ngrundsteine,0\r\nspielsteine,0\r\n", nullptr,
+         0},
+        {"a grid one larger", "spielraumgroesse,128\r\n", "the largest grid size is 127", 1},
+        {"the most cubes", pieces(1, "P", kMaxSceneCubes), nullptr, 0},
+        {"one cube more", pieces(1, "P", kMaxSceneCubes + 1),
+         "has more than 65536 cubes, the most a scene may have", kMaxSceneCubes + 5},
+        {"the most stones", pieces(kMaxSceneStones, "P", 0), nullptr, 0},
+        {"one stone more", pieces(kMaxSceneStones + 1, "P", 0),
+         "has more than 65536 stones, the most a scene may have", kMaxSceneStones + 4},
+        {"the longest name", pieces(1, std::string(kMaxStoneNameLength, 'n'), 1), nullptr, 0},
+        {"a name one longer", pieces(1, std::string(kMaxStoneNameLength + 1, 'n'), 1),
+         "a stone's name has 256 characters, more than the 255 a name may have", 4},
+        {"too many triangles",
+         "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine,1\r\nP,1\r\n" +
+             CubeLine(2, 2, 2, "huge") + "\r\n",
+         "asks for more than 2097152 triangles", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool keepGoing : {false, true}) {
+            SceneLoadTrace trace;
+            trace.keepGoing = keepGoing;
+            if (!c.refusal) {
+                EXPECT_TRUE(Load(c.text, &trace));
+                continue;
+            }
+            try {
+                Load(c.text, &trace);
+                ADD_FAILURE() << "loaded";
+            } catch (const VumoError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+                EXPECT_EQ(e.Line(), c.line);
+            }
+        }
+    }
+}
+
+// A check keeps a few problems of a kind and counts the rest, and reads on past a bounded number
+// of bad lines only.
+TEST_F(SceneLoaderTest, ATraceKeepsAFewProblemsOfAKindAndSkipsABoundedNumberOfLines) {
+    const auto badLines = [](int32_t count) {
+        std::string text =
+            "spielraumgroesse,4\r\ngrundsteine,1\r\nG," + std::to_string(count) + "\r\n";
+        for (int32_t n = 0; n < count; ++n) text += "x\r\n";
+        return text + "spielsteine,0\r\n";
+    };
+    SceneLoadTrace trace;
+    trace.keepGoing = true;
+    trace.keepAtMost = 20;
+    ASSERT_TRUE(Load(badLines(kMaxSkippedLines), &trace));
+    ASSERT_EQ(trace.errors.size(), 20u);
+    EXPECT_EQ(trace.errors.back().line, 23);
+    EXPECT_EQ(trace.errors.back().kind, kUnreadableLineKind);
+    EXPECT_EQ(trace.leftOut[kUnreadableLineKind], static_cast<size_t>(kMaxSkippedLines - 20));
+
+    trace = SceneLoadTrace{};
+    trace.keepGoing = true;
+    try {
+        Load(badLines(kMaxSkippedLines + 1), &trace);
+        ADD_FAILURE() << "read on past every bad line";
+    } catch (const VumoError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "more than 100000 lines the game cannot read; the check stops here: 'x' is not a "
+                  "valid integer value");
+        EXPECT_EQ(e.Line(), kMaxSkippedLines + 4);
+    }
 }
 
 TEST_F(SceneLoaderTest, PieceCubesMayLieOutsideTheGrid) {

@@ -127,6 +127,53 @@ TEST_F(SolverTest, WithoutABlockOrAPlaceThatFitsThereIsNoSolution) {
     }
 }
 
+// What is no puzzle is refused before any search, with the reason, even when its block is
+// valid: too many pieces, a piece without a cube, a piece far outside the grid.
+TEST_F(SolverTest, ScenesThatAreNoPuzzleAreRefusedWithTheirReason) {
+    // One-cube pieces, each already in its place: count of them solve with one Space each.
+    const auto inPlace = [](size_t count) {
+        std::vector<PieceText> pieces;
+        for (size_t n = 0; n < count; ++n) {
+            pieces.push_back(
+                {"P" + std::to_string(n),
+                 {{1 + static_cast<int32_t>(n % 9), 2 + static_cast<int32_t>(n / 9 % 9),
+                   2 + static_cast<int32_t>(n / 81)}}});
+        }
+        return pieces;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PieceText> pieces;
+        const char* refusal;  // null: solved
+    };
+    const Case cases[] = {
+        {"as many pieces as the solver takes", inPlace(kMaxSolvedPieces), nullptr},
+        {"one piece more", inPlace(kMaxSolvedPieces + 1), "more than 100 pieces"},
+        {"a piece without a cube", {{"A", {{2, 2, 2}}}, {"Leer", {}}}, "piece 'Leer' has no cube"},
+        {"a piece far outside the grid",
+         {{"A", {{2, 2, 2}}}, {"Fern", {{30000, 2, 2}}}},
+         "piece 'Fern' has a cube at (30000, 2, 2), outside the grid's indices 0 to 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        ASSERT_TRUE(
+            LoadSceneText(scene, library, "test.vum", SceneText(12, c.pieces, Block(c.pieces))));
+        const std::optional<std::string> refusal = SolveRefusal(scene);
+        const std::optional<std::string> keys = SolvePuzzle(scene);
+        if (c.refusal) {
+            ASSERT_TRUE(refusal);
+            EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
+            EXPECT_FALSE(keys);
+        } else {
+            EXPECT_FALSE(refusal) << *refusal;
+            ASSERT_TRUE(keys);
+            EXPECT_EQ(std::count(keys->begin(), keys->end(), ' '),
+                      static_cast<std::ptrdiff_t>(c.pieces.size()));
+        }
+    }
+}
+
 // Every turn the keys reach from pose in exactly length keys.
 std::vector<BoardTurn> ReachedIn(const BoardTurn& from, size_t length) {
     std::vector<BoardTurn> reached{from};

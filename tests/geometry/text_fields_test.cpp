@@ -66,8 +66,9 @@ TEST(StrToInt, RejectsEverythingElseQuotingTheWholeField) {
             StrToInt(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const ConvertError& e) {
+            // The field as an excerpt quotes it: the tab written as \t.
             EXPECT_EQ(std::string(e.what()),
-                      "'" + std::string(text) + "' is not a valid integer value");
+                      "'" + Excerpt(text) + "' is not a valid integer value");
         }
     }
 }

@@ -37,6 +37,18 @@ function(problem_summary json out)
     set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# Each "N text" of ARGN: problem N of json says text.
+function(expect_messages json what)
+    foreach(pair ${ARGN})
+        string(REGEX MATCH "^([0-9]+) (.*)$" _ "${pair}")
+        string(JSON message GET "${json}" problems ${CMAKE_MATCH_1} message)
+        string(FIND "${message}" "${CMAKE_MATCH_2}" at)
+        if(at LESS 0)
+            fail("${what} problem ${CMAKE_MATCH_1}: '${message}' does not say '${CMAKE_MATCH_2}'")
+        endif()
+    endforeach()
+endfunction()
+
 # A good scene: exit 0 and the loader's counts.
 run_check(rc lines good.vum)
 expect_eq("${rc}" 0 "good.vum exit status")
@@ -130,15 +142,8 @@ list(GET lines 0 faults)
 problem_summary("${faults}" summary)
 expect_eq("${summary}" "12:warning;13:warning;14:warning;15:warning;16:warning;19:warning"
           "faults.vum problems (count, name, outside, shape, ground, shared cell)")
-foreach(pair "0 the file has 2" "1 named 'A'" "2 outside the inner cells" "3 not the piece's shape"
-        "4 ground stone 'Base'" "5 also a cell of 'B' on line 17")
-    string(REGEX MATCH "^([0-9]) (.*)$" _ "${pair}")
-    string(JSON message GET "${faults}" problems ${CMAKE_MATCH_1} message)
-    string(FIND "${message}" "${CMAKE_MATCH_2}" at)
-    if(at LESS 0)
-        fail("faults.vum problem ${CMAKE_MATCH_1}: '${message}' does not say '${CMAKE_MATCH_2}'")
-    endif()
-endforeach()
+expect_messages("${faults}" faults.vum "0 the file has 2" "1 named 'A'" "2 outside the inner cells"
+                "3 not the piece's shape" "4 ground stone 'Base'" "5 also a cell of 'B' on line 17")
 list(GET lines 1 unreadable)
 problem_summary("${unreadable}" summary)
 expect_eq("${summary}" "14:warning" "unreadable.vum problems")
@@ -150,6 +155,45 @@ string(JSON solution ERROR_VARIABLE absent GET "${solved}" solution)
 if(NOT absent)
     fail("a solution reported without --solve: ${solved}")
 endif()
+
+# What the game passes over in a block it reads, each a warning on its line: a cell line with a
+# fourth field, one ending in a comma, a second block.
+run_check(rc lines passover.vum)
+expect_eq("${rc}" 1 "passover.vum exit status")
+list(GET lines 0 passover)
+problem_summary("${passover}" summary)
+expect_eq("${summary}" "14:warning;16:warning;18:warning" "passover.vum problems")
+expect_messages("${passover}" passover.vum "0 more than three fields" "1 ends in a comma"
+                "2 a second solution block")
+
+# Of one kind of problem 20 are listed and one more counts the rest: 25 cells outside the inner
+# cells give 20 of them and "... and 5 more like this", after the entry's count.
+run_check(rc lines outside.vum)
+list(GET lines 0 outside)
+string(JSON count LENGTH "${outside}" problems)
+expect_eq("${count}" 22 "outside.vum problems listed")
+string(JSON line GET "${outside}" problems 21 line)
+expect_eq("${line}" 28 "outside.vum summary line")
+string(JSON message GET "${outside}" problems 21 message)
+expect_eq("${message}" "... and 5 more like this, not listed: solution cells outside the inner cells"
+          "outside.vum summary")
+
+# A piece without a cube and a piece far outside the grid are warned of on their lines, and
+# --solve and --script refuse the scene as no puzzle, saying why, though its block is valid.
+run_check(rc lines --solve nopuzzle.vum)
+expect_eq("${rc}" 1 "nopuzzle.vum exit status")
+list(GET lines 0 nopuzzle)
+problem_summary("${nopuzzle}" summary)
+expect_eq("${summary}" "0:warning;6:warning;8:warning" "nopuzzle.vum problems")
+string(JSON type TYPE "${nopuzzle}" solution)
+expect_eq("${type}" NULL "nopuzzle.vum solution")
+string(JSON message GET "${nopuzzle}" problems 0 message)
+expect_eq("${message}"
+          "no solution worked out: piece 'Fern' has a cube at (30000, 2, 2), outside the grid's indices 0 to 4"
+          "nopuzzle.vum refusal")
+run_check(rc lines --script nopuzzle.vum)
+expect_eq("${rc}" 1 "--script nopuzzle.vum exit status")
+expect_eq("${lines}" "" "--script nopuzzle.vum output")
 
 # --solve: the keys for a valid block (Space a blank), null for a faulty block and for a scene
 # without one, which is no fault.

@@ -92,13 +92,13 @@ const BadInput kRows[] = {
 
     // The scene: each of these ends the program with its message (exit code 1).
     {"SceneBadGroundStoneCount", SceneText(SceneWith("grundsteine,1", "grundsteine,eins")), 1,
-     "'eins' is not a valid integer value"},
+     "scene001.vum, line 2: 'eins' is not a valid integer value"},
     {"SceneBadPieceCount", SceneText(SceneWith("spielsteine,2", "spielsteine,2x")), 1,
-     "'2x' is not a valid integer value"},
+     "scene001.vum, line 7: '2x' is not a valid integer value"},
     {"SceneBadCubeCount", SceneText(SceneWith("boden,3", "boden,$")), 1,
-     "'$' is not a valid integer value"},
+     "scene001.vum, line 3: '$' is not a valid integer value"},
     {"SceneBadIndex", SceneText(SceneWith("2,1,1,", "2,1,-,")), 1,
-     "'-' is not a valid integer value"},
+     "scene001.vum, line 5: '-' is not a valid integer value"},
     {"SceneGroundCubeOutsideGrid", SceneText(SceneWith("2,1,1,", "5,1,1,")), 1,
      "ground stone 'boden' has a cube at (5, 1, 1)"},
     {"SceneGroundCubeNegative", SceneText(SceneWith("1,1,2,", "1,-1,2,")), 1,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "geometry/errors.h"
 #include "geometry/puzzle.h"
@@ -24,15 +26,60 @@ CheckProblem Warning(const std::string& file, int32_t line, const std::string& m
     return {file, line, "warning", message};
 }
 
-void CheckLineEnds(const std::string& file, const std::string& text,
-                   std::vector<CheckProblem>& problems) {
-    const int line = FirstBareLineFeedLine(text);
-    if (line != 0) {
-        problems.push_back(Warning(file, line,
-                                   "line ends with LF only: the game ends lines at CR (CR LF), "
-                                   "so it reads the LF as part of the line"));
-    }
+CheckProblem LineEndWarning(const std::string& file, int line) {
+    return Warning(file, line,
+                   "line ends with LF only: the game ends lines at CR (CR LF), so it reads the LF "
+                   "as part of the line");
 }
+
+// The problems of one scene, at most kMaxProblemsPerKind of each kind; of the rest, only their
+// number and where the first lies.
+class ProblemList {
+  public:
+    void Add(const std::string& kind, CheckProblem problem) {
+        Kind& k = kinds_[kind];
+        if (k.listed < kMaxProblemsPerKind) {
+            ++k.listed;
+            k.at = problem;
+            problems_.push_back(std::move(problem));
+        } else if (k.leftOut++ == 0) {
+            k.at = std::move(problem);
+        }
+    }
+
+    // count more problems of kind that the loader only counted: they follow the ones listed.
+    void AddUncounted(const std::string& kind, size_t count) {
+        if (count > 0) kinds_[kind].leftOut += count;
+    }
+
+    bool AnyError() const {
+        return std::any_of(problems_.begin(), problems_.end(),
+                           [](const CheckProblem& p) { return p.severity == "error"; });
+    }
+    bool Empty() const { return problems_.empty(); }
+
+    // The problems listed, and for each kind with more one problem that counts them, on the line
+    // of the first one left out.
+    std::vector<CheckProblem> Take() {
+        for (auto& [kind, k] : kinds_) {
+            if (k.leftOut == 0) continue;
+            problems_.push_back(
+                {k.at.file, k.at.line, k.at.severity,
+                 "... and " + std::to_string(k.leftOut) + " more like this, not listed: " + kind});
+        }
+        kinds_.clear();
+        return std::move(problems_);
+    }
+
+  private:
+    struct Kind {
+        size_t listed = 0;
+        size_t leftOut = 0;
+        CheckProblem at;  // the first left out, or else the last listed
+    };
+    std::map<std::string, Kind> kinds_;
+    std::vector<CheckProblem> problems_;
+};
 
 std::string Indices(const CubeRecord& cube) {
     return "(" + std::to_string(cube.i) + ", " + std::to_string(cube.j) + ", " +
@@ -41,51 +88,60 @@ std::string Indices(const CubeRecord& cube) {
 
 // The limits scene files must respect but the loader does not test.
 void LintCubes(const FaceLibraryCheck& faces, const std::string& path, uint16_t n,
-               const SceneLoadTrace& trace, std::vector<CheckProblem>& problems) {
+               const SceneLoadTrace& trace, ProblemList& problems) {
     std::map<std::tuple<uint16_t, uint16_t, uint16_t>, const CubeRecord*> cells;
-    std::vector<const TDreieck*> reportedTemplates;
+    std::set<const FaceTemplate*> oddTemplatesSeen;
+    for (const StoneRecord& stone : trace.stones) {
+        if (!stone.ground && !stone.stone->cubes) {
+            problems.Add("pieces without a cube",
+                         Warning(path, stone.line,
+                                 "piece '" + Excerpt(stone.stone->name) +
+                                     "' has no cube: there is nothing to set"));
+        }
+    }
     for (const CubeRecord& cube : trace.cubes) {
         if (cube.ground) {
             const std::string where =
-                "ground stone '" + cube.cube->name + "': cube at " + Indices(cube);
+                "ground stone '" + Excerpt(cube.cube->name) + "': cube at " + Indices(cube);
             if (cube.i == 0 || cube.j == 0 || cube.k == 0 || cube.i == n || cube.j == n ||
                 cube.k == n) {
-                problems.push_back(
+                problems.Add(
+                    "ground cubes on the grid's border",
                     Warning(path, cube.line,
                             where + " lies on the grid's border (index 0 or " + std::to_string(n) +
                                 "): it is never drawn and only hides the faces of its neighbours"));
             }
             auto [it, fresh] = cells.try_emplace({cube.i, cube.j, cube.k}, &cube);
             if (!fresh) {
-                problems.push_back(Warning(path, cube.line,
-                                           where + " takes the cell of the cube of ground stone '" +
-                                               it->second->cube->name + "' on line " +
-                                               std::to_string(it->second->line) +
-                                               ", which is then never drawn"));
+                problems.Add(
+                    "ground cubes sharing a cell",
+                    Warning(path, cube.line,
+                            where + " takes the cell of the cube of ground stone '" +
+                                Excerpt(it->second->cube->name) + "' on line " +
+                                std::to_string(it->second->line) + ", which is then never drawn"));
                 it->second = &cube;
             }
+        } else if (cube.i > n || cube.j > n || cube.k > n) {
+            problems.Add(
+                "piece cubes outside the grid",
+                Warning(path, cube.line,
+                        "piece '" + Excerpt(cube.cube->name) + "': cube at " + Indices(cube) +
+                            " lies outside the grid's indices 0 to " + std::to_string(n)));
         }
         for (const TWSeite& face : cube.cube->faces) {
-            const TDreieck* head = FindFace(faces.library, face.name);
-            const TDreieck* odd = head;
+            const FaceTemplate* entry = FindTemplate(faces.library, face.name);
+            if (!entry || oddTemplatesSeen.count(entry) != 0) continue;
+            const TDreieck* odd = entry->triangles;
             while (odd && (odd->slot == 1 || odd->slot == 2)) odd = odd->next;
-            if (!odd || std::find(reportedTemplates.begin(), reportedTemplates.end(), head) !=
-                            reportedTemplates.end()) {
-                continue;
-            }
-            reportedTemplates.push_back(head);
-            int32_t templateLine = 0;
-            for (const FaceTemplate& entry : faces.library.templates) {
-                if (entry.triangles == head) {
-                    templateLine = entry.line;
-                    break;
-                }
-            }
-            problems.push_back(Warning(
-                path, cube.line,
-                "template '" + face.name + "' (line " + std::to_string(templateLine) + " of " +
-                    faces.path + ") has a triangle of colour slot " + std::to_string(odd->slot) +
-                    ": only slots 1 and 2 take a colour of the side"));
+            if (!odd) continue;
+            oddTemplatesSeen.insert(entry);
+            problems.Add(
+                "templates of colour slots other than 1 and 2",
+                Warning(path, cube.line,
+                        "template '" + Excerpt(face.name) + "' (line " +
+                            std::to_string(entry->line) + " of " + faces.path +
+                            ") has a triangle of colour slot " + std::to_string(odd->slot) +
+                            ": only slots 1 and 2 take a colour of the side"));
         }
     }
 }
@@ -98,71 +154,82 @@ std::string CellText(const GridCell& c) {
 // The faults of the solution block, each on its line: the block's count against the pieces, each
 // entry's name, cells outside the inner cells or on ground, cells that two entries share, and
 // cells that are not the piece's shape in a turn of the board and a shift.
-std::vector<CheckProblem> CheckSolution(const Scene& scene, const SceneLoadTrace& trace,
-                                        const std::string& path) {
-    std::vector<CheckProblem> problems;
+void CheckSolution(const Scene& scene, const SceneLoadTrace& trace, const std::string& path,
+                   ProblemList& problems) {
     for (const LoadProblem& p : trace.solutionProblems) {
-        problems.push_back(Warning(p.file, p.line, p.message));
+        problems.Add(p.kind, Warning(p.file, p.line, p.message));
     }
-    if (!scene.solution) return problems;
+    for (const auto& [kind, count] : trace.leftOut) problems.AddUncounted(kind, count);
+    if (!scene.solution) return;
     const SceneSolution& solution = *scene.solution;
     const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
     if (solution.pieces.size() != pieces.size()) {
-        problems.push_back(Warning(path, solution.line,
-                                   "the solution block has " +
-                                       std::to_string(solution.pieces.size()) +
-                                       " pieces, the file has " + std::to_string(pieces.size())));
+        problems.Add("solution blocks of the wrong count",
+                     Warning(path, solution.line,
+                             "the solution block has " + std::to_string(solution.pieces.size()) +
+                                 " pieces, the file has " + std::to_string(pieces.size())));
     }
     const int32_t n = scene.gridSize;
+    // The entry and line that claimed each grid cell first (entry -1: none). Indexed like the
+    // grid, so that a block of millions of cells costs no more than the grid does.
     struct Claim {
-        const PieceSolution* entry;
-        int32_t line;
+        int32_t entry = -1;
+        int32_t line = 0;
     };
-    std::map<std::tuple<int32_t, int32_t, int32_t>, Claim> claimed;
+    std::vector<Claim> claimed(scene.grid.cells.size());
     for (size_t e = 0; e < solution.pieces.size(); ++e) {
         const PieceSolution& entry = solution.pieces[e];
-        const std::string who = "solution of '" + entry.name + "'";
+        const std::string who = "solution of '" + Excerpt(entry.name) + "'";
         if (e < pieces.size() && entry.name != pieces[e]->name) {
-            problems.push_back(Warning(path, entry.line,
-                                       who + ": piece block " + std::to_string(e + 1) +
-                                           " of the file is named '" + pieces[e]->name + "'"));
+            problems.Add("solution names that differ from their piece's",
+                         Warning(path, entry.line,
+                                 who + ": piece block " + std::to_string(e + 1) +
+                                     " of the file is named '" + Excerpt(pieces[e]->name) + "'"));
         }
         for (size_t c = 0; c < entry.cells.size(); ++c) {
             const GridCell& cell = entry.cells[c];
             const int32_t line = entry.line + 1 + static_cast<int32_t>(c);
-            const std::string where = who + ": cell " + CellText(cell);
+            const auto where = [&] { return who + ": cell " + CellText(cell); };
             if (cell.i < 1 || cell.j < 1 || cell.k < 1 || cell.i >= n || cell.j >= n ||
                 cell.k >= n) {
-                problems.push_back(
-                    Warning(path, line,
-                            where + " lies outside the inner cells 1 to " + std::to_string(n - 1)));
+                problems.Add("solution cells outside the inner cells",
+                             Warning(path, line,
+                                     where() + " lies outside the inner cells 1 to " +
+                                         std::to_string(n - 1)));
                 continue;
             }
             if (const TWuerfel* ground = scene.grid.At(cell.i, cell.j, cell.k)) {
-                problems.push_back(Warning(
-                    path, line, where + " holds a cube of ground stone '" + ground->name + "'"));
+                problems.Add("solution cells on ground",
+                             Warning(path, line,
+                                     where() + " holds a cube of ground stone '" +
+                                         Excerpt(ground->name) + "'"));
             }
-            auto [it, fresh] = claimed.try_emplace({cell.i, cell.j, cell.k}, Claim{&entry, line});
-            if (!fresh) {
-                problems.push_back(Warning(path, line,
-                                           where + " is also a cell of '" + it->second.entry->name +
-                                               "' on line " + std::to_string(it->second.line)));
+            Claim& claim = claimed[TGitter::Index(scene.grid.extent, cell.i, cell.j, cell.k)];
+            if (claim.entry < 0) {
+                claim = {static_cast<int32_t>(e), line};
+            } else {
+                problems.Add("solution cells of two pieces",
+                             Warning(path, line,
+                                     where() + " is also a cell of '" +
+                                         Excerpt(solution.pieces[claim.entry].name) + "' on line " +
+                                         std::to_string(claim.line)));
             }
         }
         if (e >= pieces.size()) continue;
         const std::vector<GridCell> cubes = PieceCells(*pieces[e]);
         if (cubes.size() != entry.cells.size()) {
-            problems.push_back(Warning(path, entry.line,
-                                       who + ": " + std::to_string(entry.cells.size()) +
-                                           " cells for a piece of " + std::to_string(cubes.size()) +
-                                           " cubes"));
+            problems.Add(
+                "solution entries of the wrong size",
+                Warning(path, entry.line,
+                        who + ": " + std::to_string(entry.cells.size()) + " cells for a piece of " +
+                            std::to_string(cubes.size()) + " cubes"));
         } else if (!cubes.empty() && FittingPoses(n, cubes, entry.cells).empty()) {
-            problems.push_back(Warning(path, entry.line,
-                                       who + ": the cells are not the piece's shape in any turn "
-                                             "of the board and shift by whole cubes"));
+            problems.Add("solution entries not of their piece's shape",
+                         Warning(path, entry.line,
+                                 who + ": the cells are not the piece's shape in any turn of the "
+                                       "board and shift by whole cubes"));
         }
     }
-    return problems;
 }
 
 }  // namespace
@@ -178,7 +245,9 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
             Error(path, 0, "cannot open the face library " + path + ": " + reason));
         return;
     }
-    CheckLineEnds(path, text, faces.problems);
+    if (const int line = FirstBareLineFeedLine(text)) {
+        faces.problems.push_back(LineEndWarning(path, line));
+    }
     try {
         ParseFaceLibrary(faces.library, std::move(text));
         faces.loaded = true;
@@ -208,20 +277,28 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
     report.problems = faces.problems;
     if (!faces.loaded) return report;
 
-    std::vector<CheckProblem> problems;
-    CheckLineEnds(path, text, problems);
+    ProblemList problems;
+    if (const int line = FirstBareLineFeedLine(text)) {
+        problems.Add("LF line ends", LineEndWarning(path, line));
+    }
 
     Scene scene;
     SceneLoadTrace trace;
     trace.keepGoing = true;
+    trace.keepAtMost = kMaxProblemsPerKind;
     try {
         LoadSceneText(scene, faces.library, path, std::move(text), &trace);
         report.loaded = true;
     } catch (VumoError& e) {
-        problems.push_back(Error(e.File().empty() ? path : e.File(), e.Line(), e.what()));
+        problems.Add("errors that stop the load",
+                     Error(e.File().empty() ? path : e.File(), e.Line(), e.what()));
     }
-    for (const LoadProblem& p : trace.errors) problems.push_back(Error(p.file, p.line, p.message));
+    for (const LoadProblem& p : trace.errors) {
+        problems.Add(p.kind, Error(p.file, p.line, p.message));
+    }
+    problems.AddUncounted(kUnreadableLineKind, trace.leftOut[kUnreadableLineKind]);
 
+    ProblemList block;
     if (report.loaded) {
         LintCubes(faces, path, scene.gridSize, trace, problems);
         report.gridSize = scene.gridSize;
@@ -238,20 +315,27 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
         SelectPiece(scene, StandardTrigTables());
         report.visibleGroundTriangles = scene.gridFaceCount;
 
-        const std::vector<CheckProblem> blockProblems = CheckSolution(scene, trace, path);
+        trace.leftOut.erase(kUnreadableLineKind);
+        CheckSolution(scene, trace, path, block);
         // Only a scene the game plays as written is solved: no line it would stop at.
-        const bool playable =
-            std::none_of(problems.begin(), problems.end(),
-                         [](const CheckProblem& p) { return p.severity == "error"; });
-        if (solve && playable && scene.solution && blockProblems.empty()) {
-            report.solutionKeys = SolvePuzzle(scene);
+        if (solve && !problems.AnyError() && scene.solution && block.Empty()) {
+            if (const std::optional<std::string> refusal = SolveRefusal(scene)) {
+                problems.Add("scenes the solver refuses",
+                             Warning(path, 0, "no solution worked out: " + *refusal));
+            } else {
+                report.solutionKeys = SolvePuzzle(scene);
+            }
         }
-        problems.insert(problems.end(), blockProblems.begin(), blockProblems.end());
     }
 
-    std::stable_sort(problems.begin(), problems.end(),
+    std::vector<CheckProblem> all = problems.Take();
+    std::vector<CheckProblem> blockProblems = block.Take();
+    all.insert(all.end(), std::make_move_iterator(blockProblems.begin()),
+               std::make_move_iterator(blockProblems.end()));
+    std::stable_sort(all.begin(), all.end(),
                      [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
-    report.problems.insert(report.problems.end(), problems.begin(), problems.end());
+    report.problems.insert(report.problems.end(), std::make_move_iterator(all.begin()),
+                           std::make_move_iterator(all.end()));
     return report;
 }
 

@@ -2,6 +2,7 @@
 // Checks scene files the way the game would load them, and adds the limits the loader itself
 // does not test. Every problem names its file and 1-based line.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,11 @@
 #include "geometry/face_library.h"
 
 namespace vumo {
+
+// At most this many problems of one kind are listed; one more problem then counts the rest
+// ("... and N more like this"). A file of millions of one fault (a 64 MB solution block of bad
+// cells) then gives a report of a few kilobytes, not of gigabytes.
+inline constexpr size_t kMaxProblemsPerKind = 20;
 
 struct CheckProblem {
     std::string file;
