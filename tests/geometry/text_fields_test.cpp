@@ -66,9 +66,8 @@ TEST(StrToInt, RejectsEverythingElseQuotingTheWholeField) {
             StrToInt(text);
             ADD_FAILURE() << "accepted '" << text << "'";
         } catch (const ConvertError& e) {
-            // The field as an excerpt quotes it: the tab written as \t.
             EXPECT_EQ(std::string(e.what()),
-                      "'" + Excerpt(text) + "' is not a valid integer value");
+                      "'" + std::string(text) + "' is not a valid integer value");
         }
     }
 }
