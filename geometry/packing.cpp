@@ -64,13 +64,18 @@ std::string PieceName(size_t index) {
 }
 
 // The link table of Algorithm X. Node 0 is the root of the free cells' column headers (nodes
-// 1..C); the kinds' headers follow (never chosen: a kind is covered once its count runs out),
-// then the rows, each its cells' nodes and last its kind's node. Rows never leave their own
-// range, so a row's nodes are found through rowOf and firstNode rather than sideways links.
+// 1..C); the kinds' headers follow (covered once a kind's count runs out, and chosen like a
+// cell while it has one piece left), then the rows, each its cells' nodes and last its kind's
+// node. Rows never leave their own range, so a row's nodes are found through row and
+// firstNode rather than sideways links. A node's links share one cache line.
+struct Node {
+    int32_t up = 0, down = 0, column = 0, row = -1;
+};
+
 struct Links {
     int32_t cellColumns = 0;
     std::vector<int32_t> left, right;  // the free cells' headers and the root
-    std::vector<int32_t> up, down, column, rowOf;
+    std::vector<Node> node;
     std::vector<int32_t> size;  // per header
     std::vector<int32_t> firstNode;
     std::vector<int32_t> kindLeft;
@@ -81,7 +86,6 @@ Links BuildLinks(const PackingProblem& p) {
     const int32_t cellCount = static_cast<int32_t>(p.cells.size());
     const int32_t headers = 1 + cellCount + static_cast<int32_t>(p.kinds.size());
     const int32_t rows = static_cast<int32_t>(p.rowKind.size());
-    const size_t nodes = static_cast<size_t>(headers) + p.rowCells.size() + p.rowKind.size();
     l.cellColumns = cellCount;
     l.left.resize(static_cast<size_t>(cellCount) + 1);
     l.right.resize(static_cast<size_t>(cellCount) + 1);
@@ -89,35 +93,26 @@ Links BuildLinks(const PackingProblem& p) {
         l.left[static_cast<size_t>(c)] = c == 0 ? cellCount : c - 1;
         l.right[static_cast<size_t>(c)] = c == cellCount ? 0 : c + 1;
     }
-    l.up.resize(nodes);
-    l.down.resize(nodes);
-    l.column.resize(nodes);
-    l.rowOf.assign(nodes, -1);
+    l.node.resize(static_cast<size_t>(headers) + p.rowCells.size() + p.rowKind.size());
     l.size.assign(static_cast<size_t>(headers), 0);
-    for (int32_t h = 0; h < headers; ++h) {
-        l.up[static_cast<size_t>(h)] = l.down[static_cast<size_t>(h)] = l.column[h] = h;
-    }
-    const auto append = [&l](int32_t node, int32_t header, int32_t row) {
-        const auto n = static_cast<size_t>(node);
-        const auto h = static_cast<size_t>(header);
-        l.column[n] = header;
-        l.rowOf[n] = row;
-        l.up[n] = l.up[h];
-        l.down[n] = header;
-        l.down[static_cast<size_t>(l.up[h])] = node;
-        l.up[h] = node;
-        ++l.size[h];
+    for (int32_t h = 0; h < headers; ++h) l.node[static_cast<size_t>(h)] = {h, h, h, -1};
+    const auto append = [&l](int32_t at, int32_t header, int32_t row) {
+        Node& head = l.node[static_cast<size_t>(header)];
+        l.node[static_cast<size_t>(at)] = {head.up, header, header, row};
+        l.node[static_cast<size_t>(head.up)].down = at;
+        head.up = at;
+        ++l.size[static_cast<size_t>(header)];
     };
-    int32_t node = headers;
+    int32_t at = headers;
     for (int32_t r = 0; r < rows; ++r) {
-        l.firstNode.push_back(node);
+        l.firstNode.push_back(at);
         const auto ru = static_cast<size_t>(r);
         for (int32_t n = p.rowStart[ru]; n < p.rowStart[ru + 1]; ++n) {
-            append(node++, 1 + p.rowCells[static_cast<size_t>(n)], r);
+            append(at++, 1 + p.rowCells[static_cast<size_t>(n)], r);
         }
-        append(node++, 1 + cellCount + p.rowKind[ru], r);
+        append(at++, 1 + cellCount + p.rowKind[ru], r);
     }
-    l.firstNode.push_back(node);
+    l.firstNode.push_back(at);
     for (const PackingKind& kind : p.kinds) {
         l.kindLeft.push_back(static_cast<int32_t>(kind.pieces.size()));
     }
@@ -140,6 +135,7 @@ class Search {
 
   private:
     bool Primary(int32_t header) const { return header <= links_.cellColumns; }
+    Node& At(int32_t n) { return links_.node[static_cast<size_t>(n)]; }
 
     void Cover(int32_t c) {
         Links& l = links_;
@@ -147,13 +143,14 @@ class Search {
             l.right[static_cast<size_t>(l.left[c])] = l.right[c];
             l.left[static_cast<size_t>(l.right[c])] = l.left[c];
         }
-        for (int32_t i = l.down[c]; i != c; i = l.down[i]) {
-            const int32_t row = l.rowOf[i];
+        for (int32_t i = At(c).down; i != c; i = At(i).down) {
+            const int32_t row = At(i).row;
             for (int32_t j = l.firstNode[row]; j < l.firstNode[row + 1]; ++j) {
                 if (j == i) continue;
-                l.down[static_cast<size_t>(l.up[j])] = l.down[j];
-                l.up[static_cast<size_t>(l.down[j])] = l.up[j];
-                --l.size[static_cast<size_t>(l.column[j])];
+                const Node& n = At(j);
+                At(n.up).down = n.down;
+                At(n.down).up = n.up;
+                --l.size[static_cast<size_t>(n.column)];
             }
         }
     }
@@ -162,13 +159,14 @@ class Search {
     // as they were when it left.
     void Uncover(int32_t c) {
         Links& l = links_;
-        for (int32_t i = l.up[c]; i != c; i = l.up[i]) {
-            const int32_t row = l.rowOf[i];
+        for (int32_t i = At(c).up; i != c; i = At(i).up) {
+            const int32_t row = At(i).row;
             for (int32_t j = l.firstNode[row + 1] - 1; j >= l.firstNode[row]; --j) {
                 if (j == i) continue;
-                ++l.size[static_cast<size_t>(l.column[j])];
-                l.down[static_cast<size_t>(l.up[j])] = j;
-                l.up[static_cast<size_t>(l.down[j])] = j;
+                const Node& n = At(j);
+                ++l.size[static_cast<size_t>(n.column)];
+                At(n.up).down = j;
+                At(n.down).up = j;
             }
         }
         if (Primary(c)) {
@@ -179,7 +177,7 @@ class Search {
 
     // A kind leaves the search once its last piece is placed.
     void Take(int32_t node) {
-        const int32_t c = links_.column[node];
+        const int32_t c = links_.node[static_cast<size_t>(node)].column;
         if (Primary(c)) {
             Cover(c);
         } else if (--links_.kindLeft[static_cast<size_t>(c - 1 - links_.cellColumns)] == 0) {
@@ -188,7 +186,7 @@ class Search {
     }
 
     void Give(int32_t node) {
-        const int32_t c = links_.column[node];
+        const int32_t c = links_.node[static_cast<size_t>(node)].column;
         if (Primary(c)) {
             Uncover(c);
         } else if (links_.kindLeft[static_cast<size_t>(c - 1 - links_.cellColumns)]++ == 0) {
@@ -221,15 +219,31 @@ class Search {
                 bestSize = l.size[static_cast<size_t>(c)];
             }
         }
+        // A kind with one piece left must take exactly one of its placements, so it may be
+        // branched on like a cell; a kind with pieces left and no placement is a dead end.
+        const auto kinds = static_cast<int32_t>(l.kindLeft.size());
+        for (int32_t k = 0; k < kinds && bestSize > 1; ++k) {
+            const int32_t left = l.kindLeft[static_cast<size_t>(k)];
+            const int32_t c = 1 + l.cellColumns + k;
+            const int32_t size = l.size[static_cast<size_t>(c)];
+            if (left > 0 && (size == 0 || (left == 1 && size < bestSize))) {
+                best = c;
+                bestSize = size;
+            }
+        }
         if (bestSize == 0) return false;
+        const bool onKind = !Primary(best);
+        int32_t* const kindLeft =
+            onKind ? &l.kindLeft[static_cast<size_t>(best - 1 - l.cellColumns)] : nullptr;
         Cover(best);
-        for (int32_t r = l.down[best]; r != best; r = l.down[r]) {
+        if (kindLeft) *kindLeft = 0;
+        for (int32_t r = At(best).down; r != best; r = At(r).down) {
             if (OutOfBound()) {
                 stopped = true;
                 return true;
             }
             ++nodes;
-            const int32_t row = l.rowOf[r];
+            const int32_t row = At(r).row;
             solution.push_back(row);
             for (int32_t j = l.firstNode[row]; j < l.firstNode[row + 1]; ++j) {
                 if (j != r) Take(j);
@@ -240,6 +254,7 @@ class Search {
             }
             solution.pop_back();
         }
+        if (kindLeft) *kindLeft = 1;
         Uncover(best);
         return false;
     }
