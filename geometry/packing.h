@@ -20,7 +20,10 @@
 namespace vumo {
 
 // Limits of a problem, far above any puzzle the game holds (a few dozen cells), so that a
-// hostile scene can only be refused, never make the search take unbounded memory.
+// hostile scene is refused rather than given unbounded memory: the link table stays within
+// 16 MB and building it within 64 kinds x 24 turns x 4096 shifts x 64 cube look-ups (far
+// fewer in practice: shifts that leave the free cells' box are skipped); the search's time is
+// the bound's.
 inline constexpr int32_t kMaxPackingGridSize = 511;  // the loader's largest grid
 inline constexpr int32_t kMaxPackingPieces = 64;
 inline constexpr int32_t kMaxPackingCells = 4096;  // free cells
