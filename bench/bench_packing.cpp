@@ -1,0 +1,123 @@
+// The packing search: counting every packing of the Soma cube (seven pieces, 27 cells, 11520
+// packings), and a hint on the largest sample puzzle (scene006: six pieces, 25 cells) as the
+// game will ask for one: the free cells, the problem and one packing.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/face_library.h"
+#include "geometry/packing.h"
+#include "geometry/puzzle.h"
+#include "geometry/region.h"
+#include "geometry/scene_loader.h"
+
+namespace vumo {
+namespace {
+
+using Cells = std::vector<GridCell>;
+
+PackingProblem SomaProblem() {
+    const std::vector<Cells> pieces{
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}},
+    };
+    Cells region;
+    for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 3; ++j) {
+            for (int k = 1; k <= 3; ++k) region.push_back({i, j, k});
+        }
+    }
+    return *MakePackingProblem(4, region, pieces).problem;
+}
+
+void CountSoma(benchmark::State& state) {
+    const PackingProblem problem = SomaProblem();
+    PackingCount count;
+    for (auto _ : state) {
+        count = CountPackings(problem, PackingBound{}, 20000);
+        benchmark::DoNotOptimize(count);
+    }
+    if (count.count != 11520) state.SkipWithError("the Soma cube must have 11520 packings");
+    state.counters["packings"] = static_cast<double>(count.count);
+    state.counters["nodes"] = static_cast<double>(count.nodes);
+    state.counters["rows"] = static_cast<double>(problem.rowKind.size());
+}
+
+struct Sample {
+    FaceLibrary library;
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    std::vector<Cells> pieces;
+};
+
+bool LoadSample(Sample& sample, const char* name) {
+    const std::string data = VUMO_SAMPLE_DATA;
+    if (!LoadFaceLibrary(sample.library, data + "/seiten.dat") ||
+        !LoadScene(*sample.scene, sample.library, data + "/" + name)) {
+        return false;
+    }
+    for (const TStein* piece : PiecesInFileOrder(*sample.scene)) {
+        sample.pieces.push_back(PieceCells(*piece));
+    }
+    return true;
+}
+
+// The whole of a hint with no piece set: free cells, problem, one packing in the game's 100 ms.
+void HintSample(benchmark::State& state, const char* name) {
+    Sample sample;
+    if (!LoadSample(sample, name)) {
+        state.SkipWithError("cannot load the sample data");
+        return;
+    }
+    PackingFound found;
+    for (auto _ : state) {
+        const PackingBuild build = MakePackingProblem(
+            sample.scene->gridSize, FreeRegionCells(*sample.scene, {}), sample.pieces);
+        found = FindPacking(*build.problem, PackingBound::Within(std::chrono::milliseconds(100)));
+        benchmark::DoNotOptimize(found);
+    }
+    if (!found.pieces) state.SkipWithError("no packing found");
+    state.counters["nodes"] = static_cast<double>(found.nodes);
+}
+
+// Every packing of the sample, to the default cap: what the checker's count costs.
+void CountSample(benchmark::State& state, const char* name) {
+    Sample sample;
+    if (!LoadSample(sample, name)) {
+        state.SkipWithError("cannot load the sample data");
+        return;
+    }
+    const PackingProblem problem =
+        *MakePackingProblem(sample.scene->gridSize, FreeRegionCells(*sample.scene, {}),
+                            sample.pieces)
+             .problem;
+    PackingCount count;
+    for (auto _ : state) {
+        count = CountPackings(problem, PackingBound{});
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["packings"] = static_cast<double>(count.count);
+    state.counters["capped"] = count.capped ? 1 : 0;
+    state.counters["nodes"] = static_cast<double>(count.nodes);
+    state.counters["rows"] = static_cast<double>(problem.rowKind.size());
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("Packing_CountSoma", CountSoma)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Packing_Hint/scene006", HintSample, "scene006.vum")
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Packing_Count/scene006", CountSample, "scene006.vum")
+        ->Unit(benchmark::kMicrosecond);
+    return true;
+}();
+
+}  // namespace
+}  // namespace vumo
