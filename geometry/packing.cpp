@@ -11,9 +11,8 @@
 namespace vumo {
 namespace {
 
-static_assert(kMaxPackingGridSize == kMaxGridSize, "a problem takes any grid a scene may have");
 // Cell keys hold 9 bits an index; cell indices into a row are 16 bits.
-static_assert(kMaxPackingGridSize < 512 && kMaxPackingCells <= 65536);
+static_assert(kMaxGridSize < 512 && kMaxPackingCells <= 65536);
 
 // A cube of a shape. 64 bits: a piece's cells may be any int32 values.
 using Cube = std::array<int64_t, 3>;
@@ -269,9 +268,9 @@ class Search {
 
 PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& freeCells,
                                 const std::vector<std::vector<GridCell>>& pieces) {
-    if (gridSize < 1 || gridSize > kMaxPackingGridSize) {
+    if (gridSize < 1 || gridSize > kMaxGridSize) {
         return Refuse("the grid size " + std::to_string(gridSize) + " is outside 1.." +
-                      std::to_string(kMaxPackingGridSize));
+                      std::to_string(kMaxGridSize));
     }
     if (pieces.size() > static_cast<size_t>(kMaxPackingPieces)) {
         return Refuse(std::to_string(pieces.size()) + " pieces; at most " +

@@ -24,7 +24,6 @@ namespace vumo {
 // 16 MB and building it within 64 kinds x 24 turns x 4096 shifts x 64 cube look-ups (far
 // fewer in practice: shifts that leave the free cells' box are skipped); the search's time is
 // the bound's.
-inline constexpr int32_t kMaxPackingGridSize = 511;  // the loader's largest grid
 inline constexpr int32_t kMaxPackingPieces = 64;
 inline constexpr int32_t kMaxPackingCells = 4096;  // free cells
 inline constexpr int32_t kMaxPieceCubes = 64;
@@ -56,8 +55,8 @@ struct PackingBuild {
 };
 
 // Builds the problem of filling freeCells (duplicates are dropped) with pieces (each its cubes'
-// cells in any frame: only the shape counts). Refused: a grid size outside 1..511, a free cell
-// outside the indices 0..gridSize, more than 64 pieces or 4096 free cells, a piece with no
+// cells in any frame: only the shape counts). Refused: a grid size outside 1..kMaxGridSize, a free
+// cell outside the indices 0..gridSize, more than 64 pieces or 4096 free cells, a piece with no
 // cubes, more than 64 or two in one cell, and placements that need more than
 // kMaxPackingNodes links. Pieces whose cubes do not add up to the free cells give a problem
 // with no packing, without placements.

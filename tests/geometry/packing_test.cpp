@@ -31,6 +31,11 @@ Cells Box(int i, int j, int k, int ni, int nj, int nk) {
     return cells;
 }
 
+Cells WithCell(Cells cells, GridCell extra) {
+    cells.push_back(extra);
+    return cells;
+}
+
 Cells Sorted(Cells cells) {
     std::sort(cells.begin(), cells.end(), CellLess);
     return cells;
@@ -209,15 +214,15 @@ TEST(Packing, InputBeyondTheLimitsIsRefusedWithTheReason) {
         const char* error;
     };
     const Case cases[] = {
-        {"grid size 0", 0, {}, {}, "the grid size 0 is outside 1..511"},
-        {"grid size 512", 512, {}, {}, "the grid size 512 is outside 1..511"},
+        {"grid size 0", 0, {}, {}, "the grid size 0 is outside 1..127"},
+        {"grid size 128", kMaxGridSize + 1, {}, {}, "the grid size 128 is outside 1..127"},
         {"a cell past N", 4, {{1, 1, 5}}, {kMono}, "the free cell 1,1,5 lies outside the grid"},
         {"a negative cell", 4, {{-1, 1, 1}}, {kMono}, "the free cell -1,1,1 lies outside the grid"},
         {"65 pieces", 64, Box(1, 1, 1, 5, 13, 1), std::vector<Cells>(65, kMono),
          "65 pieces; at most 64 are searched"},
         {"4097 cells",
-         511,
-         Box(1, 1, 1, 17, 241, 1),
+         kMaxGridSize,
+         WithCell(Box(1, 1, 1, 64, 64, 1), {1, 1, 2}),
          {kMono},
          "4097 free cells; at most 4096 are searched"},
         {"a piece without cubes", 4, {}, {kMono, {}}, "piece 2 has 0 cubes; a piece has 1..64"},
@@ -241,7 +246,7 @@ TEST(Packing, InputBeyondTheLimitsIsRefusedWithTheReason) {
         EXPECT_EQ(build.error, c.error);
     }
     // At the limits themselves the problem is built.
-    EXPECT_TRUE(MakePackingProblem(511, Box(448, 448, 448, 16, 16, 16),
+    EXPECT_TRUE(MakePackingProblem(kMaxGridSize, Box(100, 100, 100, 16, 16, 16),
                                    std::vector<Cells>(64, Box(0, 0, 0, 4, 4, 4)))
                     .problem);
 }
