@@ -59,6 +59,12 @@ struct Game {
     std::optional<FitJudgement> lastFit;
     bool solvedShown = false;  // "Solved!" until the board next moves or turns
     TextMask solvedText;       // rendered once, when first shown
+
+    // What puzzle play tells the status line (scenes with a solution block only).
+    int32_t keysUsed = 0;     // keys that acted since the puzzle started
+    int32_t hintsUsed = 0;    // hints shown since the puzzle started
+    std::string notice;       // a passing line for the status line; empty for none
+    int32_t noticeTicks = 0;  // logic ticks the notice still stays
 };
 
 // Runs the game until Escape. args are the command-line arguments after the program name; the
