@@ -55,18 +55,13 @@ configure:
 build: configure
 	$(CMAKE) --build $(BUILD_DIR)
 
-# Installs what is missing, builds the game and starts it in data/ on the sample data; Escape
-# quits. ARGS names another scene, e.g. make run ARGS=scene003.vum. The intro looks for Vumo.avi
-# beside the program, so a copy of the program runs from a folder of its own with the film of
-# data/ beside it.
-RUN_DIR := $(BUILD_DIR)/run
+# Installs what is missing, builds the game and the scene checker and starts the game in data/
+# on the sample data; Escape quits. ARGS names another scene, e.g. make run ARGS=scene003.vum.
+# The build links the film beside the program, where the intro looks for it.
 run: deps
 	$(MAKE) configure
-	$(CMAKE) --build $(BUILD_DIR) --target vumo
-	@mkdir -p $(RUN_DIR)
-	cp -f $(BUILD_DIR)/vumo $(RUN_DIR)/vumo
-	@if [ -f data/Vumo.avi ]; then cp -f data/Vumo.avi $(RUN_DIR)/Vumo.avi; else rm -f $(RUN_DIR)/Vumo.avi; fi
-	cd data && $(abspath $(RUN_DIR))/vumo $(ARGS)
+	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
+	cd data && $(abspath $(BUILD_DIR))/vumo $(ARGS)
 
 # Remakes everything in data/ with the generator: face library, puzzles, images and the film;
 # and the game's icons in packaging/icons/, drawn by the renderer.

@@ -61,7 +61,11 @@ void InitGame(Game& game) {
 
 void StartScene(Game& game, const std::string& name) {
     std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) throw ProgramExit{1};
+    if (!std::filesystem::exists(name, ec)) {
+        // The exit code stays that of a missing file; the player is told which file it was.
+        ErrorBox("puzzle file " + Excerpt(name) + " not found");
+        throw ProgramExit{1};
+    }
     game.scenePath = name;
     game.lastFit.reset();
     if (LoadScene(game.scene, *game.library, name)) {

@@ -24,7 +24,8 @@ inline constexpr const char* kDefaultSceneFile = "scene001.vum";
 inline constexpr const char* kBackdropFile = "sterne.dat";
 inline constexpr const char* kControlPanelFile = "steuerung.dat";
 
-// Thrown to end the program at once with an exit code and no message (a missing scene file).
+// Thrown to end the program at once with an exit code, after any message is shown (a missing
+// scene file).
 struct ProgramExit {
     int code = 0;
 };
@@ -73,7 +74,8 @@ void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::stri
 
 // Tables, initial state, surfaces and the two images. Needs the display mode set.
 void InitGame(Game& game);
-// Loads the scene and selects its first piece. Throws ProgramExit{1} when the file is missing.
+// Loads the scene and selects its first piece. Shows "puzzle file NAME not found" and throws
+// ProgramExit{1} when the file is missing.
 void StartScene(Game& game, const std::string& name);
 // Throws "Vumo: MGL error <text of the framework's last result>".
 [[noreturn]] void RaiseMGLError();

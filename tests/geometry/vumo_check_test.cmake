@@ -224,6 +224,16 @@ run_check(rc lines --script good.vum)
 expect_eq("${rc}" 1 "--script without a block exit status")
 expect_eq("${lines}" "" "--script without a block output")
 
+# Run from a folder without a seiten.dat, the one beside the scene is used.
+execute_process(COMMAND ${VUMO_CHECK} fixtures/good.vum
+                WORKING_DIRECTORY ${FIXTURES}/..
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_eq("${rc}" 0 "face library beside the scene: exit status (${out}${err})")
+string(JSON gridSize ERROR_VARIABLE absent GET "${out}" gridSize)
+if(absent)
+    fail("face library beside the scene: not loaded: ${out}")
+endif()
+
 # Bad usage.
 foreach(args "" "--faces" "--bogus;good.vum" "--script;good.vum;solved.vum")
     run_check(rc lines ${args})

@@ -4,8 +4,10 @@
 // counts and every problem with file and line; with --solve also "solution", the keys that
 // solve it (Space written as a blank) or null. --script prints the keys that solve the one
 // scene as a headless script for the game instead. Exit status 0 when no scene has a problem
-// (and, with --script, the scene has a solution), 1 otherwise, 2 on bad usage.
+// (and, with --script, the scene has a solution), 1 otherwise, 2 on bad usage. FACEFILE is
+// seiten.dat of the current folder, or, when there is none, the one beside the first scene.
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ int BadUsage(const std::string& why) {
 
 int main(int argc, char** argv) {
     std::string facesPath = vumo::kFaceLibraryFile;
+    bool facesGiven = false;
     std::vector<std::string> scenes;
     bool options = true, solve = false, script = false;
     for (int n = 1; n < argc; ++n) {
@@ -38,8 +41,10 @@ int main(int argc, char** argv) {
         } else if (options && arg == "--faces") {
             if (n + 1 >= argc) return BadUsage("--faces needs a file");
             facesPath = argv[++n];
+            facesGiven = true;
         } else if (options && arg.rfind("--faces=", 0) == 0) {
             facesPath = arg.substr(8);
+            facesGiven = true;
         } else if (options && arg == "--solve") {
             solve = true;
         } else if (options && arg == "--script") {
@@ -56,6 +61,13 @@ int main(int argc, char** argv) {
     if (scenes.empty()) return BadUsage("no scene file given");
     if (facesPath.empty()) return BadUsage("--faces needs a file");
     if (script && scenes.size() != 1) return BadUsage("--script takes one scene");
+    // Without a face library in the current folder, the one beside the (first) scene: an
+    // author checks a puzzle folder, or the installed puzzles, from anywhere.
+    std::error_code ec;
+    if (!facesGiven && !std::filesystem::exists(facesPath, ec)) {
+        facesPath =
+            (std::filesystem::path(scenes.front()).parent_path() / vumo::kFaceLibraryFile).string();
+    }
 
     // Keyword errors are reported with their line; no box, no standard-error noise.
     vumo::SetErrorBoxHandler([](const std::string&) {});
