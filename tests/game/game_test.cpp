@@ -173,6 +173,40 @@ TEST(Game, AChangedStatusLineAsksForARedraw) {
     EXPECT_TRUE(game->state.redraw);
 }
 
+TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
+    struct Case {
+        const char* what;
+        KeyId key;
+        uint32_t code;
+        size_t from;
+        size_t selected;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Up from the first goes to the last", KeyId::kUp, 0, 0, 2, true},
+        {"Up goes back", KeyId::kUp, 0, 2, 1, true},
+        {"Down goes on", KeyId::kDown, 0, 0, 1, true},
+        {"Down from the last goes to the first", KeyId::kDown, 0, 2, 0, true},
+        {"a board key does nothing", KeyId::kCharacter, 'r', 1, 1, true},
+        {"Escape closes", KeyId::kEscape, 27, 1, 1, false},
+        {"Tab closes", KeyId::kTab, 9, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto game = BareGame(true);
+        game->list.open = true;
+        game->list.files = {"a.vum", "b.vum", "c.vum"};
+        game->list.selected = c.from;
+        GMEvent event;
+        event.key = c.key;
+        event.message = c.code;
+        GameKeyDown(*game, event);
+        EXPECT_EQ(game->list.selected, c.selected);
+        EXPECT_EQ(game->list.open, c.open);
+        EXPECT_FALSE(game->state.moveActive[0]) << "the board waits while the list is open";
+    }
+}
+
 class RawImage : public ::testing::Test {
   protected:
     void SetUp() override {
