@@ -1,5 +1,8 @@
 #include "animation.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vumo {
 namespace {
 
@@ -44,6 +47,12 @@ KeyRequest ApplyKey(GameState& state, uint32_t code) {
         request.nextPiece = true;
     }
     return request;
+}
+
+bool IsBoardKey(uint32_t code) {
+    const auto is = [code](const AxisKey& k) { return code == static_cast<unsigned char>(k.key); };
+    return std::any_of(std::begin(kTurnKeys), std::end(kTurnKeys), is) ||
+           std::any_of(std::begin(kMoveKeys), std::end(kMoveKeys), is);
 }
 
 std::optional<TurnBake> AdvanceAnimations(GameState& state) {

@@ -73,42 +73,64 @@ void StartScene(Game& game, const std::string& name) {
         SelectPiece(game.scene, game.trig);
         game.state.redraw = true;
         UpdateFit(game);
+        PuzzleStarted(game);
     }
     // A rejected file has shown its box; the game runs on without a piece and without a render.
 }
 
-void GameKeyDown(Game& game, const GMEvent& event) {
-    switch (event.key) {
-        case KeyId::kPageDown:
-            SwitchToNeighbour(game, 1);
-            return;
-        case KeyId::kPageUp:
-            SwitchToNeighbour(game, -1);
-            return;
-        case KeyId::kF2:
-            SwitchScene(game, game.scenePath);
-            return;
-        default:
-            break;  // every other key goes by its character code
-    }
-    const uint32_t code = event.message & 0xFFu;
+namespace {
+
+// A key that goes by its character code, at once or taken from those typed ahead.
+void ApplyCharacterKey(Game& game, uint32_t code) {
     const auto moving = game.state.moveActive;
     const auto turning = game.state.turnActive;
     const KeyRequest request = ApplyKey(game.state, code);
     if (request.exit) GM_exit();
     // Without a current piece "n" has nothing to go on from: it only asks for a redraw.
-    if (request.nextPiece && game.scene.currentPiece != nullptr) {
+    const bool next = request.nextPiece && game.scene.currentPiece != nullptr;
+    if (next) {
         game.scene.currentPiece =
             NextUnsetPiece(game.scene, game.scene.currentPiece, game.setPieces);
         SelectPiece(game.scene, game.trig);
     }
+    const bool started = game.state.moveActive != moving || game.state.turnActive != turning;
     // "Solved!" stays until the board starts its next move or turn.
-    if (game.state.moveActive != moving || game.state.turnActive != turning) {
-        game.solvedShown = false;
-    }
+    if (started) game.solvedShown = false;
     if (code == kSetKey) SetCurrentPiece(game);
     if (code == kTakeBackKey) TakeBackPiece(game);
+    if (started || next || code == kSetKey || code == kTakeBackKey) CountKey(game);
     UpdateFit(game);
+    NoteSolve(game);
+}
+
+}  // namespace
+
+void GameKeyDown(Game& game, const GMEvent& event) {
+    if (game.list.open) {
+        PuzzleListKey(game, event);
+    } else {
+        switch (event.key) {
+            case KeyId::kPageDown:
+                SwitchToNeighbour(game, 1);
+                return;
+            case KeyId::kPageUp:
+                SwitchToNeighbour(game, -1);
+                return;
+            case KeyId::kF2:
+                SwitchScene(game, game.scenePath);
+                return;
+            case KeyId::kTab:
+                if (HasSolutionBlock(game)) OpenPuzzleList(game);
+                break;
+            default: {
+                // every other key goes by its character code
+                const uint32_t code = event.message & 0xFFu;
+                if (!TypeAhead(game, code)) ApplyCharacterKey(game, code);
+                break;
+            }
+        }
+    }
+    UpdateStatusLine(game);
 }
 
 void GameLogic(Game& game) {
@@ -118,6 +140,9 @@ void GameLogic(Game& game) {
         game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
     }
     UpdateFit(game);
+    while (const std::optional<uint32_t> code = NextTypedKey(game)) ApplyCharacterKey(game, *code);
+    TickStatus(game);
+    UpdateStatusLine(game);
 }
 
 void GameDraw(Game& game) {
@@ -131,6 +156,8 @@ void GameDraw(Game& game) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(game.renderBuffer->surface, game.solvedText);
         }
+        DrawStatusLine(game, game.renderBuffer->surface);
+        DrawPuzzleList(game, game.renderBuffer->surface);
         ++game.renderCount;
     }
     MGLDC* display = game.framework->dc;
@@ -164,6 +191,7 @@ void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::stri
     if (!GM_setMode(&mode, 0, 1, 0)) RaiseMGLError();
 
     InitGame(game);
+    LoadPlayProgress(game, HeadlessRequested());
     StartScene(game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
     GM_mainLoop();
 }

@@ -10,6 +10,8 @@
 #include "game/animation.h"
 #include "game/framework/framework.h"
 #include "game/framework/text_mask.h"
+#include "game/play_status.h"
+#include "game/puzzle_list.h"
 #include "geometry/board_set.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
@@ -66,6 +68,8 @@ struct Game {
     int32_t hintsUsed = 0;    // hints shown since the puzzle started
     std::string notice;       // a passing line for the status line; empty for none
     int32_t noticeTicks = 0;  // logic ticks the notice still stays
+    PlayStatus status;        // typed-ahead keys, the status line, progress
+    PuzzleList list;          // Tab's list of the folder's puzzles
 };
 
 // Runs the game until Escape. args are the command-line arguments after the program name; the

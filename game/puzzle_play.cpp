@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "game/sounds.h"
+#include "game/text_paint.h"
 #include "geometry/error_box.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -18,26 +19,12 @@ constexpr int kSolvedPoints = 56;
 // 190, above the board in the middle of the window.
 constexpr int32_t kBannerCentreX = 600;
 constexpr int32_t kBannerCentreY = 190;
-constexpr int32_t kBufferWidth = 1000;
 constexpr int32_t kViewLeft = 300, kViewTop = 100, kViewRight = 900, kViewBottom = 700;
 constexpr int32_t kShadowShift = 3;
 
 bool IsSet(const std::deque<SetPiece>& set, const TStein* piece) {
     return std::any_of(set.begin(), set.end(),
                        [piece](const SetPiece& s) { return s.piece == piece; });
-}
-
-bool Animating(const GameState& state) {
-    for (int i = 0; i < 3; ++i) {
-        if (state.moveActive[i] || state.turnActive[i]) return true;
-    }
-    return false;
-}
-
-int32_t PieceCount(const Scene& scene) {
-    int32_t count = 0;
-    for (const TStein* p = scene.pieces; p; p = p->next) ++count;
-    return count;
 }
 
 TVektor SettledOffset(const GameState& state) {
@@ -51,33 +38,20 @@ void MakeCurrent(Game& game, TStein* piece) {
     game.state.redraw = true;
 }
 
-// Mixes colour into a RGB565 pixel by coverage 0..255.
-uint16_t Blend(uint16_t pixel, uint16_t colour, uint32_t coverage) {
-    const auto mix = [coverage](uint32_t under, uint32_t over) {
-        return (under * (255 - coverage) + over * coverage + 127) / 255;
-    };
-    const uint32_t r = mix(pixel >> 11, colour >> 11);
-    const uint32_t g = mix((pixel >> 5) & 63u, (colour >> 5) & 63u);
-    const uint32_t b = mix(pixel & 31u, colour & 31u);
-    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
-}
-
-void PaintMask(uint16_t* buffer, const TextMask& text, int32_t left, int32_t top, uint16_t colour) {
-    for (int32_t y = 0; y < text.height; ++y) {
-        const int32_t row = top + y;
-        if (row < kViewTop || row >= kViewBottom) continue;
-        for (int32_t x = 0; x < text.width; ++x) {
-            const int32_t column = left + x;
-            if (column < kViewLeft || column >= kViewRight) continue;
-            const uint8_t coverage = text.At(x, y);
-            if (coverage == 0) continue;
-            uint16_t& pixel = buffer[static_cast<size_t>(row) * kBufferWidth + column];
-            pixel = Blend(pixel, colour, coverage);
-        }
-    }
-}
-
 }  // namespace
+
+bool Animating(const GameState& state) {
+    for (int i = 0; i < 3; ++i) {
+        if (state.moveActive[i] || state.turnActive[i]) return true;
+    }
+    return false;
+}
+
+int32_t PieceCount(const Scene& scene) {
+    int32_t count = 0;
+    for (const TStein* p = scene.pieces; p; p = p->next) ++count;
+    return count;
+}
 
 TStein* NextUnsetPiece(const Scene& scene, const TStein* from, const std::deque<SetPiece>& set) {
     if (scene.pieces == nullptr) return nullptr;
@@ -194,6 +168,7 @@ bool SwitchScene(Game& game, const std::string& path) {
     game.state.moveStep = moveStep;
     MakeCurrent(game, game.scene.pieces);
     UpdateFit(game);
+    PuzzleStarted(game);
     return true;
 }
 
@@ -217,7 +192,7 @@ std::string PuzzleStats(const Game& game) {
     return "scene=" + std::filesystem::path(game.scenePath).filename().string() +
            " fits=" + (game.fits ? "1" : "0") + " set=" + std::to_string(game.setPieces.size()) +
            " pieces=" + std::to_string(PieceCount(game.scene)) +
-           " solved=" + (PuzzleSolved(game) ? "1" : "0");
+           " solved=" + (PuzzleSolved(game) ? "1" : "0") + " " + StatusStats(game);
 }
 
 void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text) {
@@ -226,8 +201,9 @@ void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text) {
     const int32_t top = kBannerCentreY - text.height / 2;
     constexpr uint16_t kShadow = 0x0000;
     constexpr uint16_t kGold = (31u << 11) | (54u << 5) | 6u;
-    PaintMask(renderBuffer, text, left + kShadowShift, top + kShadowShift, kShadow);
-    PaintMask(renderBuffer, text, left, top, kGold);
+    constexpr PaintArea kView{kViewLeft, kViewTop, kViewRight, kViewBottom};
+    PaintText(renderBuffer, kView, text, left + kShadowShift, top + kShadowShift, kShadow);
+    PaintText(renderBuffer, kView, text, left, top, kGold);
 }
 
 TextMask SolvedText() {

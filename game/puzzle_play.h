@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/animation.h"
 #include "game/framework/text_mask.h"
 #include "geometry/board_set.h"
 #include "geometry/model.h"
@@ -18,6 +19,11 @@ struct Game;
 // Keys of puzzle play (character codes; Page Down, Page Up and F2 come as their KeyId).
 inline constexpr uint32_t kSetKey = ' ';
 inline constexpr uint32_t kTakeBackKey = 8;  // Backspace
+
+// A move or a turn runs.
+bool Animating(const GameState& state);
+// The pieces of the scene.
+int32_t PieceCount(const Scene& scene);
 
 // Follows the "n" order (scene.pieces, wrapping) from the piece after `from` and returns the
 // first piece that is not set; `from` itself comes last. None when every piece is set.

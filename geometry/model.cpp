@@ -22,6 +22,7 @@ void FreeScene(Scene& scene) {
     scene.grid.cells.shrink_to_fit();
     scene.grid.extent = 0;
     scene.solution.reset();
+    scene.title.reset();
     scene.gridSize = 0;  // no grid, no size: nothing may walk cells that are gone
 }
 

@@ -125,6 +125,8 @@ struct Scene {
     int32_t pieceTriangleCount = 0;
     std::optional<SceneSolution>
         solution;  // none when the file has no block (or an unreadable one)
+    // The "titel" line right after a solution block that was read; none without one.
+    std::optional<std::string> title;
 
     std::vector<TDreieck*> gridFaceList;
     int32_t gridFaceCount = 0;

@@ -69,7 +69,8 @@ class SceneReader {
     void CreateGrid(uint16_t n);
     void ReadSolution();
     void NoteSolution(int32_t line, const std::string& message, const char* kind);
-    void NoteTextAfterSolution();
+    void ReadTitle();
+    void NoteTextAfterSolution(std::optional<std::string> first);
     void ReadStones(int32_t count, bool ground, TStein*& head, int32_t& total);
     TWuerfel* ReadCube(std::string line, const std::string& stoneName, bool ground,
                        int32_t& stoneTriangles);
@@ -197,18 +198,35 @@ void SceneReader::ReadSolution() {
         return;
     }
     scene_.solution = std::move(solution);
-    NoteTextAfterSolution();
+    ReadTitle();
+}
+
+// Only a block that was read has a title: without one the line would be the base format's
+// unread tail, which never meant anything.
+void SceneReader::ReadTitle() {
+    if (reader_.AtEnd()) return;
+    std::string line = reader_.ReadLine();
+    std::string rest = line, field;
+    NextField(rest, field);
+    if (field != "titel") {
+        NoteTextAfterSolution(std::move(line));
+        return;
+    }
+    scene_.title = TitleOfLine(std::move(line));
+    NoteTextAfterSolution(std::nullopt);
 }
 
 void SceneReader::NoteSolution(int32_t line, const std::string& message, const char* kind) {
     if (trace_) Keep(*trace_, trace_->solutionProblems, {name_, line, message, kind});
 }
 
-// The game reads nothing after the block; an author who wrote more meant something by it.
-void SceneReader::NoteTextAfterSolution() {
+// The game reads nothing after the block (and its title); an author who wrote more meant
+// something by it. first: a line already read that comes first.
+void SceneReader::NoteTextAfterSolution(std::optional<std::string> first) {
     if (!trace_) return;
-    while (!reader_.AtEnd()) {
-        std::string line = reader_.ReadLine();
+    while (first || !reader_.AtEnd()) {
+        std::string line = first ? std::move(*first) : reader_.ReadLine();
+        first.reset();
         if (line.empty()) continue;
         std::string field;
         NextField(line, field);
@@ -371,6 +389,22 @@ void PlaceFace(Scene& scene, const FaceLibrary& library, int32_t x, int32_t y, i
         s.next = face.triangles;
         face.triangles = &s;
     }
+}
+
+std::optional<std::string> TitleOfLine(std::string line) {
+    std::string field;
+    NextField(line, field);
+    if (field != "titel" || line.empty()) return std::nullopt;
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    if (line.size() <= kMaxTitleLength) return line;
+    constexpr std::string_view kCut = "...";
+    size_t end = kMaxTitleLength - kCut.size();
+    // Never end inside a UTF-8 character: continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0u) == 0x80u) --end;
+    line.resize(end);
+    return line + std::string(kCut);
 }
 
 bool LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,

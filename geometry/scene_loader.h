@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,19 @@ inline constexpr const char* kCellLineCommaKind = "solution cell lines ending in
 inline constexpr const char* kCellLineFieldsKind = "solution cell lines of more than three fields";
 inline constexpr const char* kTextAfterBlockKind = "text after the solution block";
 
+// The most characters of a title kept: it stands on one line of the status line and the list.
+inline constexpr size_t kMaxTitleLength = 80;
+
+// The title a line "titel,TEXT" gives: TEXT with control characters made blanks and cut to
+// kMaxTitleLength bytes (on a UTF-8 character's start, ending in "..."). None for any other line
+// and for an empty TEXT.
+std::optional<std::string> TitleOfLine(std::string line);
+
 // Loads the scene file name: the grid line, the ground stones, the pieces and then, when the
 // line after the last piece block starts with the keyword "loesung", the solution block:
 //     loesung,P       P blocks follow, the i-th for the i-th piece block of the file
 //     NAME,C          the piece's name, then C lines "i,j,k": the cells it fills when solved
+//     titel,TEXT      optional, right after the block: the puzzle's title (scene.title)
 // A block that cannot be read leaves scene.solution empty and never fails the load.
 // False after a keyword error (already shown through ErrorBox).
 // Conversion errors, unknown templates, out-of-range ground cubes, unreadable files and scenes

@@ -59,6 +59,8 @@ enum class KeyId : uint32_t {
     kPageUp,         // code 0
     kPageDown,       // code 0
     kF2,             // code 0
+    kUp,             // code 0: the arrow keys
+    kDown,           // code 0
 };
 
 // The identifier of a key that types `code` (kCharacter for everything but the control keys).

@@ -122,6 +122,8 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_PAGEUP, 0, KeyId::kPageUp},
     {SDLK_PAGEDOWN, 0, KeyId::kPageDown},
     {SDLK_F2, 0, KeyId::kF2},
+    {SDLK_UP, 0, KeyId::kUp},
+    {SDLK_DOWN, 0, KeyId::kDown},
 };
 
 class SdlPlatform final : public Platform {

@@ -27,10 +27,16 @@ struct NamedKey {
     KeyId key;
 };
 
-constexpr NamedKey kNamedKeys[] = {
-    {"esc", kEscapeCode, KeyId::kEscape}, {"space", ' ', KeyId::kCharacter},
-    {"bksp", 8, KeyId::kBackspace},       {"pgdn", 0, KeyId::kPageDown},
-    {"pgup", 0, KeyId::kPageUp},          {"f2", 0, KeyId::kF2}};
+constexpr NamedKey kNamedKeys[] = {{"esc", kEscapeCode, KeyId::kEscape},
+                                   {"space", ' ', KeyId::kCharacter},
+                                   {"bksp", 8, KeyId::kBackspace},
+                                   {"pgdn", 0, KeyId::kPageDown},
+                                   {"pgup", 0, KeyId::kPageUp},
+                                   {"f2", 0, KeyId::kF2},
+                                   {"tab", 9, KeyId::kTab},
+                                   {"enter", 13, KeyId::kReturn},
+                                   {"up", 0, KeyId::kUp},
+                                   {"down", 0, KeyId::kDown}};
 
 const NamedKey* FindNamedKey(std::string_view word) {
     for (const NamedKey& named : kNamedKeys) {
@@ -74,8 +80,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
                 command.key = KeyIdOfCode(command.value);
             } else {
                 Fail(name, lineNumber,
-                     "\"key\" needs one character or a key name (esc, space, bksp, pgdn, pgup, "
-                     "f2): " +
+                     "\"key\" needs one character or a key name (esc, space, ...): " +
                          Excerpt(line));
             }
         } else if (word == "code") {

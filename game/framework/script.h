@@ -5,7 +5,9 @@
 //   key C      one key-down with the single character C ("key r", "key 7", "key R")
 //   key esc    one key-down with code 27
 //   key space  one key-down with code 32;  key bksp  one key-down with code 8 (Backspace)
-//   key pgdn   Page Down, key pgup  Page Up, key f2  F2: keys without a character (code 0)
+//   key pgdn   Page Down, key pgup  Page Up, key f2  F2, key up, key down  the arrow keys:
+//              keys without a character (code 0)
+//   key tab    Tab (code 9);  key enter  Return (code 13)
 //   code N     one key-down with decimal character code N (0-255)
 //   tick [N]   N game-logic ticks (default 1)
 //   frame [N]  N frames, each drawn and flipped (default 1)

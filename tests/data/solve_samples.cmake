@@ -1,5 +1,6 @@
 # Every sample puzzle solves: vumo-check --solve finds its keys, and the game, run headless on the
-# --script output, ends with the puzzle solved.
+# --script output, ends with the puzzle solved in as many keys as its par, and keeps the solve in
+# its progress file.
 # Called as: cmake -DVUMO_CHECK=<tool> -DVUMO=<game> -DDATA=<dir> -DOUT=<dir> -P solve_samples.cmake
 file(GLOB scenes RELATIVE ${DATA} ${DATA}/*.vum)
 file(MAKE_DIRECTORY ${OUT})
@@ -17,11 +18,24 @@ foreach(scene ${scenes})
         message(SEND_ERROR "${scene}: --script failed (exit ${rc})")
         continue()
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env VUMO_SCRIPT=${OUT}/${scene}.txt ${VUMO} ${scene}
+    string(JSON keys GET "${report}" solution keyCount)
+    set(progress ${OUT}/${scene}.progress)
+    file(REMOVE ${progress})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env VUMO_SCRIPT=${OUT}/${scene}.txt
+                            VUMO_PROGRESS=${progress} ${VUMO} ${scene}
                     WORKING_DIRECTORY ${DATA}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCH "stats [^\n]*" stats "${out}")
-    if(NOT rc EQUAL 0 OR NOT stats MATCHES " solved=1$")
-        message(SEND_ERROR "${scene}: the game did not solve it (exit ${rc}): ${stats} ${err}")
+    if(NOT rc EQUAL 0 OR NOT stats MATCHES " solved=1 keys=${keys} par=${keys} hints=0$")
+        message(SEND_ERROR "${scene}: the game did not solve it in ${keys} keys (exit ${rc}): "
+                           "${stats} ${err}")
+    endif()
+    if(EXISTS ${progress})
+        file(READ ${progress} kept)
+    else()
+        set(kept "")
+    endif()
+    if(NOT kept MATCHES "\n[0-9a-f]+ ${keys} 0 ${scene}\n")
+        message(SEND_ERROR "${scene}: the solve is not kept: '${kept}'")
     endif()
 endforeach()

@@ -433,14 +433,15 @@ TEST(E2eRedraw, OneRenderPerChangeAndNoneWhenIdle) {
         "key n\nframe 2\nstats\n");  // "n" renders once
     ASSERT_EQ(r.code, 0) << r.err;
     // The fixture scene has no solution block: its puzzle part never changes.
-    const auto line = [](const char* counts) {
+    const auto line = [](const char* counts, int keys) {
         return std::string("stats ") + counts +
-               " scene=scene001.vum fits=0 set=0 pieces=2 solved=0\n";
+               " scene=scene001.vum fits=0 set=0 pieces=2 solved=0 keys=" + std::to_string(keys) +
+               " par=0 hints=0\n";
     };
-    EXPECT_EQ(r.out, line("frames=0 renders=0") + line("frames=3 renders=1") +
-                         line("frames=5 renders=1") + line("frames=6 renders=1") +
-                         line("frames=9 renders=2") + line("frames=10 renders=3") +
-                         line("frames=14 renders=3") + line("frames=16 renders=4"));
+    EXPECT_EQ(r.out, line("frames=0 renders=0", 0) + line("frames=3 renders=1", 0) +
+                         line("frames=5 renders=1", 0) + line("frames=6 renders=1", 1) +
+                         line("frames=9 renders=2", 1) + line("frames=10 renders=3", 1) +
+                         line("frames=14 renders=3", 1) + line("frames=16 renders=4", 2));
 }
 
 TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
@@ -450,8 +451,10 @@ TEST(E2eRedraw, RejectedSceneShowsTheUntouchedBufferUntilAKeyAsksForARedraw) {
         box.Run("frame 2\nstats\nshot black.png\nkey n\nframe\nstats\nshot n.png\n", "bad.vum");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "stats frames=2 renders=0 scene=bad.vum fits=0 set=0 pieces=0 solved=0\n"
-              "stats frames=3 renders=1 scene=bad.vum fits=0 set=0 pieces=0 solved=0\n");
+              "stats frames=2 renders=0 scene=bad.vum fits=0 set=0 pieces=0 solved=0 keys=0 "
+              "par=0 hints=0\n"
+              "stats frames=3 renders=1 scene=bad.vum fits=0 set=0 pieces=0 solved=0 keys=0 "
+              "par=0 hints=0\n");
     const Shot black = ReadShot(box.Path("black.png"));
     ASSERT_EQ(black.pixels.size(), 800u * 600u);
     for (uint16_t p : black.pixels) ASSERT_EQ(p, 0) << "new surfaces start black";

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "game/play_status.h"
 #include "geometry/board_set.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
@@ -44,8 +47,41 @@ struct Arrangement {
     }
 };
 
+// The rows of the shown screen the status line may take: the top of the view window.
+constexpr int kStatusRows = kStatusBottom - 100;
+constexpr int kViewColumn = 200;  // the view window's first column on the screen
+
+// The shot with the status line's rows of the view window blanked, for comparing the board of a
+// scene with a solution block, whose status line says how many keys were used.
+Shot WithoutStatus(Shot shot) {
+    for (int y = 0; y < kStatusRows && y < shot.height; ++y) {
+        for (int x = kViewColumn; x < shot.width; ++x) {
+            shot.pixels[static_cast<size_t>(y) * shot.width + x] = 0;
+        }
+    }
+    return shot;
+}
+
+// The pixels where two shots differ, and whether all of them lie in the view window's rows
+// above row `rows`.
+struct Difference {
+    int pixels = 0;
+    bool within = true;
+};
+Difference Compare(const Shot& a, const Shot& b, int rows) {
+    Difference d;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.At(x, y) == b.At(x, y)) continue;
+            ++d.pixels;
+            if (x < kViewColumn || y >= rows) d.within = false;
+        }
+    }
+    return d;
+}
+
 // The screen the renderer itself makes of the puzzle after prepare, as the headless shot would
-// show it.
+// show it; a scene with a solution block without its status line.
 Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
                   const std::function<void(Arrangement&)>& prepare) {
     FaceLibrary library;
@@ -60,7 +96,8 @@ Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
     Arrangement setup{scene, view, set};
     prepare(setup);
     SelectPiece(scene, trig);
-    return RenderedScreen(box, scene, trig, view);
+    const Shot shot = RenderedScreen(box, scene, trig, view);
+    return scene.solution ? WithoutStatus(shot) : shot;
 }
 
 // Piece B set with the board slid one cube to the left; A current.
@@ -72,12 +109,23 @@ void BSet(Arrangement& s) {
 
 void Untouched(Arrangement&) {}
 
-// What each "stats" line says of the puzzle: everything from "scene=" on.
+// What each "stats" line says of the puzzle: everything from "scene=" on, up to the counts.
 std::vector<std::string> PuzzleReports(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line.substr(line.find(" scene=") + 1));
+        const size_t from = line.find(" scene=") + 1;
+        lines.push_back(line.substr(from, line.find(" keys=") - from));
+    }
+    return lines;
+}
+
+// The counts each "stats" line ends with: "keys=K par=P hints=H".
+std::vector<std::string> CountReports(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line.substr(line.find(" keys=") + 1));
     }
     return lines;
 }
@@ -91,8 +139,11 @@ struct PuzzleRun {
         EXPECT_EQ(result.code, 0) << result.err;
         EXPECT_EQ(result.err, "");
     }
-    Shot operator[](const std::string& name) const { return ReadShot(box.Path(name)); }
+    // The shot without its status line; Raw with it.
+    Shot operator[](const std::string& name) const { return WithoutStatus(Raw(name)); }
+    Shot Raw(const std::string& name) const { return ReadShot(box.Path(name)); }
     std::vector<std::string> Stats() const { return PuzzleReports(result.out); }
+    std::vector<std::string> Counts() const { return CountReports(result.out); }
 };
 
 TEST(E2ePuzzle, APieceThatFitsIsOpaqueAndOnlyWhileItRests) {
@@ -206,7 +257,133 @@ TEST(E2ePuzzle, PageKeysWalkTheFolderAndABrokenFileKeepsThePuzzle) {
               "Error: p2.vum, line 1: 'x' is not a valid integer value\n");
     EXPECT_EQ(ReadShot(box.Path("kept.png")), ReadShot(box.Path("before.png")));
     EXPECT_EQ(ReadShot(box.Path("again.png")), ReadShot(box.Path("p1.png")));
-    EXPECT_EQ(ReadShot(box.Path("p1.png")), ExpectedShot(box, "p1.vum", Untouched));
+    EXPECT_EQ(WithoutStatus(ReadShot(box.Path("p1.png"))), ExpectedShot(box, "p1.vum", Untouched));
+}
+
+TEST(E2ePuzzle, MovesTypedAheadActInTurnOnlyInAPuzzleWithABlock) {
+    const PuzzleRun run("key r\nkey r\nkey r\ntick 40\nframe\nstats\nshot three.png\n");
+    EXPECT_EQ(run.Counts(), (std::vector<std::string>{"keys=3 par=4 hints=0"}));
+    EXPECT_EQ(run["three.png"], ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
+                  s.view.pieceOffset = {105, 0, 0};
+              }));
+
+    // scene001 of the fixtures has no solution block: a key during a move is dropped, as ever.
+    Sandbox plain;
+    const RunResult r = plain.Run("key r\nkey r\nkey r\ntick 40\nframe\nstats\nshot one.png\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(CountReports(r.out), (std::vector<std::string>{"keys=1 par=0 hints=0"}));
+    EXPECT_EQ(ReadShot(plain.Path("one.png")),
+              ExpectedShot(plain, "scene001.vum", [](Arrangement& s) {
+                  s.view.pieceOffset = {35, 0, 0};
+              }));
+}
+
+TEST(E2ePuzzle, AStatusLineWithTitleAndGoalShowsAboveTheBoardOnlyWithABlock) {
+    Sandbox box;
+    WriteFile(box.Path("a.vum"), kPuzzle);
+    WriteFile(box.Path("b.vum"), kPuzzle + "titel,Zwei Steine\r\n");
+    const RunResult r = box.Run(
+        "frame\nshot a.png\nkey l\ntick 12\nframe\nshot keyed.png\n"
+        "key pgdn\nframe\nshot b.png\nkey pgdn\nframe\nstats\nshot plain.png\n",
+        "a.vum");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const Shot a = ReadShot(box.Path("a.png"));
+    const Shot b = ReadShot(box.Path("b.png"));
+    const Shot keyed = ReadShot(box.Path("keyed.png"));
+    // The status line takes only the top rows of the view window and leaves the board as it was.
+    const Difference status = Compare(a, ExpectedShot(box, "a.vum", Untouched), kStatusRows);
+    EXPECT_GT(status.pixels, 500);
+    EXPECT_TRUE(status.within);
+    EXPECT_EQ(WithoutStatus(a), ExpectedShot(box, "a.vum", Untouched));
+    // The title and the count of keys show; the goal goes with the first key.
+    const Difference titled = Compare(a, b, kStatusRows);
+    EXPECT_GT(titled.pixels, 50);
+    EXPECT_TRUE(titled.within);
+    EXPECT_NE(WithoutStatus(keyed), WithoutStatus(a));
+    const Difference goal = Compare(a, keyed, kStatusTop + 2 * kStatusLineHeight - 100);
+    EXPECT_GT(goal.pixels, 0);
+    // scene001 has no block: its frame is the one the game always drew.
+    EXPECT_EQ(PuzzleReports(r.out),
+              (std::vector<std::string>{"scene=scene001.vum fits=0 set=0 pieces=2 solved=0"}));
+    EXPECT_EQ(ReadShot(box.Path("plain.png")), ExpectedShot(box, "scene001.vum", Untouched));
+}
+
+// Solves kPuzzle with `detour` keys played first.
+std::string SolveScript(const std::string& detour = "") {
+    return detour + "key l\ntick 12\nkey space\nkey r\ntick 12\nkey space\nframe\nstats\n";
+}
+
+TEST(E2ePuzzle, SolvesAreKeptBetweenRunsWithTheFewestKeys) {
+    Sandbox box;
+    WriteFile(box.Path("puzzle.vum"), kPuzzle);
+    const std::string env = "VUMO_PROGRESS=" + box.Path("kept/progress").string();
+    const RunResult first = box.Run(SolveScript(), "puzzle.vum", env);
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(CountReports(first.out), (std::vector<std::string>{"keys=4 par=4 hints=0"}));
+    const std::string kept = ReadFile(box.Path("kept/progress"));
+    EXPECT_TRUE(
+        std::regex_match(kept, std::regex("vumo-progress 1\n[0-9a-f]{16} 4 0 puzzle\\.vum\n")))
+        << kept;
+
+    // A longer solve, and solving again after taking a piece out, keep the fewest keys.
+    const RunResult second =
+        box.Run(SolveScript("key r\ntick 12\nkey l\ntick 12\n") + "key bksp\nkey space\nstats\n",
+                "puzzle.vum", env);
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(CountReports(second.out),
+              (std::vector<std::string>{"keys=6 par=4 hints=0", "keys=8 par=4 hints=0"}));
+    EXPECT_EQ(ReadFile(box.Path("kept/progress")), kept);
+
+    // An edited puzzle is a new one.
+    WriteFile(box.Path("puzzle.vum"), kPuzzle + "titel,Neu\r\n");
+    EXPECT_EQ(box.Run(SolveScript(), "puzzle.vum", env).code, 0);
+    const std::string both = ReadFile(box.Path("kept/progress"));
+    EXPECT_EQ(both.rfind(kept, 0), 0u) << both;
+    EXPECT_TRUE(std::regex_search(both.substr(kept.size()),
+                                  std::regex("^[0-9a-f]{16} 4 0 puzzle\\.vum\n$")))
+        << both;
+}
+
+TEST(E2ePuzzle, ACorruptProgressFileIsWarnedOfOnceAndKeptAside) {
+    Sandbox box;
+    WriteFile(box.Path("puzzle.vum"), kPuzzle);
+    WriteFile(box.Path("progress"), "not our file\n");
+    const RunResult r =
+        box.Run(SolveScript(), "puzzle.vum", "VUMO_PROGRESS=" + box.Path("progress").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("vumo: the progress file"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(ReadFile(box.Path("progress.bad")), "not our file\n");
+    EXPECT_EQ(ReadFile(box.Path("progress")).rfind("vumo-progress 1\n", 0), 0u);
+}
+
+TEST(E2ePuzzle, TabListsTheFolderAndEnterPlaysTheChosenPuzzle) {
+    Sandbox box;
+    WriteFile(box.Path("p1.vum"), kPuzzle + "titel,Erster Versuch\r\n");
+    WriteFile(box.Path("p2.vum"), kPuzzle);
+    const RunResult r = box.Run(
+        "frame\nshot p1.png\nkey tab\nframe\nshot list.png\n"
+        "key r\ntick 12\nframe\nshot still.png\n"  // the board waits while the list is open
+        "key down\nkey enter\nframe\nstats\nshot p2.png\n"
+        "key tab\nframe\nkey esc\nframe\nstats\nshot closed.png\n"  // Escape only closes it
+        "key tab\nkey up\nkey tab\nframe\nstats\n"                  // so does Tab, choosing nothing
+        "key pgdn\nkey tab\nkey down\nkey enter\nframe\nstats\nshot plain.png\n",
+        "p1.vum");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PuzzleReports(r.out),
+              (std::vector<std::string>{"scene=p2.vum fits=0 set=0 pieces=2 solved=0",
+                                        "scene=p2.vum fits=0 set=0 pieces=2 solved=0",
+                                        "scene=p2.vum fits=0 set=0 pieces=2 solved=0",
+                                        "scene=scene001.vum fits=0 set=0 pieces=2 solved=0"}));
+    const Shot list = ReadShot(box.Path("list.png"));
+    const Difference over = Compare(ReadShot(box.Path("p1.png")), list, 600);
+    EXPECT_GT(over.pixels, 20000) << "the list covers much of the view";
+    EXPECT_TRUE(over.within) << "and only the view window";
+    EXPECT_EQ(ReadShot(box.Path("still.png")), list);
+    EXPECT_EQ(ReadShot(box.Path("closed.png")), ReadShot(box.Path("p2.png")));
+    // Without a block Tab shows no list: scene001 stays as the game always drew it.
+    EXPECT_EQ(ReadShot(box.Path("plain.png")), ExpectedShot(box, "scene001.vum", Untouched));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
@@ -43,6 +47,164 @@ TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
     GameKeyDown(*game, event);
     EXPECT_EQ(game->scene.currentPiece, p.b);
     EXPECT_TRUE(game->state.redraw);
+}
+
+// A game on a bare scene, with or without a solution block; no framework is needed as long as
+// no key plays a sound or quits.
+std::unique_ptr<Game> BareGame(bool block) {
+    auto game = std::make_unique<Game>();
+    FillTrigTables(game->trig);
+    if (block) game->scene.solution = SceneSolution{};
+    return game;
+}
+
+void Press(Game& game, const std::string& keys) {
+    for (const char key : keys) {
+        GMEvent event;
+        event.message = static_cast<unsigned char>(key);
+        GameKeyDown(game, event);
+    }
+}
+
+TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock) {
+    struct Case {
+        const char* what;
+        bool block;
+        std::string keys;
+        int32_t offsetX;  // where the board has slid once everything settled
+        int32_t keysUsed;
+    };
+    const Case cases[] = {
+        {"without a block a key during a move is dropped", false, "rrr", 35, 1},
+        {"with a block each key acts in turn", true, "rrr", 105, 3},
+        {"in the order typed", true, "rll", -35, 3},
+        {"eight keys wait, the rest are dropped", true, std::string(12, 'r'), 9 * 35, 9},
+        {"a key that moves nothing is not kept", true, "rx", 35, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto game = BareGame(c.block);
+        Press(*game, c.keys);
+        for (int tick = 0; tick < 200; ++tick) GameLogic(*game);
+        EXPECT_EQ(game->state.view.pieceOffset[0], c.offsetX);
+        EXPECT_EQ(game->keysUsed, c.keysUsed);
+        EXPECT_TRUE(game->status.typedAhead.empty());
+    }
+}
+
+TEST(Game, NAndSpaceActAtOnceWhileBoardKeysWait) {
+    ThreePieces p;
+    const auto game = BareGame(true);
+    game->scene.stoneStore.swap(p.scene.stoneStore);
+    game->scene.pieces = game->scene.currentPiece = p.c;
+    Press(*game, "rrn");
+    EXPECT_EQ(game->scene.currentPiece, p.b) << "n did not wait for the moves";
+    EXPECT_EQ(game->status.typedAhead, (std::deque<uint32_t>{'r'}));
+}
+
+TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
+    struct Case {
+        const char* what;
+        bool block;
+        std::optional<std::string> title;
+        int32_t par;
+        std::string notice;
+        bool goal;
+        std::vector<std::string> lines;
+    };
+    const std::string counts = "set 0 of 3   keys 5, par 6   hints 1";
+    const Case cases[] = {
+        {"no block: nothing", false, "Stufen", 6, "", true, {}},
+        {"title and goal", true, "Stufen", 6, "", true, {"Stufen   3 / 6", counts, kGoalText}},
+        {"the file name without a title",
+         true,
+         std::nullopt,
+         6,
+         "",
+         false,
+         {"p3.vum   3 / 6", counts}},
+        {"a notice goes before the goal",
+         true,
+         "Stufen",
+         6,
+         "No hint here",
+         true,
+         {"Stufen   3 / 6", counts, "No hint here"}},
+        {"no par known",
+         true,
+         "Stufen",
+         0,
+         "",
+         false,
+         {"Stufen   3 / 6", "set 0 of 3   keys 5   hints 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreePieces p;
+        const auto game = BareGame(c.block);
+        game->scene.stoneStore.swap(p.scene.stoneStore);
+        game->scene.pieces = game->scene.currentPiece = p.c;
+        game->scene.title = c.title;
+        game->scenePath = "puzzles/p3.vum";
+        game->status.number = 3;
+        game->status.count = 6;
+        game->status.par = c.par;
+        game->status.goalShown = c.goal;
+        game->keysUsed = 5;
+        game->hintsUsed = 1;
+        game->notice = c.notice;
+        game->noticeTicks = c.notice.empty() ? 0 : 2;
+        EXPECT_EQ(StatusLines(*game), c.lines);
+        // The notice passes with its ticks.
+        GameLogic(*game);
+        GameLogic(*game);
+        EXPECT_EQ(game->noticeTicks, 0);
+    }
+}
+
+TEST(Game, AChangedStatusLineAsksForARedraw) {
+    const auto game = BareGame(true);
+    UpdateStatusLine(*game);
+    game->state.redraw = false;
+    UpdateStatusLine(*game);
+    EXPECT_FALSE(game->state.redraw) << "nothing changed";
+    game->keysUsed = 1;
+    UpdateStatusLine(*game);
+    EXPECT_TRUE(game->state.redraw);
+}
+
+TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
+    struct Case {
+        const char* what;
+        KeyId key;
+        uint32_t code;
+        size_t from;
+        size_t selected;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Up from the first goes to the last", KeyId::kUp, 0, 0, 2, true},
+        {"Up goes back", KeyId::kUp, 0, 2, 1, true},
+        {"Down goes on", KeyId::kDown, 0, 0, 1, true},
+        {"Down from the last goes to the first", KeyId::kDown, 0, 2, 0, true},
+        {"a board key does nothing", KeyId::kCharacter, 'r', 1, 1, true},
+        {"Escape closes", KeyId::kEscape, 27, 1, 1, false},
+        {"Tab closes", KeyId::kTab, 9, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto game = BareGame(true);
+        game->list.open = true;
+        game->list.files = {"a.vum", "b.vum", "c.vum"};
+        game->list.selected = c.from;
+        GMEvent event;
+        event.key = c.key;
+        event.message = c.code;
+        GameKeyDown(*game, event);
+        EXPECT_EQ(game->list.selected, c.selected);
+        EXPECT_EQ(game->list.open, c.open);
+        EXPECT_FALSE(game->state.moveActive[0]) << "the board waits while the list is open";
+    }
 }
 
 class RawImage : public ::testing::Test {

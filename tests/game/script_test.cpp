@@ -41,7 +41,11 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
         "key pgdn\n"
         "key pgup\n"
         "key f2\n"
-        "code 8";
+        "code 8\n"
+        "key tab\n"
+        "key up\n"
+        "key down\n"
+        "key enter";
     const std::vector<ScriptCommand> expected = {
         Cmd(ScriptOp::Key, 'r', 2),       Cmd(ScriptOp::Key, 'R', 4),
         KeyCmd(27, KeyId::kEscape, 5),    Cmd(ScriptOp::Key, ' ', 6),
@@ -51,7 +55,9 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
         Cmd(ScriptOp::Stats, 1, 14),      Cmd(ScriptOp::Key, ' ', 15),
         KeyCmd(8, KeyId::kBackspace, 16), KeyCmd(0, KeyId::kPageDown, 17),
         KeyCmd(0, KeyId::kPageUp, 18),    KeyCmd(0, KeyId::kF2, 19),
-        KeyCmd(8, KeyId::kBackspace, 20)};
+        KeyCmd(8, KeyId::kBackspace, 20), KeyCmd(9, KeyId::kTab, 21),
+        KeyCmd(0, KeyId::kUp, 22),        KeyCmd(0, KeyId::kDown, 23),
+        KeyCmd(13, KeyId::kReturn, 24)};
     std::vector<ScriptCommand> got = ParseScript(text, "s.txt");
     for (auto& c : got) {
         if (c.op == ScriptOp::Shot) c.value = 0;
@@ -60,11 +66,11 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
 }
 
 TEST(Script, MalformedLinesNameTheScriptAndLine) {
-    const char* bad[] = {"kye r",    "key",      "key rr",   "key ESC",
-                         "code",     "code 256", "code x",   "tick -1",
-                         "tick 1 2", "frame a",  "shot",     "shot ",
-                         "stats 1",  "tick ",    "Key r",    "frame 99999999999",
-                         "key PGDN", "key f3",   "key Space"};
+    const char* bad[] = {
+        "kye r",     "key",     "key rr",   "key ESC",           "code",     "code 256",
+        "code x",    "tick -1", "tick 1 2", "frame a",           "shot",     "shot ",
+        "stats 1",   "tick ",   "Key r",    "frame 99999999999", "key PGDN", "key f3",
+        "key Space", "key TAB", "key left", "key return"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         const std::string text = std::string("tick\n\n") + line + "\r\nframe\n";

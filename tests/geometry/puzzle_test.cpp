@@ -90,6 +90,12 @@ TEST_F(PuzzleTest, TheBlockAfterThePiecesIsReadOrIgnoredWithItsLine) {
         {"the text ends before a piece", "loesung,3\r\nA,1\r\n2,2,2\r\n", std::nullopt, 13},
         {"huge counts end with the text", "loesung,2\r\nA,2147483647\r\n1,1,1\r\n", std::nullopt,
          13},
+        {"a title line after the block is the block's own", "loesung,0\r\ntitel,Stufen\r\n",
+         SceneSolution{11, {}}, 0},
+        {"text after the title", "loesung,0\r\ntitel,Stufen\r\nnotes\r\n", SceneSolution{11, {}},
+         13},
+        {"a title after a blank line is text after the block", "loesung,0\r\n\r\ntitel,X\r\n",
+         SceneSolution{11, {}}, 13},
         {"a Ctrl-Z ends the text",
          "loesung,1\r\nA,1\r\n\x1a"
          "2,2,2\r\n",
@@ -122,6 +128,41 @@ TEST_F(PuzzleTest, TheBlockAfterThePiecesIsReadOrIgnoredWithItsLine) {
         EXPECT_TRUE(trace.errors.empty());
         ASSERT_EQ(PiecesInFileOrder(scene).size(), 2u);
     }
+}
+
+TEST_F(PuzzleTest, ATitleComesOnlyRightAfterABlockThatWasRead) {
+    struct Case {
+        const char* what;
+        std::string tail;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"a title", "loesung,0\r\ntitel,Erste Schritte, mit Komma\r\n",
+         "Erste Schritte, mit Komma"},
+        {"no title line", "loesung,0\r\n", std::nullopt},
+        {"an empty title", "loesung,0\r\ntitel,\r\n", std::nullopt},
+        {"another keyword", "loesung,0\r\ntitle,Stufen\r\n", std::nullopt},
+        {"not right after the block", "loesung,0\r\n\r\ntitel,Stufen\r\n", std::nullopt},
+        {"without a block", "titel,Stufen\r\n", std::nullopt},
+        {"after a block the game ignores", "loesung,x\r\ntitel,Stufen\r\n", std::nullopt},
+        {"a tab becomes a blank", "loesung,0\r\ntitel,a\tb\r\n", "a b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(kTwoPieces + c.tail);
+        EXPECT_EQ(scene.title, c.title);
+    }
+}
+
+TEST(TitleOfLine, ALongTitleIsCutOnACharacterStart) {
+    EXPECT_EQ(TitleOfLine("titel," + std::string(kMaxTitleLength, 'x')),
+              std::string(kMaxTitleLength, 'x'));
+    EXPECT_EQ(TitleOfLine("titel," + std::string(kMaxTitleLength + 1, 'x')),
+              std::string(kMaxTitleLength - 3, 'x') + "...");
+    // "\xC3\xA4" (a-umlaut) would straddle the cut: it goes whole.
+    const std::optional<std::string> cut =
+        TitleOfLine("titel," + std::string(kMaxTitleLength - 4, 'x') + "\xC3\xA4" + "yyyy");
+    EXPECT_EQ(cut, std::string(kMaxTitleLength - 4, 'x') + "...");
 }
 
 TEST_F(PuzzleTest, CubesKeepTheirStoredCellsAndPiecesTheirFileIndex) {

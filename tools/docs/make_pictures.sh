@@ -50,7 +50,7 @@ function shots(count,   i) {
 
 stats=$(VUMO_SCRIPT=film.txt "$build/vumo" "$scene")
 case "$stats" in
-    *" solved=1") ;;
+    *" solved=1 "*) ;;
     *) echo "$0: the game did not solve $scene: $stats" >&2; exit 1 ;;
 esac
 

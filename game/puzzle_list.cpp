@@ -1,0 +1,122 @@
+#include "game/puzzle_list.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "game/game.h"
+#include "game/play_status.h"
+#include "game/puzzle_play.h"
+#include "game/text_paint.h"
+#include "geometry/scene_loader.h"
+#include "geometry/text_fields.h"
+#include "render/screen_layout.h"
+
+namespace vumo {
+namespace {
+
+constexpr int kListPoints = 13;
+constexpr int32_t kListLeft = kViewLeft + 20, kListRight = kViewRight - 20;
+constexpr int32_t kListTop = kViewTop + 70;
+constexpr int32_t kRowHeight = 22;
+constexpr int32_t kTextIndent = 10;
+constexpr int32_t kMaxRowsShown = 22;  // rows 170-680: within the view window
+constexpr uint16_t kTextColour = 0xFFFF;
+constexpr uint16_t kChosenColour = (8u << 11) | (20u << 5) | 12u;
+constexpr const char* kHeading = "Puzzles here: Up / Down choose, Enter plays, Tab closes";
+
+// The title of a puzzle file without loading it: a title line is the file's last one, right
+// after the solution block, so the tail of the file is enough.
+std::string CheapTitle(const std::string& bytes) {
+    size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
+    const size_t start = bytes.find_last_of("\r\n", end == 0 ? 0 : end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::optional<std::string> title = TitleOfLine(bytes.substr(from, end - from));
+    return title ? *title : std::string();
+}
+
+}  // namespace
+
+std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestKeys) {
+    std::string row = title;
+    if (solved) row += "   solved, fewest keys " + std::to_string(fewestKeys);
+    return row;
+}
+
+void OpenPuzzleList(Game& game) {
+    PuzzleList& list = game.list;
+    const std::filesystem::path path(game.scenePath);
+    list.folder = path.parent_path().string();
+    list.files = PuzzleFiles(list.folder);
+    if (list.files.empty()) return;
+    const auto at = std::find(list.files.begin(), list.files.end(), path.filename().string());
+    list.selected = at == list.files.end() ? 0 : static_cast<size_t>(at - list.files.begin());
+    list.rows.clear();
+    for (const std::string& name : list.files) {
+        std::string bytes, reason, title;
+        const PuzzleRecord* record = nullptr;
+        if (ReadFileText((std::filesystem::path(list.folder) / name).string(), bytes, reason)) {
+            title = CheapTitle(bytes);
+            record = FindRecord(game.status.progress, name, ContentHash(bytes));
+        }
+        if (title.empty()) title = name;
+        list.rows.push_back(RenderTextMask(
+            PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0), kListPoints));
+    }
+    list.heading = RenderTextMask(kHeading, kListPoints, true);
+    list.open = true;
+    game.state.redraw = true;
+}
+
+void PuzzleListKey(Game& game, const GMEvent& event) {
+    PuzzleList& list = game.list;
+    const size_t count = list.files.size();
+    switch (event.key) {
+        case KeyId::kUp:
+            list.selected = (list.selected + count - 1) % count;
+            break;
+        case KeyId::kDown:
+            list.selected = (list.selected + 1) % count;
+            break;
+        case KeyId::kTab:
+        case KeyId::kEscape:
+            list.open = false;
+            break;
+        case KeyId::kReturn:
+            list.open = false;
+            // A file that fails shows its box; the game stays on its puzzle.
+            SwitchScene(game,
+                        (std::filesystem::path(list.folder) / list.files[list.selected]).string());
+            break;
+        default:
+            return;  // the board waits while the list is open
+    }
+    game.state.redraw = true;
+}
+
+void DrawPuzzleList(const Game& game, uint16_t* renderBuffer) {
+    const PuzzleList& list = game.list;
+    if (!list.open) return;
+    const PaintArea area{kViewLeft, kViewTop, kViewRight, kViewBottom};
+    const auto shown = static_cast<int32_t>(std::min<size_t>(list.rows.size(), kMaxRowsShown));
+    // The chosen row stays in sight: the rows scroll once it passes the last one shown.
+    const auto first = static_cast<int32_t>(
+        list.selected >= static_cast<size_t>(shown) ? list.selected - shown + 1 : 0);
+    const PaintArea box{kListLeft, kListTop - kRowHeight - 8, kListRight,
+                        kListTop + shown * kRowHeight + 8};
+    ShadeBox(renderBuffer, area, box, 0x0000, 200);
+    PaintText(renderBuffer, area, list.heading, kListLeft + kTextIndent, kListTop - kRowHeight - 4,
+              kTextColour);
+    for (int32_t n = 0; n < shown; ++n) {
+        const auto index = static_cast<size_t>(first + n);
+        const int32_t top = kListTop + n * kRowHeight;
+        if (index == list.selected) {
+            ShadeBox(renderBuffer, area, {kListLeft, top, kListRight, top + kRowHeight},
+                     kChosenColour, 255);
+        }
+        PaintText(renderBuffer, area, list.rows[index], kListLeft + kTextIndent, top + 2,
+                  kTextColour);
+    }
+}
+
+}  // namespace vumo

@@ -1,0 +1,36 @@
+#pragma once
+// Tab in a scene with a solution block: the puzzles of the scene's folder as a list over the
+// view, with each one's title and what the player has solved of it. Up and Down choose, Enter
+// loads the chosen one, Tab or Escape closes the list.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/framework/framework.h"
+#include "game/framework/text_mask.h"
+
+namespace vumo {
+
+struct Game;
+
+struct PuzzleList {
+    bool open = false;
+    std::string folder;
+    std::vector<std::string> files;  // file names, as PuzzleFiles sorts them
+    size_t selected = 0;
+    std::vector<TextMask> rows;  // one a file, rendered when the list opens
+    TextMask heading;
+};
+
+// One row of the list: "Stufen   solved, fewest keys 26" or "scene004.vum".
+std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestKeys);
+
+// Reads the folder and opens the list on the current puzzle. Nothing when the folder holds none.
+void OpenPuzzleList(Game& game);
+// A key while the list is open: every key goes to the list.
+void PuzzleListKey(Game& game, const GMEvent& event);
+// Paints the open list over the view window.
+void DrawPuzzleList(const Game& game, uint16_t* renderBuffer);
+
+}  // namespace vumo
