@@ -104,6 +104,7 @@ void GameKeyDown(Game& game, const GMEvent& event) {
     }
     if (code == kSetKey) SetCurrentPiece(game);
     if (code == kTakeBackKey) TakeBackPiece(game);
+    if (code == kHintKey) ShowHint(game);
     UpdateFit(game);
 }
 
@@ -113,6 +114,7 @@ void GameLogic(Game& game) {
         RotateAndCollect(game.scene, game.trig, a[0], a[1], a[2], true);
         game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
     }
+    AdvancePuzzleTimers(game);
     UpdateFit(game);
 }
 
@@ -122,7 +124,7 @@ void GameDraw(Game& game) {
         const FrameTargets targets{game.renderBuffer->surface, game.backdrop->surface,
                                    game.controlPanel->surface};
         RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
-                    game.state.redraw);
+                    game.state.redraw, PuzzleMarks(game));
         if (game.solvedShown) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(game.renderBuffer->surface, game.solvedText);
