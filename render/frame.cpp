@@ -48,8 +48,10 @@ void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque, const Pie
         PrepareSortScratch(r.sortScratch, n);
         AddToDrawList(r.drawList, r.drawCount, scene.pieceFaceList, scene.pieceFaceCount, false,
                       r.objectMatrix, r.cameraMatrix, pieceOpaque);
-        MarkPieceEntries(std::span(r.drawList).first(static_cast<size_t>(r.drawCount)), scene,
-                         marks);
+        r.overlay.clear();
+        r.drawCount = static_cast<int32_t>(
+            MarkPieceEntries(std::span(r.drawList).first(static_cast<size_t>(r.drawCount)), scene,
+                             marks, r.overlay));
         AddToDrawList(r.drawList, r.drawCount, scene.gridFaceList, scene.gridFaceCount, true,
                       r.objectMatrix, r.cameraMatrix);
         const auto glowStart = static_cast<size_t>(r.drawCount);
@@ -59,7 +61,15 @@ void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque, const Pie
         for (size_t i = glowStart; i < static_cast<size_t>(r.drawCount); ++i) {
             ApplyLook(r.drawList[i], CubeLook::kHintGlow);
         }
-        SortDrawList(r.drawList, r.sortScratch);
+        if (r.overlay.empty()) {
+            SortDrawList(r.drawList, r.sortScratch);
+        } else {
+            // The entries that moved to the overlay leave their places at the end unused.
+            r.drawList.resize(static_cast<size_t>(r.drawCount));
+            SortDrawList(r.drawList, r.sortScratch);
+            SortDrawList(r.overlay, r.sortScratch);
+            r.drawList.insert(r.drawList.end(), r.overlay.begin(), r.overlay.end());
+        }
     } catch (const VumoError&) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {

@@ -38,6 +38,7 @@ struct Renderer {
     SortScratch sortScratch;  // the sort's storage, kept so that a frame allocates nothing
     std::vector<TDreieck> glowTriangles;  // a hint's glowing cubes, rebuilt each marked frame
     std::vector<TDreieck*> glowList;
+    std::vector<TDrawEntry> overlay;  // piece entries drawn over the finished scene
 };
 
 // Draws one frame and clears redraw, whatever happens on the way. marks: how puzzle play marks

@@ -62,7 +62,7 @@ void ApplyLook(TDrawEntry& entry, CubeLook look) {
             entry.red = static_cast<uint8_t>(10 + (entry.red & kMaxRed) / 4);
             entry.green = static_cast<uint8_t>((entry.green & kMaxGreen) / 8);
             entry.blue = static_cast<uint8_t>((entry.blue & kMaxBlue) / 8);
-            entry.translucent = 0;
+            entry.translucent = 1;
             return;
         case CubeLook::kInRegion:
             Lighten(entry, 3, 0);
@@ -79,9 +79,10 @@ void ApplyLook(TDrawEntry& entry, CubeLook look) {
     }
 }
 
-void MarkPieceEntries(std::span<TDrawEntry> entries, const Scene& scene, const PieceMarks& marks) {
-    if (!marks.flash && marks.cubes.empty()) return;
-    size_t at = 0, index = 0;
+size_t MarkPieceEntries(std::span<TDrawEntry> entries, const Scene& scene, const PieceMarks& marks,
+                        std::vector<TDrawEntry>& overlay) {
+    if (!marks.flash && marks.cubes.empty()) return entries.size();
+    size_t at = 0, kept = 0, index = 0;
     for (const TWuerfel* cube = scene.currentCubes; cube && at < entries.size();
          cube = cube->next, ++index) {
         CubeLook look = CubeLook::kFreeSpace;
@@ -91,8 +92,19 @@ void MarkPieceEntries(std::span<TDrawEntry> entries, const Scene& scene, const P
             look = marks.cubes[index];
         }
         const size_t end = std::min(entries.size(), at + static_cast<size_t>(CubeTriangles(*cube)));
-        for (; at < end; ++at) ApplyLook(entries[at], look);
+        for (; at < end; ++at) {
+            TDrawEntry entry = entries[at];
+            ApplyLook(entry, look);
+            if (look == CubeLook::kInBoard) {
+                overlay.push_back(entry);
+            } else {
+                entries[kept++] = entry;
+            }
+        }
     }
+    // Entries past the cubes (none in a consistent scene) stay as they are.
+    for (; at < entries.size(); ++at) entries[kept++] = entries[at];
+    return kept;
 }
 
 void BuildGlowTriangles(std::vector<TDreieck>& store, const Scene& scene, const PieceMarks& marks) {

@@ -14,10 +14,10 @@ namespace vumo {
 
 // The looks a draw entry of the piece can take. They differ in lightness as well as in hue, so
 // that they stay apart in greyscale too: a cube inside the board is dark, one in free space
-// keeps its colour at half cover, one on a free region cell is bright.
+// keeps its colour at half cover, one on a free region cell is bright and opaque.
 enum class CubeLook : uint8_t {
     kFreeSpace,  // as the piece always looked: its colour, translucent
-    kInBoard,    // opaque, its colour pulled towards a dark red
+    kInBoard,    // translucent, its colour pulled towards a dark red, seen through the board
     kInRegion,   // opaque, three quarters of the way to white
     kFlash,      // opaque white: the whole piece, while a refusal flashes
     kHintGlow,   // translucent, half way to white: a hint's target cell
@@ -41,8 +41,11 @@ struct PieceMarks {
 };
 
 // Gives the current piece's entries, drawn from scene.pieceFaceList in its cube order, the
-// looks marks asks for. entries are those entries, one per triangle of the piece.
-void MarkPieceEntries(std::span<TDrawEntry> entries, const Scene& scene, const PieceMarks& marks);
+// looks marks asks for. entries are those entries, one per triangle of the piece. A cube inside
+// a board cube would hide in it: its entries (kInBoard) are appended to overlay, to be drawn
+// over the finished scene, and the other entries close up. Returns how many stay in entries.
+size_t MarkPieceEntries(std::span<TDrawEntry> entries, const Scene& scene, const PieceMarks& marks,
+                        std::vector<TDrawEntry>& overlay);
 
 // Copies of the current piece's triangles moved to the glow centres, in the board's present
 // coordinates, into store (cleared first). They go through the board's transform, so that they

@@ -45,11 +45,11 @@ TEST(ApplyLook, TheThreeCubeLooksStayApartInGreyscaleForAnyColour) {
         EXPECT_EQ(free.green, c.colour.green);
         EXPECT_EQ(free.blue, c.colour.blue);
         EXPECT_EQ(free.translucent, 1);
-        // Inside the board: dark and red above all.
+        // Inside the board: dark and red above all, and the board shows through.
         EXPECT_LT(Grey(board), 0.3);
         EXPECT_GT(board.red / 31.0, board.green / 63.0);
         EXPECT_GT(board.red / 31.0, board.blue / 31.0);
-        EXPECT_EQ(board.translucent, 0);
+        EXPECT_EQ(board.translucent, 1);
         // On a free region cell: bright.
         EXPECT_GT(Grey(region), 0.7);
         EXPECT_EQ(region.translucent, 0);
@@ -122,7 +122,7 @@ struct TwoCubePiece : ::testing::Test {
     }
 };
 
-TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLook) {
+TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLookAndCubesInTheBoardGoOnTop) {
     const TDrawEntry plain = scene.triangleStore[0];
     TDrawEntry board = plain, region = plain, flash = plain;
     ApplyLook(board, CubeLook::kInBoard);
@@ -131,35 +131,52 @@ TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLook) {
     struct Case {
         const char* name;
         PieceMarks marks;
-        std::vector<TDrawEntry> want;
+        std::vector<TDrawEntry> kept;     // in the draw list, in order
+        std::vector<TDrawEntry> overlay;  // drawn over the finished scene
     };
     const Case cases[] = {
-        {"no marks", {}, {plain, plain, plain, plain}},
+        {"no marks", {}, {plain, plain, plain, plain}, {}},
         {"one look a cube",
          {{CubeLook::kInBoard, CubeLook::kInRegion}, false, {}},
-         {board, board, board, region}},
+         {region},
+         {board, board, board}},
         {"free space stays plain",
          {{CubeLook::kFreeSpace, CubeLook::kInBoard}, false, {}},
-         {plain, plain, plain, board}},
+         {plain, plain, plain},
+         {board}},
         {"the flash covers every cube",
-         {{CubeLook::kInRegion}, true, {}},
-         {flash, flash, flash, flash}},
+         {{CubeLook::kInBoard}, true, {}},
+         {flash, flash, flash, flash},
+         {}},
+        {"a cube without a look is plain",
+         {{CubeLook::kInRegion}, false, {}},
+         {region, region, region, plain},
+         {}},
+    };
+    const auto same = [](const std::vector<TDrawEntry>& got, const std::vector<TDrawEntry>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].red, want[i].red);
+            EXPECT_EQ(got[i].green, want[i].green);
+            EXPECT_EQ(got[i].blue, want[i].blue);
+            EXPECT_EQ(got[i].translucent, want[i].translucent);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<TDrawEntry> entries = Entries();
-        MarkPieceEntries(entries, scene, c.marks);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(entries[i].red, c.want[i].red);
-            EXPECT_EQ(entries[i].green, c.want[i].green);
-            EXPECT_EQ(entries[i].translucent, c.want[i].translucent);
-        }
+        std::vector<TDrawEntry> overlay;
+        const size_t kept = MarkPieceEntries(entries, scene, c.marks, overlay);
+        entries.resize(kept);
+        same(entries, c.kept);
+        same(overlay, c.overlay);
     }
     // Fewer entries than triangles (a full draw list): only those are marked.
-    std::vector<TDrawEntry> two(2, plain);
-    MarkPieceEntries(two, scene, {{CubeLook::kInBoard, CubeLook::kInRegion}, false, {}});
-    EXPECT_EQ(two[1].red, board.red);
+    std::vector<TDrawEntry> two(2, plain), overlay;
+    EXPECT_EQ(MarkPieceEntries(two, scene, {{CubeLook::kInRegion}, false, {}}, overlay), 2u);
+    EXPECT_EQ(two[1].red, region.red);
+    EXPECT_TRUE(overlay.empty());
 }
 
 TEST_F(TwoCubePiece, GlowCubesAreThePiecesCubesMovedToTheirCentres) {
