@@ -98,6 +98,7 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
     if (started) game.solvedShown = false;
     if (code == kSetKey) SetCurrentPiece(game);
     if (code == kTakeBackKey) TakeBackPiece(game);
+    if (code == kHintKey) ShowHint(game);
     if (started || next || code == kSetKey || code == kTakeBackKey) CountKey(game);
     UpdateFit(game);
     NoteSolve(game);
@@ -139,9 +140,9 @@ void GameLogic(Game& game) {
         RotateAndCollect(game.scene, game.trig, a[0], a[1], a[2], true);
         game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
     }
+    AdvancePuzzleTimers(game);
     UpdateFit(game);
     while (const std::optional<uint32_t> code = NextTypedKey(game)) ApplyCharacterKey(game, *code);
-    TickStatus(game);
     UpdateStatusLine(game);
 }
 
@@ -151,7 +152,7 @@ void GameDraw(Game& game) {
         const FrameTargets targets{game.renderBuffer->surface, game.backdrop->surface,
                                    game.controlPanel->surface};
         RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
-                    game.state.redraw);
+                    game.state.redraw, PuzzleMarks(game));
         if (game.solvedShown) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(game.renderBuffer->surface, game.solvedText);

@@ -17,6 +17,7 @@
 #include "geometry/matrix.h"
 #include "geometry/model.h"
 #include "geometry/puzzle.h"
+#include "geometry/region.h"
 #include "render/frame.h"
 
 namespace vumo {
@@ -52,16 +53,25 @@ struct Game {
     bool fits = false;                     // the current piece fits (see UpdateFit)
     // The fit UpdateFit judged last and what it judged: it judges again only when the piece, the
     // turn or the offset changes, so that a fit costs its piece's cubes once per settled move,
-    // never once per tick. Cleared with the scene.
+    // never once per tick. Cleared with the scene and whenever a piece is set or taken out.
     struct FitJudgement {
         const TStein* piece = nullptr;
         BoardTurn turn = IdentityTurn();
         TVektor offset;
-        bool fits = false;
+        RegionFit fit;  // where each cube landed, and whether the piece fits
     };
     std::optional<FitJudgement> lastFit;
     bool solvedShown = false;  // "Solved!" until the board next moves or turns
     TextMask solvedText;       // rendered once, when first shown
+    int32_t flashTicks = 0;    // logic ticks the refused piece still flashes
+    // The hint shown last: where its piece goes in a packing, in the board's own cells. It glows
+    // while its piece is current and ticks are left.
+    struct Hint {
+        const TStein* piece = nullptr;
+        std::vector<GridCell> cells;
+        int32_t ticks = 0;
+    };
+    std::optional<Hint> hint;
 
     // What puzzle play tells the status line (scenes with a solution block only).
     int32_t keysUsed = 0;     // keys that acted since the puzzle started

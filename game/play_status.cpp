@@ -112,10 +112,6 @@ void NoteSolve(Game& game) {
     }
 }
 
-void TickStatus(Game& game) {
-    if (game.noticeTicks > 0) --game.noticeTicks;
-}
-
 std::vector<std::string> StatusLines(const Game& game) {
     if (!HasSolutionBlock(game)) return {};
     const PlayStatus& status = game.status;

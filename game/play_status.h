@@ -70,9 +70,6 @@ void CountKey(Game& game);
 // When the puzzle has just come to be solved: records the solve and saves the progress.
 void NoteSolve(Game& game);
 
-// One logic tick: the passing notice runs down.
-void TickStatus(Game& game);
-
 // The status line's text for the game as it stands; empty without a solution block.
 std::vector<std::string> StatusLines(const Game& game);
 // Renders the status line again when its text changed, and asks for a redraw then.

@@ -7,6 +7,7 @@
 #include "game/sounds.h"
 #include "game/text_paint.h"
 #include "geometry/error_box.h"
+#include "geometry/packing.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 
@@ -92,16 +93,43 @@ std::string NeighbourFile(const std::vector<std::string>& names, const std::stri
     return names[static_cast<size_t>(index)];
 }
 
+std::vector<GridCell> TakenCells(const std::deque<SetPiece>& set) {
+    std::vector<GridCell> cells;
+    for (const SetPiece& s : set) cells.insert(cells.end(), s.cells.begin(), s.cells.end());
+    return cells;
+}
+
 namespace {
 
-bool JudgeFit(Game& game, const TStein& piece) {
-    const TVektor offset = SettledOffset(game.state);
+// The judgement of the settled pose, if the last one is of it.
+const RegionFit* SettledFit(const Game& game, const TStein& piece) {
     const std::optional<Game::FitJudgement>& last = game.lastFit;
-    if (last && last->piece == &piece && last->turn == game.boardTurn && last->offset == offset)
-        return last->fits;
-    const bool fits = PieceFits(game.scene, piece, game.boardTurn, offset);
-    game.lastFit = Game::FitJudgement{&piece, game.boardTurn, offset, fits};
-    return fits;
+    if (last && last->piece == &piece && last->turn == game.boardTurn &&
+        last->offset == SettledOffset(game.state)) {
+        return &last->fit;
+    }
+    return nullptr;
+}
+
+bool JudgeFit(Game& game, const TStein& piece) {
+    if (const RegionFit* fit = SettledFit(game, piece)) return fit->fits;
+    game.lastFit = Game::FitJudgement{&piece, game.boardTurn, SettledOffset(game.state),
+                                      FitInRegion(game.scene, TakenCells(game.setPieces), piece,
+                                                  game.boardTurn, SettledOffset(game.state))};
+    return game.lastFit->fit.fits;
+}
+
+// The set pieces changed: the judgement and the hint were made for others.
+void SetPiecesChanged(Game& game) {
+    game.lastFit.reset();
+    game.hint.reset();
+    game.flashTicks = 0;
+}
+
+bool TicksDown(int32_t& ticks) {
+    if (ticks <= 0) return false;
+    --ticks;
+    return true;
 }
 
 }  // namespace
@@ -113,7 +141,10 @@ void UpdateFit(Game& game) {
     game.fits = fits;
     game.state.view.pieceOpaque = fits;
     game.state.redraw = true;
-    if (fits) GM_playSound(FitChime());
+    if (fits) {
+        game.flashTicks = 0;  // the refusal is over once the piece fits
+        GM_playSound(FitChime());
+    }
 }
 
 void SetCurrentPiece(Game& game) {
@@ -122,8 +153,13 @@ void SetCurrentPiece(Game& game) {
         !SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state),
                       game.setPieces)) {
         GM_playSound(RefusalBuzz());
+        if (piece != nullptr && game.scene.solution) {
+            game.flashTicks = kFlashTicks;
+            game.state.redraw = true;
+        }
         return;
     }
+    SetPiecesChanged(game);
     MakeCurrent(game, NextUnsetPiece(game.scene, piece, game.setPieces));
     game.fits = false;
     game.state.view.pieceOpaque = false;
@@ -138,6 +174,7 @@ void TakeBackPiece(Game& game) {
     if (game.setPieces.empty()) return;
     auto* piece = const_cast<TStein*>(game.setPieces.back().piece);
     TakeOutLast(game.scene, game.setPieces, game.boardTurn);
+    SetPiecesChanged(game);
     game.solvedShown = false;
     MakeCurrent(game, piece);
     game.fits = false;
@@ -156,7 +193,8 @@ bool SwitchScene(Game& game, const std::string& path) {
     // The set pieces point into the old scene: they go with it.
     std::swap(game.scene, fresh);
     game.setPieces.clear();
-    game.lastFit.reset();
+    SetPiecesChanged(game);
+    game.hintsUsed = 0;
     game.scenePath = path;
     game.browsePath = path;
     game.boardTurn = IdentityTurn();
@@ -170,6 +208,83 @@ bool SwitchScene(Game& game, const std::string& path) {
     UpdateFit(game);
     PuzzleStarted(game);
     return true;
+}
+
+void ShowHint(Game& game) {
+    const TStein* current = game.scene.currentPiece;
+    if (!game.scene.solution || current == nullptr) return;
+    std::vector<std::vector<GridCell>> pieces;
+    int32_t currentIndex = -1;
+    for (const TStein* piece : PiecesInFileOrder(game.scene)) {
+        if (IsSet(game.setPieces, piece)) continue;
+        if (piece == current) currentIndex = static_cast<int32_t>(pieces.size());
+        pieces.push_back(PieceCells(*piece));
+    }
+    const std::vector<GridCell> free = FreeRegionCells(game.scene, TakenCells(game.setPieces));
+    const PackingBuild build = MakePackingProblem(game.scene.gridSize, free, pieces);
+    PackingFound found;
+    if (build.problem) found = FindPacking(*build.problem, PackingBound::Within(kHintSearchTime));
+    game.state.redraw = true;
+    if (!found.pieces || currentIndex < 0) {
+        game.hint.reset();
+        game.notice = found.stopped || !build.problem ? kNoHintNotice : kNoPackingNotice;
+        game.noticeTicks = kNoticeTicks;
+        return;
+    }
+    game.hint = Game::Hint{current, (*found.pieces)[static_cast<size_t>(currentIndex)], kHintTicks};
+    ++game.hintsUsed;
+    game.notice = kHintNotice;
+    game.noticeTicks = kHintTicks;
+}
+
+bool FlashShows(int32_t flashTicks) {
+    return flashTicks > 0 && ((flashTicks + kFlashPhase - 1) / kFlashPhase) % 2 == 0;
+}
+
+void AdvancePuzzleTimers(Game& game) {
+    const bool flashed = FlashShows(game.flashTicks);
+    if (TicksDown(game.flashTicks) && FlashShows(game.flashTicks) != flashed) {
+        game.state.redraw = true;
+    }
+    if (game.hint && TicksDown(game.hint->ticks) && game.hint->ticks == 0) {
+        game.hint.reset();
+        game.state.redraw = true;
+    }
+    if (TicksDown(game.noticeTicks) && game.noticeTicks == 0) {
+        game.notice.clear();
+        game.state.redraw = true;
+    }
+}
+
+namespace {
+
+TVektor Turned(const BoardTurn& turn, const TVektor& v) {
+    const auto row = [&v](const std::array<int32_t, 3>& r) {
+        return r[0] * v.x + r[1] * v.y + r[2] * v.z;
+    };
+    return {row(turn[0]), row(turn[1]), row(turn[2])};
+}
+
+}  // namespace
+
+PieceMarks PuzzleMarks(const Game& game) {
+    PieceMarks marks;
+    const TStein* piece = game.scene.currentPiece;
+    if (!game.scene.solution || piece == nullptr) return marks;
+    marks.flash = FlashShows(game.flashTicks);
+    // Mid-move the landings are those of the last settled pose: the plain look then.
+    const RegionFit* fit = Animating(game.state) ? nullptr : SettledFit(game, *piece);
+    if (fit != nullptr && !fit->fits) {
+        for (CubeLanding landing : fit->cubes) marks.cubes.push_back(LookOf(landing));
+    }
+    if (game.hint && game.hint->piece == piece && game.hint->ticks > 0) {
+        // The board's present coordinates: its own cells carried by the turns baked so far.
+        for (const GridCell& cell : game.hint->cells) {
+            marks.glowCentres.push_back(
+                Turned(game.boardTurn, CellCentre(cell, game.scene.gridSize)));
+        }
+    }
+    return marks;
 }
 
 void SwitchToNeighbour(Game& game, int step) {

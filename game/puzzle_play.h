@@ -2,6 +2,7 @@
 // Puzzle play on top of the board's moves and turns: the fit of the current piece, setting and
 // taking back pieces, the solved puzzle, and switching to the other puzzles of the folder.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -11,6 +12,7 @@
 #include "game/framework/text_mask.h"
 #include "geometry/board_set.h"
 #include "geometry/model.h"
+#include "render/piece_marks.h"
 
 namespace vumo {
 
@@ -19,6 +21,20 @@ struct Game;
 // Keys of puzzle play (character codes; Page Down, Page Up and F2 come as their KeyId).
 inline constexpr uint32_t kSetKey = ' ';
 inline constexpr uint32_t kTakeBackKey = 8;  // Backspace
+inline constexpr uint32_t kHintKey = 'h';
+
+// Logic ticks (60 a second) of what puzzle play shows for a while.
+inline constexpr int32_t kFlashTicks = 20;    // a refused piece flashes: a third of a second
+inline constexpr int32_t kFlashPhase = 5;     // on and off in turns of this many ticks
+inline constexpr int32_t kHintTicks = 120;    // a hint glows for two seconds
+inline constexpr int32_t kNoticeTicks = 180;  // a notice stays three seconds
+// How long a hint may search before it gives up.
+inline constexpr auto kHintSearchTime = std::chrono::milliseconds(100);
+
+inline constexpr const char* kHintNotice = "Hint: the piece glows where it goes";
+inline constexpr const char* kNoPackingNotice = "No packing is left: Backspace takes a piece back";
+// The search gave up (its time ran out, or the puzzle is beyond its limits): there may be one.
+inline constexpr const char* kNoHintNotice = "No hint found: the search gave up";
 
 // A move or a turn runs.
 bool Animating(const GameState& state);
@@ -37,16 +53,35 @@ std::vector<std::string> PuzzleFiles(const std::string& folder);
 std::string NeighbourFile(const std::vector<std::string>& names, const std::string& current,
                           int step);
 
-// The piece fits now: a current piece, no move and no turn running, and PieceFits. Updates
+// The cells the set pieces take, in the board's own frame.
+std::vector<GridCell> TakenCells(const std::deque<SetPiece>& set);
+
+// The piece fits now: a current piece, no move and no turn running, and every cube on a region
+// cell no set piece takes (FitInRegion): any packing that fills the region solves. Updates
 // game.fits and the piece's look, asks for a redraw when it changes, and plays the chime when
 // the piece has just come to fit.
 void UpdateFit(Game& game);
 
 // Space: sets the current piece when it fits (fanfare and "Solved!" when it was the last one),
-// else plays the low sound.
+// else plays the low sound and, in a scene with a solution block, flashes the piece.
 void SetCurrentPiece(Game& game);
 // Backspace: takes the last set piece out again and makes it current. Nothing when none is set.
 void TakeBackPiece(Game& game);
+
+// "h" (scenes with a solution block): searches a packing of the free region cells with the pieces
+// not set and lets the current piece's cells in it glow, or tells that none is left.
+void ShowHint(Game& game);
+
+// One logic tick of the flash, the hint's glow and the notice; asks for a redraw when what they
+// show changes.
+void AdvancePuzzleTimers(Game& game);
+
+// A refused piece's flash shows in the first of each two phases.
+bool FlashShows(int32_t flashTicks);
+
+// How the frame marks the current piece: nothing without a solution block, and nothing for a
+// piece that fits (it is drawn opaque) unless it flashes.
+PieceMarks PuzzleMarks(const Game& game);
 
 // Loads the file into a fresh scene and, only when that succeeds, plays it from its start. A
 // file that fails shows its error box and the game stays on its puzzle. False then.

@@ -33,18 +33,43 @@ void BuildMatrices(Renderer& r, const TrigTables& trig, const ViewState& view) {
 
 // Phase A: resize, fill and sort the draw list. A failure abandons the rest silently; the list
 // keeps what it holds at that point (new entries from the resize are zero).
-void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque) {
+void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque, const PieceMarks& marks) {
     try {
-        const int64_t total =
-            static_cast<int64_t>(scene.pieceFaceCount) + static_cast<int64_t>(scene.gridFaceCount);
+        r.glowList.clear();
+        if (!marks.glowCentres.empty()) {
+            BuildGlowTriangles(r.glowTriangles, scene, marks);
+            for (TDreieck& t : r.glowTriangles) r.glowList.push_back(&t);
+        }
+        const auto glowCount = static_cast<int32_t>(r.glowList.size());
+        const int64_t total = static_cast<int64_t>(scene.pieceFaceCount) +
+                              static_cast<int64_t>(scene.gridFaceCount) + glowCount;
         const size_t n = total > 0 ? static_cast<size_t>(total) : 0;
         r.drawList.resize(n);
         PrepareSortScratch(r.sortScratch, n);
         AddToDrawList(r.drawList, r.drawCount, scene.pieceFaceList, scene.pieceFaceCount, false,
                       r.objectMatrix, r.cameraMatrix, pieceOpaque);
+        r.overlay.clear();
+        r.drawCount = static_cast<int32_t>(
+            MarkPieceEntries(std::span(r.drawList).first(static_cast<size_t>(r.drawCount)), scene,
+                             marks, r.overlay));
         AddToDrawList(r.drawList, r.drawCount, scene.gridFaceList, scene.gridFaceCount, true,
                       r.objectMatrix, r.cameraMatrix);
-        SortDrawList(r.drawList, r.sortScratch);
+        const auto glowStart = static_cast<size_t>(r.drawCount);
+        // The glow moves and turns with the board, so it takes the board's transform.
+        AddToDrawList(r.drawList, r.drawCount, r.glowList, glowCount, true, r.objectMatrix,
+                      r.cameraMatrix);
+        for (size_t i = glowStart; i < static_cast<size_t>(r.drawCount); ++i) {
+            ApplyLook(r.drawList[i], CubeLook::kHintGlow);
+        }
+        if (r.overlay.empty()) {
+            SortDrawList(r.drawList, r.sortScratch);
+        } else {
+            // The entries that moved to the overlay leave their places at the end unused.
+            r.drawList.resize(static_cast<size_t>(r.drawCount));
+            SortDrawList(r.drawList, r.sortScratch);
+            SortDrawList(r.overlay, r.sortScratch);
+            r.drawList.insert(r.drawList.end(), r.overlay.begin(), r.overlay.end());
+        }
     } catch (const VumoError&) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
@@ -62,12 +87,13 @@ void DrawAll(const Renderer& r, uint16_t* buffer) {
 }  // namespace
 
 void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
-                 const ViewState& view, const FrameTargets& targets, bool& redraw) {
+                 const ViewState& view, const FrameTargets& targets, bool& redraw,
+                 const PieceMarks& marks) {
     ClearOnExit clear{redraw};
     BuildMatrices(renderer, trig, view);
     if (targets.backdrop != nullptr) ShowBackdrop(targets.renderBuffer, targets.backdrop);
     renderer.drawCount = 0;
-    CollectAndSort(renderer, scene, view.pieceOpaque);
+    CollectAndSort(renderer, scene, view.pieceOpaque, marks);
     DrawAll(renderer, targets.renderBuffer);
     if (targets.controlPanel != nullptr) ShowPanel(targets.renderBuffer, targets.controlPanel);
 }

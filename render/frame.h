@@ -8,6 +8,7 @@
 #include "geometry/matrix.h"
 #include "geometry/model.h"
 #include "render/draw_list.h"
+#include "render/piece_marks.h"
 
 namespace vumo {
 
@@ -35,10 +36,15 @@ struct Renderer {
     TMatrix cameraMatrix;
     TMatrix objectMatrix;
     SortScratch sortScratch;  // the sort's storage, kept so that a frame allocates nothing
+    std::vector<TDreieck> glowTriangles;  // a hint's glowing cubes, rebuilt each marked frame
+    std::vector<TDreieck*> glowList;
+    std::vector<TDrawEntry> overlay;  // piece entries drawn over the finished scene
 };
 
-// Draws one frame and clears redraw, whatever happens on the way.
+// Draws one frame and clears redraw, whatever happens on the way. marks: how puzzle play marks
+// the current piece (none: the frame the game always drew).
 void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
-                 const ViewState& view, const FrameTargets& targets, bool& redraw);
+                 const ViewState& view, const FrameTargets& targets, bool& redraw,
+                 const PieceMarks& marks = {});
 
 }  // namespace vumo

@@ -1,6 +1,8 @@
 // Puzzle play in the real binary, headless: a piece that fits, setting and taking back pieces,
 // the solved puzzle, and switching between the puzzles of a folder.
 
+#include "geometry/puzzle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "geometry/matrix.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "render/piece_marks.h"
 #include "rendered_screen.h"
 
 namespace vumo::e2e {
@@ -83,7 +86,7 @@ Difference Compare(const Shot& a, const Shot& b, int rows) {
 // The screen the renderer itself makes of the puzzle after prepare, as the headless shot would
 // show it; a scene with a solution block without its status line.
 Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
-                  const std::function<void(Arrangement&)>& prepare) {
+                  const std::function<void(Arrangement&)>& prepare, const PieceMarks& marks = {}) {
     FaceLibrary library;
     EXPECT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
     Scene scene;
@@ -96,7 +99,7 @@ Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
     Arrangement setup{scene, view, set};
     prepare(setup);
     SelectPiece(scene, trig);
-    const Shot shot = RenderedScreen(box, scene, trig, view);
+    const Shot shot = RenderedScreen(box, scene, trig, view, marks);
     return scene.solution ? WithoutStatus(shot) : shot;
 }
 
@@ -189,12 +192,87 @@ TEST(E2ePuzzle, SpaceSetsAFittingPieceAndBackspaceTakesItOutAgain) {
                                         "scene=puzzle.vum fits=1 set=0 pieces=2 solved=0",
                                         "scene=puzzle.vum fits=1 set=0 pieces=2 solved=0",
                                         "scene=puzzle.vum fits=1 set=0 pieces=2 solved=0"}));
-    EXPECT_EQ(run["refused.png"], ExpectedShot(run.box, "puzzle.vum", Untouched));
+    // The refused piece flashes white; the frame is the old one otherwise.
+    PieceMarks flash;
+    flash.flash = true;
+    EXPECT_EQ(run["refused.png"], ExpectedShot(run.box, "puzzle.vum", Untouched, flash));
+    EXPECT_NE(run["refused.png"], ExpectedShot(run.box, "puzzle.vum", Untouched));
     EXPECT_EQ(run["set.png"], ExpectedShot(run.box, "puzzle.vum", BSet));
     EXPECT_NE(run["set.png"], run["fit.png"]);
     EXPECT_EQ(run["n.png"], run["set.png"]);
     EXPECT_EQ(run["back.png"], run["fit.png"]);
     EXPECT_EQ(run["turned.png"], run["fit.png"]);
+}
+
+TEST(E2ePuzzle, ARefusedPieceFlashesForAThirdOfASecond) {
+    const PuzzleRun run(
+        "key space\nframe\nshot on.png\n"
+        "tick 5\nframe\nshot off.png\n"
+        "tick 5\nframe\nshot again.png\n"
+        "tick 10\nframe\nshot over.png\n");
+    const Shot plain = ExpectedShot(run.box, "puzzle.vum", Untouched);
+    EXPECT_NE(run["on.png"], plain);
+    EXPECT_EQ(run["off.png"], plain);
+    EXPECT_EQ(run["again.png"], run["on.png"]);
+    EXPECT_EQ(run["over.png"], plain);
+}
+
+// A floor of three cubes and a bar standing across it: its first cube in the floor, its second
+// on a cell of the region (the row behind the floor), its third above, in free space.
+std::string LooksPuzzle(bool withBlock) {
+    std::string text = "spielraumgroesse,4\r\ngrundsteine,1\r\nboden,3\r\n" +
+                       Cube(1, 1, 1, "C08040") + Cube(2, 1, 1, "C08040") + Cube(3, 1, 1, "C08040") +
+                       "spielsteine,1\r\nI,3\r\n" + Cube(1, 1, 1, "4080FF") +
+                       Cube(1, 2, 1, "4080FF") + Cube(1, 3, 1, "4080FF");
+    if (withBlock) text += "loesung,1\r\nI,3\r\n1,2,1\r\n2,2,1\r\n3,2,1\r\n";
+    return text;
+}
+
+TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
+    const std::string script =
+        "frame\nshot looks.png\nkey h\nframe\nshot hint.png\n"
+        "tick 119\nframe\nshot glowing.png\ntick 1\nframe\nshot after.png\n";
+    Sandbox box;
+    WriteFile(box.Path("block.vum"), LooksPuzzle(true));
+    Sandbox plainBox;
+    WriteFile(plainBox.Path("plain.vum"), LooksPuzzle(false));
+    const RunResult withBlock = box.Run(script, "block.vum");
+    ASSERT_EQ(withBlock.code, 0) << withBlock.err;
+    const RunResult without = plainBox.Run(script, "plain.vum");
+    ASSERT_EQ(without.code, 0) << without.err;
+
+    const Shot plain = ExpectedShot(box, "block.vum", Untouched);
+    // Without a block the game draws the frame it always drew, and "h" changes nothing.
+    for (const char* name : {"looks.png", "hint.png", "after.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadShot(plainBox.Path(name)), plain);
+    }
+
+    // With one, each cube shows where it lands.
+    PieceMarks looks;
+    {
+        FaceLibrary library;
+        ASSERT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
+        Scene scene;
+        ASSERT_TRUE(LoadScene(scene, library, box.Path("block.vum").string()));
+        for (const GridCell& c : PieceCells(*scene.pieces)) {
+            looks.cubes.push_back(c.j == 1   ? CubeLook::kInBoard
+                                  : c.j == 2 ? CubeLook::kInRegion
+                                             : CubeLook::kFreeSpace);
+        }
+    }
+    const Shot shown = ReadShot(box.Path("looks.png"));
+    EXPECT_EQ(shown, ExpectedShot(box, "block.vum", Untouched, looks));
+    EXPECT_NE(shown, plain);
+    // The hint: the bar glows on the region's row for two seconds.
+    PieceMarks hinted = looks;
+    for (const GridCell& c : std::vector<GridCell>{{1, 2, 1}, {2, 2, 1}, {3, 2, 1}}) {
+        hinted.glowCentres.push_back(CellCentre(c, 4));
+    }
+    EXPECT_EQ(ReadShot(box.Path("hint.png")), ExpectedShot(box, "block.vum", Untouched, hinted));
+    EXPECT_NE(ReadShot(box.Path("hint.png")), shown);
+    EXPECT_EQ(ReadShot(box.Path("glowing.png")), ReadShot(box.Path("hint.png")));
+    EXPECT_EQ(ReadShot(box.Path("after.png")), shown);
 }
 
 TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMoves) {

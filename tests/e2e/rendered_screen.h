@@ -11,16 +11,16 @@
 namespace vumo::e2e {
 
 // One frame of scene in view over the sandbox's backdrop and panel, cut to the 800x600 screen
-// as a shot shows it.
+// as a shot shows it; marks as puzzle play gives them.
 inline Shot RenderedScreen(const Sandbox& box, const Scene& scene, const TrigTables& trig,
-                           const ViewState& view) {
+                           const ViewState& view, const PieceMarks& marks = {}) {
     const auto backdrop = ReadRawImage(box.Path("sterne.dat"));
     const auto panel = ReadRawImage(box.Path("steuerung.dat"));
     std::vector<uint16_t> buffer(1000 * 800, 0);
     Renderer renderer;
     bool redraw = true;
-    RenderFrame(renderer, scene, trig, view, {buffer.data(), backdrop.data(), panel.data()},
-                redraw);
+    RenderFrame(renderer, scene, trig, view, {buffer.data(), backdrop.data(), panel.data()}, redraw,
+                marks);
     Shot shot{800, 600, std::vector<uint16_t>(800 * 600)};
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {

@@ -10,6 +10,8 @@
 #include "game/framework/framework.h"
 #include "game/game.h"
 #include "game/sounds.h"
+#include "geometry/board_set.h"
+#include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "three_pieces.h"
 
@@ -86,7 +88,7 @@ double Crossings(const std::vector<int16_t>& s) {
 }
 
 // A settled pose is judged once: the fit holds for the same piece, turn and offset whatever
-// happens to the entry meanwhile, and is judged again when the board settles elsewhere.
+// happens to the region meanwhile, and is judged again when the board settles elsewhere.
 TEST(UpdateFit, JudgesEachSettledPoseOnce) {
     auto game = std::make_unique<Game>();
     FaceLibrary library;
@@ -100,17 +102,306 @@ TEST(UpdateFit, JudgesEachSettledPoseOnce) {
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
 
-    // The entry now lies one cube further along x: the settled pose keeps its judgement.
-    game->scene.solution->pieces[0].sortedCentres[0][0] += kCubeEdge;
+    // The region now lies one cube further along x: the settled pose keeps its judgement.
+    game->scene.solution->pieces[0].cells[0].i += 1;
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
-    // A new offset is judged against the entry as it is now.
+    // A new offset is judged against the region as it is now.
     game->state.view.pieceOffset[0] = -kCubeEdge;
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
     game->state.view.pieceOffset[0] = 0;
     UpdateFit(*game);
     EXPECT_FALSE(game->fits);
+}
+
+// Puzzles on a grid of size 4 (interior cells 1..3) with one-colour cubes.
+struct PuzzlePiece {
+    std::string name;
+    std::vector<GridCell> cubes;     // where it stands in the view
+    std::vector<GridCell> solution;  // its block entry
+};
+
+std::string CubeLine(const GridCell& c) {
+    std::string line = std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.k);
+    for (int side = 0; side < 6; ++side) line += ",sq,FF0000,00FF00";
+    return line + "\r\n";
+}
+
+std::string PuzzleText(const std::vector<GridCell>& ground, const std::vector<PuzzlePiece>& pieces,
+                       bool withBlock = true) {
+    std::string text =
+        "spielraumgroesse,4\r\ngrundsteine," + std::string(ground.empty() ? "0" : "1") + "\r\n";
+    if (!ground.empty()) {
+        text += "boden," + std::to_string(ground.size()) + "\r\n";
+        for (const GridCell& c : ground) text += CubeLine(c);
+    }
+    text += "spielsteine," + std::to_string(pieces.size()) + "\r\n";
+    for (const PuzzlePiece& p : pieces) {
+        text += p.name + "," + std::to_string(p.cubes.size()) + "\r\n";
+        for (const GridCell& c : p.cubes) text += CubeLine(c);
+    }
+    if (!withBlock) return text;
+    text += "loesung," + std::to_string(pieces.size()) + "\r\n";
+    for (const PuzzlePiece& p : pieces) {
+        text += p.name + "," + std::to_string(p.solution.size()) + "\r\n";
+        for (const GridCell& c : p.solution) {
+            text += std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.k) +
+                    "\r\n";
+        }
+    }
+    return text;
+}
+
+// Two bars of two side by side: the region is a 2x2 square, packed along x in the block.
+const std::vector<PuzzlePiece> kTwoBars = {
+    {"A", {{1, 3, 2}, {2, 3, 2}}, {{1, 1, 1}, {2, 1, 1}}},
+    {"B", {{1, 3, 3}, {2, 3, 3}}, {{1, 2, 1}, {2, 2, 1}}},
+};
+// A bar of two and a single cube in a row of three.
+const std::vector<PuzzlePiece> kBarAndCube = {
+    {"A", {{1, 3, 2}, {2, 3, 2}}, {{1, 1, 1}, {2, 1, 1}}},
+    {"C", {{3, 3, 3}}, {{3, 1, 1}}},
+};
+
+struct PlayFixture : ::testing::Test {
+    std::unique_ptr<Game> game = std::make_unique<Game>();
+    FaceLibrary library;
+
+    PlayFixture() { ParseFaceLibrary(library, "sq,0\r\n"); }
+    void Load(const std::string& text) {
+        ASSERT_TRUE(LoadSceneText(game->scene, library, "t.vum", text));
+        game->scene.currentPiece = game->scene.pieces;
+        SelectPiece(game->scene, game->trig);
+    }
+    TStein* Piece(const std::string& name) const {
+        for (TStein* p = game->scene.pieces; p; p = p->next) {
+            if (p->name == name) return p;
+        }
+        ADD_FAILURE() << "no piece " << name;
+        return nullptr;
+    }
+    // Makes the piece current and settles the board in a pose that carries it onto target;
+    // false when no pose does.
+    bool Bring(const std::string& name, const std::vector<GridCell>& target, size_t pose = 0) {
+        TStein* piece = Piece(name);
+        const auto poses = FittingPoses(game->scene.gridSize, PieceCells(*piece), target);
+        if (pose >= poses.size()) return false;
+        game->scene.currentPiece = piece;
+        SelectPiece(game->scene, game->trig);
+        game->boardTurn = poses[pose].turn;
+        game->state.view.pieceOffset = {poses[pose].offset.x, poses[pose].offset.y,
+                                        poses[pose].offset.z};
+        UpdateFit(*game);
+        return true;
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) AdvancePuzzleTimers(*game);
+    }
+};
+
+TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
+    struct Step {
+        const char* piece;
+        std::vector<GridCell> target;
+        bool fits;  // and so is set by Space
+    };
+    struct Case {
+        const char* name;
+        std::vector<PuzzlePiece> pieces;
+        std::vector<GridCell> ground;
+        std::vector<Step> steps;
+        bool solved;
+    };
+    const Case cases[] = {
+        {"identical pieces swap places",
+         kTwoBars,
+         {},
+         {{"A", {{1, 2, 1}, {2, 2, 1}}, true}, {"B", {{1, 1, 1}, {2, 1, 1}}, true}},
+         true},
+        {"a second packing of the region",
+         kTwoBars,
+         {},
+         {{"B", {{1, 1, 1}, {1, 2, 1}}, true}, {"A", {{2, 1, 1}, {2, 2, 1}}, true}},
+         true},
+        {"a placement that blocks is set, and blocks",
+         kBarAndCube,
+         {},
+         {{"C", {{2, 1, 1}}, true}, {"A", {{1, 1, 1}, {2, 1, 1}}, false}},
+         false},
+        {"outside the region", kBarAndCube, {}, {{"C", {{3, 2, 1}}, false}}, false},
+        {"on a ground cube in the region",
+         kBarAndCube,
+         {{3, 1, 1}},
+         {{"C", {{3, 1, 1}}, false}, {"A", {{1, 1, 1}, {2, 1, 1}}, true}},
+         false},
+        {"half in the region", kBarAndCube, {}, {{"A", {{2, 1, 1}, {2, 2, 1}}, false}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = std::make_unique<Game>();
+        Load(PuzzleText(c.ground, c.pieces));
+        size_t set = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.piece);
+            ASSERT_TRUE(Bring(step.piece, step.target));
+            EXPECT_EQ(game->fits, step.fits);
+            SetCurrentPiece(*game);
+            if (step.fits) ++set;
+            ASSERT_EQ(game->setPieces.size(), set);
+            EXPECT_EQ(game->flashTicks, step.fits ? 0 : kFlashTicks) << "a refusal flashes";
+        }
+        EXPECT_EQ(PuzzleSolved(*game), c.solved);
+        EXPECT_EQ(game->solvedShown, c.solved);
+    }
+}
+
+TEST_F(PlayFixture, ASymmetricPieceFitsAndSetsInEachOfItsPoses) {
+    // A bar of three: eight turns carry it onto its own cells.
+    Load(PuzzleText({},
+                    {{"I", {{1, 3, 3}, {2, 3, 3}, {3, 3, 3}}, {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}}}));
+    const std::vector<GridCell> cells = {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
+    const size_t poses = FittingPoses(4, PieceCells(*Piece("I")), cells).size();
+    EXPECT_EQ(poses, 8u);
+    for (size_t pose = 0; pose < poses; ++pose) {
+        SCOPED_TRACE(pose);
+        ASSERT_TRUE(Bring("I", cells, pose));
+        EXPECT_TRUE(game->fits);
+        SetCurrentPiece(*game);
+        EXPECT_TRUE(PuzzleSolved(*game));
+        TakeBackPiece(*game);
+        EXPECT_EQ(game->setPieces.size(), 0u);
+        EXPECT_FALSE(game->solvedShown);
+    }
+}
+
+TEST_F(PlayFixture, EachCubeShowsWhereItLandsAndTheFlashBlinksTwice) {
+    // The bar stands with one cube on the ground cube, one on a region cell, one beside both.
+    Load(PuzzleText({{1, 1, 1}},
+                    {{"I", {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}, {{2, 1, 1}, {2, 2, 1}, {2, 3, 1}}}}));
+    UpdateFit(*game);
+    ASSERT_FALSE(game->fits);
+    std::vector<CubeLook> want;
+    for (const GridCell& c : PieceCells(*Piece("I"))) {
+        want.push_back(c.i == 1   ? CubeLook::kInBoard
+                       : c.i == 2 ? CubeLook::kInRegion
+                                  : CubeLook::kFreeSpace);
+    }
+    PieceMarks marks = PuzzleMarks(*game);
+    EXPECT_EQ(marks.cubes, want);
+    EXPECT_FALSE(marks.flash);
+    EXPECT_TRUE(marks.glowCentres.empty());
+
+    // While the board moves the landings are not known: the plain look.
+    game->state.moveActive[0] = true;
+    EXPECT_TRUE(PuzzleMarks(*game).cubes.empty());
+    game->state.moveActive[0] = false;
+
+    game->state.redraw = false;
+    SetCurrentPiece(*game);
+    EXPECT_TRUE(game->state.redraw);
+    // On for 5 ticks, off for 5, on, off: a third of a second. Each change asks for a frame.
+    std::string seen;
+    for (int tick = 0; tick < kFlashTicks + 2; ++tick) {
+        seen += PuzzleMarks(*game).flash ? '#' : '.';
+        game->state.redraw = false;
+        Ticks(1);
+        if (game->state.redraw) seen += '|';
+    }
+    EXPECT_EQ(seen, "#####|.....|#####|.......");
+    EXPECT_EQ(PuzzleMarks(*game).cubes, want) << "the looks stay";
+
+    // Once it fits, it is drawn opaque as always: no looks.
+    ASSERT_TRUE(Bring("I", {{2, 1, 1}, {2, 2, 1}, {2, 3, 1}}));
+    EXPECT_TRUE(game->fits);
+    EXPECT_TRUE(PuzzleMarks(*game).Empty());
+}
+
+TEST_F(PlayFixture, WithoutABlockNothingIsMarkedFlashedOrHinted) {
+    Load(PuzzleText({{1, 1, 1}}, {{"I", {{1, 1, 1}, {2, 1, 1}}, {}}}, false));
+    UpdateFit(*game);
+    SetCurrentPiece(*game);
+    ShowHint(*game);
+    EXPECT_FALSE(game->fits);
+    EXPECT_EQ(game->flashTicks, 0);
+    EXPECT_FALSE(game->hint.has_value());
+    EXPECT_EQ(game->hintsUsed, 0);
+    EXPECT_EQ(game->notice, "");
+    EXPECT_TRUE(PuzzleMarks(*game).Empty());
+}
+
+TEST_F(PlayFixture, AHintGlowsWhereThePieceGoesForTwoSeconds) {
+    Load(PuzzleText({}, kBarAndCube));
+    game->scene.currentPiece = Piece("A");
+    ShowHint(*game);
+    ASSERT_TRUE(game->hint.has_value());
+    EXPECT_EQ(game->hint->piece, Piece("A"));
+    EXPECT_EQ(game->hintsUsed, 1);
+    EXPECT_EQ(game->notice, kHintNotice);
+    // The glow stands on the target cells, carried by the turns baked into the board.
+    game->boardTurn = AllBoardTurns()[5];
+    const auto& t = game->boardTurn;
+    std::vector<TVektor> centres;
+    for (const GridCell& c : game->hint->cells) {
+        const TVektor own = CellCentre(c, 4);
+        centres.push_back({t[0][0] * own.x + t[0][1] * own.y + t[0][2] * own.z,
+                           t[1][0] * own.x + t[1][1] * own.y + t[1][2] * own.z,
+                           t[2][0] * own.x + t[2][1] * own.y + t[2][2] * own.z});
+    }
+    EXPECT_EQ(PuzzleMarks(*game).glowCentres, centres);
+    // Only while its piece is current.
+    game->scene.currentPiece = Piece("C");
+    EXPECT_TRUE(PuzzleMarks(*game).glowCentres.empty());
+    game->scene.currentPiece = Piece("A");
+
+    Ticks(kHintTicks - 1);
+    EXPECT_FALSE(PuzzleMarks(*game).glowCentres.empty());
+    game->state.redraw = false;
+    Ticks(1);
+    EXPECT_TRUE(PuzzleMarks(*game).glowCentres.empty());
+    EXPECT_TRUE(game->state.redraw);
+    EXPECT_EQ(game->notice, "") << "the hint's line goes with it";
+    EXPECT_EQ(game->noticeTicks, 0);
+}
+
+TEST_F(PlayFixture, FollowingTheHintsSolvesThePuzzle) {
+    Load(PuzzleText({}, kBarAndCube));
+    game->boardTurn = AllBoardTurns()[3];
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        ShowHint(*game);
+        ASSERT_TRUE(game->hint.has_value());
+        ASSERT_TRUE(Bring(game->scene.currentPiece->name, game->hint->cells));
+        EXPECT_TRUE(game->fits);
+        SetCurrentPiece(*game);
+        EXPECT_FALSE(game->hint.has_value()) << "a set piece ends its hint";
+    }
+    EXPECT_TRUE(PuzzleSolved(*game));
+    EXPECT_EQ(game->hintsUsed, 2);
+    // Nothing is left to hint at.
+    ShowHint(*game);
+    EXPECT_EQ(game->hintsUsed, 2);
+}
+
+TEST_F(PlayFixture, WhenThePiecesSetLeaveNoPackingTheNoticeSaysSo) {
+    Load(PuzzleText({}, kBarAndCube));
+    ASSERT_TRUE(Bring("C", {{2, 1, 1}}));
+    SetCurrentPiece(*game);
+    ASSERT_EQ(game->setPieces.size(), 1u);
+    ASSERT_EQ(game->scene.currentPiece, Piece("A"));
+    ShowHint(*game);
+    EXPECT_FALSE(game->hint.has_value());
+    EXPECT_EQ(game->hintsUsed, 0);
+    EXPECT_EQ(game->notice, "No packing is left: Backspace takes a piece back");
+    EXPECT_EQ(game->noticeTicks, kNoticeTicks);
+    Ticks(kNoticeTicks);
+    EXPECT_EQ(game->notice, "");
+
+    // Taken back, the hint finds a packing again.
+    TakeBackPiece(*game);
+    ShowHint(*game);
+    EXPECT_TRUE(game->hint.has_value());
+    EXPECT_EQ(game->hintsUsed, 1);
 }
 
 TEST(Sounds, ShortAudibleClickFreeAndTheRefusalIsLow) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "geometry/matrix.h"
@@ -83,6 +84,40 @@ TEST_F(FrameFixture, OneBoardFaceUnderTheTranslucentPiece) {
     EXPECT_TRUE(buffer.GuardsIntact());
     EXPECT_FALSE(redraw);
     EXPECT_EQ(renderer.drawCount, 2);
+}
+
+TEST_F(FrameFixture, MarksPutACubeInsideTheBoardOverItAndAGlowWhereTheyAsk) {
+    // The board face lies nearer the eye than the piece's and covers it in a plain frame.
+    TDreieck board = RightTriangle(0, 31, 63, 31);
+    for (TVektor* p : {&board.p1, &board.p2, &board.p3}) p->z = 100;
+    Add(scene.gridFaceList, scene.gridFaceCount, board);
+    Add(scene.pieceFaceList, scene.pieceFaceCount, RightTriangle(0, 31, 63, 31));
+    TWuerfel& cube = scene.cubeStore.emplace_back();
+    cube.Face(kZPlus).triangles = scene.pieceFaceList[0];
+    scene.currentCubes = &cube;  // cell (0, 0, 0), centred on the origin in a grid of size 0
+    const auto frame = [this](const PieceMarks& marks) {
+        redraw = true;
+        RenderFrame(renderer, scene, StandardTrigTables(), view,
+                    {buffer.Pixels(), backdrop.data(), panel.data()}, redraw, marks);
+        return std::pair{buffer.At(610, 505), buffer.At(810, 505)};
+    };
+    const auto [plainOnBoard, plainBeside] = frame({});
+    EXPECT_EQ(plainBeside, 0xFFFF);
+
+    PieceMarks marks;
+    marks.cubes = {CubeLook::kInBoard};
+    marks.glowCentres = {{200, 0, 0}};
+    const auto [markedOnBoard, markedBeside] = frame(marks);
+    // The dark red cube shows through the board face in front of it.
+    EXPECT_NE(markedOnBoard, plainOnBoard);
+    EXPECT_GT(markedOnBoard >> 11, (markedOnBoard & 31u)) << "redder than blue";
+    // The glow: the piece's cube moved 200 units along x, over the backdrop.
+    EXPECT_NE(markedBeside, 0xFFFF);
+    EXPECT_EQ(renderer.drawList.size(), 3u);
+
+    // And back to plain: nothing stays behind.
+    EXPECT_EQ(frame({}), (std::pair{plainOnBoard, plainBeside}));
+    EXPECT_EQ(renderer.drawList.size(), 2u);
 }
 
 TEST_F(FrameFixture, EmptySceneShowsBackdropAndPanel) {
