@@ -241,12 +241,15 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     const RunResult without = plainBox.Run(script, "plain.vum");
     ASSERT_EQ(without.code, 0) << without.err;
 
-    const Shot plain = ExpectedShot(box, "block.vum", Untouched);
     // Without a block the game draws the frame it always drew, and "h" changes nothing.
+    const Shot unmarked = ExpectedShot(plainBox, "plain.vum", Untouched);
     for (const char* name : {"looks.png", "hint.png", "after.png"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadShot(plainBox.Path(name)), plain);
+        EXPECT_EQ(ReadShot(plainBox.Path(name)), unmarked);
     }
+    // The shots of the puzzle without its status line, which has tests of its own.
+    const auto shot = [&box](const char* name) { return WithoutStatus(ReadShot(box.Path(name))); };
+    const Shot plain = ExpectedShot(box, "block.vum", Untouched);
 
     // With one, each cube shows where it lands.
     PieceMarks looks;
@@ -261,7 +264,7 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
                                              : CubeLook::kFreeSpace);
         }
     }
-    const Shot shown = ReadShot(box.Path("looks.png"));
+    const Shot shown = shot("looks.png");
     EXPECT_EQ(shown, ExpectedShot(box, "block.vum", Untouched, looks));
     EXPECT_NE(shown, plain);
     // The hint: the bar glows on the region's row for two seconds.
@@ -269,10 +272,10 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     for (const GridCell& c : std::vector<GridCell>{{1, 2, 1}, {2, 2, 1}, {3, 2, 1}}) {
         hinted.glowCentres.push_back(CellCentre(c, 4));
     }
-    EXPECT_EQ(ReadShot(box.Path("hint.png")), ExpectedShot(box, "block.vum", Untouched, hinted));
-    EXPECT_NE(ReadShot(box.Path("hint.png")), shown);
-    EXPECT_EQ(ReadShot(box.Path("glowing.png")), ReadShot(box.Path("hint.png")));
-    EXPECT_EQ(ReadShot(box.Path("after.png")), shown);
+    EXPECT_EQ(shot("hint.png"), ExpectedShot(box, "block.vum", Untouched, hinted));
+    EXPECT_NE(shot("hint.png"), shown);
+    EXPECT_EQ(shot("glowing.png"), shot("hint.png"));
+    EXPECT_EQ(shot("after.png"), shown);
 }
 
 TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMoves) {

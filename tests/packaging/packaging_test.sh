@@ -69,7 +69,6 @@ make_references() {
     ln -s "$source/data/Vumo.avi" "$work/reference/Vumo.avi"
     run ref-scene001 "$source/data" "$work/reference/vumo"
     run ref-scene003 "$source/data" "$work/reference/vumo" scene003.vum
-    run ref-scene005 "$source/data" "$work/reference/vumo" scene005.vum
 }
 
 # check_tree ROOT PREFIX: the launcher of the tree installed under ROOT with PREFIX.
@@ -85,16 +84,22 @@ check_tree() {
     # A sample puzzle by name, and a scene relative to the caller's folder.
     run sample "$work/elsewhere" "$launcher" scene003.vum
     same_shots sample ref-scene003
+    # The status line names the puzzle and its place in its folder, so each of these is compared
+    # with the build tree's program run on the very same file.
     mkdir -p "$work/elsewhere/mine"
     cp "$source/data/scene003.vum" "$work/elsewhere/mine/puzzle.vum"
     run relative "$work/elsewhere" "$launcher" mine/puzzle.vum
-    same_shots relative ref-scene003
+    run ref-relative "$source/data" "$work/reference/vumo" "$work/elsewhere/mine/puzzle.vum"
+    same_shots relative ref-relative
     # A folder with a face library of its own: the game runs there.
     mkdir -p "$work/own"
     cp "$source"/data/*.dat "$work/own/"
     cp "$source/data/scene005.vum" "$work/own/scene001.vum"
     run own "$work/own" "$launcher"
-    same_shots own ref-scene005
+    run ref-own "$work/own" "$work/reference/vumo"
+    same_shots own ref-own
+    cmp -s "$work/shots/own/game.png" "$work/shots/ref-scene001/game.png" &&
+        fail "own: the game showed the sample scene001, not the folder's own"
     # Started through a link from another folder, as a user's ~/bin/vumo would be.
     mkdir -p "$work/bin"
     ln -sf "$launcher" "$work/bin/vumo"
