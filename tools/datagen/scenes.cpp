@@ -214,6 +214,8 @@ std::string SceneText(const PuzzleDef& puzzle, bool solved) {
             out.Line(std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.k));
         }
     }
+    // The title the status line and the puzzle list show.
+    out.Line("titel," + puzzle.title);
     return out.Str();
 }
 
