@@ -12,6 +12,7 @@
 
 #include "game/framework/text_mask.h"
 #include "game/progress.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 
@@ -19,14 +20,6 @@ struct Game;
 
 // The most keys kept while the board moves or turns; more are dropped as before.
 inline constexpr size_t kMaxTypedAhead = 8;
-
-// Where the status line stands: the top rows of the view window, left-aligned, above the board
-// (which at the start lies around the projection centre, row 500).
-inline constexpr int32_t kStatusLeft = 308;
-inline constexpr int32_t kStatusTop = 104;
-inline constexpr int32_t kStatusLineHeight = 19;
-inline constexpr int32_t kStatusLines = 3;
-inline constexpr int32_t kStatusBottom = kStatusTop + kStatusLines * kStatusLineHeight;
 
 inline constexpr const char* kGoalText =
     "Slide and turn the board until the piece glows, then press Space";

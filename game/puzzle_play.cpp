@@ -10,6 +10,7 @@
 #include "geometry/packing.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
@@ -20,7 +21,6 @@ constexpr int kSolvedPoints = 56;
 // 190, above the board in the middle of the window.
 constexpr int32_t kBannerCentreX = 600;
 constexpr int32_t kBannerCentreY = 190;
-constexpr int32_t kViewLeft = 300, kViewTop = 100, kViewRight = 900, kViewBottom = 700;
 constexpr int32_t kShadowShift = 3;
 
 bool IsSet(const std::deque<SetPiece>& set, const TStein* piece) {

@@ -20,10 +20,12 @@ extern "C" {
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/puzzle.h"
+#include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "geometry/solver.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/screen_layout.h"
 #include "scenes.h"
 #include "tests/geometry/key_playback.h"
 
@@ -220,6 +222,48 @@ TEST(SampleScenes, EveryPuzzleHasItsSolutionAndSolves) {
         const testing::Playback played = testing::PlayKeys(scene, *keys);
         EXPECT_TRUE(played.solved) << played.failure << " in " << *keys;
         EXPECT_EQ(played.sets, static_cast<int>(pieces.size()));
+    }
+}
+
+// At its start every sample puzzle lies wholly in the view window and below the status line: the
+// board and the pieces leave the window's outermost rows and columns, and the status rows, as
+// the backdrop has them.
+TEST(SampleScenes, EveryPuzzleLiesWhollyInTheViewWindowAtItsStart) {
+    const FaceLibrary library = SampleLibrary();
+    const std::string backdropBytes = ReadAll(kData + "/sterne.dat");
+    ASSERT_EQ(backdropBytes.size(), 600u * 600u * 2u);
+    std::vector<uint16_t> backdrop(600 * 600), panel(200 * 600, 0);
+    for (size_t i = 0; i < backdrop.size(); ++i) {
+        backdrop[i] =
+            static_cast<uint16_t>(static_cast<unsigned char>(backdropBytes[2 * i]) |
+                                  static_cast<unsigned char>(backdropBytes[2 * i + 1]) << 8);
+    }
+    TrigTables trig;
+    FillTrigTables(trig);
+    for (const auto& file : SceneFiles()) {
+        SCOPED_TRACE(file);
+        Scene scene;
+        ASSERT_TRUE(LoadScene(scene, library, file));
+        scene.currentPiece = scene.pieces;
+        SelectPiece(scene, trig);
+        std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+        Renderer renderer;
+        bool redraw = true;
+        RenderFrame(renderer, scene, trig, ViewState{},
+                    {buffer.data(), backdrop.data(), panel.data()}, redraw);
+        const auto drawn = [&](int32_t x, int32_t y) {
+            return buffer[static_cast<size_t>(y) * kBufferWidth + x] !=
+                   backdrop[static_cast<size_t>(y - kViewTop) * 600 + (x - kViewLeft)];
+        };
+        int outside = 0;
+        for (int32_t y = kViewTop; y < kViewBottom; ++y) {
+            for (int32_t x = kViewLeft; x < kViewRight; ++x) {
+                const bool edge = x == kViewLeft || x == kViewRight - 1 || y == kViewBottom - 1;
+                outside += (edge || y < kStatusBottom) && drawn(x, y);
+            }
+        }
+        EXPECT_EQ(outside, 0)
+            << "pixels of the puzzle on the window's edge or under the status line";
     }
 }
 

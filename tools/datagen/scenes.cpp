@@ -191,24 +191,34 @@ std::vector<Cell> StartCells(const PuzzleDef& puzzle, const PieceDef& piece) {
 
 std::string SceneText(const PuzzleDef& puzzle, bool solved) {
     ValidatePuzzle(puzzle);
+    // Every cell a file names, raised by the puzzle's lift.
+    const auto lifted = [&puzzle](std::vector<Cell> cells) {
+        for (Cell& c : cells) {
+            c.j += puzzle.lift;
+            if (c.j > puzzle.gridSize)
+                Fail(puzzle, "the lift raises " + CellText(c) + " off the grid");
+        }
+        return cells;
+    };
     CrLfText out;
     out.Line("spielraumgroesse," + std::to_string(puzzle.gridSize));
     out.Line("grundsteine," + std::to_string(puzzle.ground.size()));
     for (const auto& stone : puzzle.ground) {
-        const auto cells = CellsOf(puzzle, stone.symbol);
+        const auto cells = lifted(CellsOf(puzzle, stone.symbol));
         out.Line(stone.name + "," + std::to_string(cells.size()));
         for (const auto& c : cells) out.Line(CubeLine(c, stone.top, stone.side, stone.bottom));
     }
     out.Line("spielsteine," + std::to_string(puzzle.pieces.size()));
     for (const auto& piece : puzzle.pieces) {
-        const auto cells = solved ? CellsOf(puzzle, piece.letter) : StartCells(puzzle, piece);
+        const auto cells =
+            lifted(solved ? CellsOf(puzzle, piece.letter) : StartCells(puzzle, piece));
         out.Line(piece.name + "," + std::to_string(cells.size()));
         for (const auto& c : cells) out.Line(CubeLine(c, piece.look, piece.look, piece.look));
     }
     // Where each piece belongs: its cavity, in the board's own indices.
     out.Line("loesung," + std::to_string(puzzle.pieces.size()));
     for (const auto& piece : puzzle.pieces) {
-        const auto cells = CellsOf(puzzle, piece.letter);
+        const auto cells = lifted(CellsOf(puzzle, piece.letter));
         out.Line(piece.name + "," + std::to_string(cells.size()));
         for (const auto& c : cells) {
             out.Line(std::to_string(c.i) + "," + std::to_string(c.j) + "," + std::to_string(c.k));
@@ -278,6 +288,7 @@ std::vector<PuzzleDef> Puzzles() {
         {kBase, kWall, kTower},
         {Piece('A', "Brocken", 'z', 1), Piece('B', "Stiefel", 'x', 1), Piece('C', "Winkel", 'y', 1),
          Piece('D', "Haken", 'y', 2), Piece('E', "Knie", 'x', 3)}});
+    all.back().lift = 1;  // its front corner would touch the window's bottom edge
 
     all.push_back(PuzzleDef{"scene006.vum",
                             "Festung",
@@ -295,6 +306,7 @@ std::vector<PuzzleDef> Puzzles() {
                             {Piece('A', "Treppe", 'x', 1), Piece('B', "Hammer", 'z', 3),
                              Piece('C', "Langer Winkel", 'y', 1), Piece('D', "Block", 'x', 1),
                              Piece('E', "Haken", 'y', 3), Piece('F', "Knie", 'z', 1)}});
+    all.back().lift = 1;  // its front corner would be cut off at the window's bottom edge
 
     return all;
 }

@@ -42,6 +42,9 @@ struct PuzzleDef {
     std::vector<std::vector<std::string>> layers;
     std::vector<GroundStoneDef> ground;
     std::vector<PieceDef> pieces;
+    // Empty layers below the bottom layer: the board sits that many cubes higher, so that a
+    // large board leaves the view window's bottom edge free at the start.
+    int lift = 0;
 };
 
 struct Cell {
