@@ -28,8 +28,10 @@ inline constexpr int32_t kFlashTicks = 20;    // a refused piece flashes: a thir
 inline constexpr int32_t kFlashPhase = 5;     // on and off in turns of this many ticks
 inline constexpr int32_t kHintTicks = 120;    // a hint glows for two seconds
 inline constexpr int32_t kNoticeTicks = 180;  // a notice stays three seconds
-// How long a hint may search before it gives up.
-inline constexpr auto kHintSearchTime = std::chrono::milliseconds(100);
+// How long a hint may search before it gives up. The search runs on the key, between two frames,
+// so the bound is well inside one frame at 60 Hz: no frame is late for a hint (the sample
+// puzzles need some 80 microseconds).
+inline constexpr auto kHintSearchTime = std::chrono::milliseconds(8);
 
 inline constexpr const char* kHintNotice = "Hint: the piece glows where it goes";
 inline constexpr const char* kNoPackingNotice = "No packing is left: Backspace takes a piece back";
