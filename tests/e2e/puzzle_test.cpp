@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,6 +393,14 @@ std::string SolveScript(const std::string& detour = "") {
     return detour + "key l\ntick 12\nkey space\nkey r\ntick 12\nkey space\nframe\nstats\n";
 }
 
+// True when text is one progress line: a hash of 16 hexadecimal digits, then " rest" and its end.
+bool IsRecord(const std::string& text, const std::string& rest) {
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    return text.size() == 16 + 1 + rest.size() + 1 &&
+           std::all_of(text.begin(), text.begin() + 16, hex) &&
+           text.substr(16) == " " + rest + "\n";
+}
+
 TEST(E2ePuzzle, SolvesAreKeptBetweenRunsWithTheFewestKeys) {
     Sandbox box;
     WriteFile(box.Path("puzzle.vum"), kPuzzle);
@@ -403,9 +410,8 @@ TEST(E2ePuzzle, SolvesAreKeptBetweenRunsWithTheFewestKeys) {
     EXPECT_EQ(first.err, "");
     EXPECT_EQ(CountReports(first.out), (std::vector<std::string>{"keys=4 par=4 hints=0"}));
     const std::string kept = ReadFile(box.Path("kept/progress"));
-    EXPECT_TRUE(
-        std::regex_match(kept, std::regex("vumo-progress 1\n[0-9a-f]{16} 4 0 puzzle\\.vum\n")))
-        << kept;
+    EXPECT_EQ(kept.rfind("vumo-progress 1\n", 0), 0u) << kept;
+    EXPECT_TRUE(IsRecord(kept.substr(16), "4 0 puzzle.vum")) << kept;
 
     // A longer solve, and solving again after taking a piece out, keep the fewest keys.
     const RunResult second =
@@ -421,9 +427,7 @@ TEST(E2ePuzzle, SolvesAreKeptBetweenRunsWithTheFewestKeys) {
     EXPECT_EQ(box.Run(SolveScript(), "puzzle.vum", env).code, 0);
     const std::string both = ReadFile(box.Path("kept/progress"));
     EXPECT_EQ(both.rfind(kept, 0), 0u) << both;
-    EXPECT_TRUE(std::regex_search(both.substr(kept.size()),
-                                  std::regex("^[0-9a-f]{16} 4 0 puzzle\\.vum\n$")))
-        << both;
+    EXPECT_TRUE(IsRecord(both.substr(kept.size()), "4 0 puzzle.vum")) << both;
 }
 
 TEST(E2ePuzzle, ACorruptProgressFileIsWarnedOfOnceAndKeptAside) {
