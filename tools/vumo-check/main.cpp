@@ -1,26 +1,35 @@
-// vumo-check [--faces FACEFILE] [--solve] SCENE...
+// vumo-check [--faces FACEFILE] [--solve] [--count] [--count-cap K] SCENE...
 // vumo-check [--faces FACEFILE] --script SCENE
 // Loads each scene with the game's loaders and prints one JSON object per scene and line: its
 // counts and every problem with file and line; with --solve also "solution", the keys that
 // solve it (Space written as a blank) or null. --script prints the keys that solve the one
-// scene as a headless script for the game instead. Exit status 0 when no scene has a problem
+// scene as a headless script for the game instead. --count adds "packings", the distinct ways
+// to fill the solution block's region with all the pieces (up to K, default 1000, and then
+// "packingsCapped": true). Exit status 0 when no scene has a problem
 // (and, with --script, the scene has a solution), 1 otherwise, 2 on bad usage. FACEFILE is
 // seiten.dat of the current folder, or, when there is none, the one beside the first scene.
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "geometry/error_box.h"
 #include "geometry/face_library.h"
+#include "geometry/packing.h"
 #include "scene_check.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vumo-check [--faces FACEFILE] [--solve] SCENE...\n"
+    "usage: vumo-check [--faces FACEFILE] [--solve] [--count] [--count-cap K] SCENE...\n"
     "       vumo-check [--faces FACEFILE] --script SCENE\n";
+
+// The largest cap a count may be given: counting past it would take far longer than a check.
+constexpr uint64_t kMostCountCap = 1000000000;
 
 int BadUsage(const std::string& why) {
     std::cerr << "vumo-check: " << why << "\n" << kUsage;
@@ -34,6 +43,7 @@ int main(int argc, char** argv) {
     bool facesGiven = false;
     std::vector<std::string> scenes;
     bool options = true, solve = false, script = false;
+    std::optional<uint64_t> countCap;
     for (int n = 1; n < argc; ++n) {
         const std::string arg = argv[n];
         if (options && arg == "--") {
@@ -47,6 +57,24 @@ int main(int argc, char** argv) {
             facesGiven = true;
         } else if (options && arg == "--solve") {
             solve = true;
+        } else if (options && arg == "--count") {
+            if (!countCap) countCap = vumo::kDefaultPackingCap;
+        } else if (options && (arg == "--count-cap" || arg.rfind("--count-cap=", 0) == 0)) {
+            std::string value;
+            if (arg == "--count-cap") {
+                if (n + 1 >= argc) return BadUsage("--count-cap needs a number");
+                value = argv[++n];
+            } else {
+                value = arg.substr(12);
+            }
+            uint64_t cap = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), cap);
+            if (ec != std::errc() || end != value.data() + value.size() || cap < 1 ||
+                cap > kMostCountCap) {
+                return BadUsage("--count-cap needs a number from 1 to " +
+                                std::to_string(kMostCountCap));
+            }
+            countCap = cap;
         } else if (options && arg == "--script") {
             script = true;
         } else if (options && (arg == "--help" || arg == "-h")) {
@@ -87,7 +115,7 @@ int main(int argc, char** argv) {
     }
     bool anyProblem = false;
     for (const std::string& scene : scenes) {
-        const vumo::SceneReport report = vumo::CheckScene(faces, scene, solve);
+        const vumo::SceneReport report = vumo::CheckScene(faces, scene, solve, countCap);
         anyProblem = anyProblem || !report.problems.empty();
         std::cout << vumo::ReportJson(report) << '\n';
     }

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "geometry/errors.h"
+#include "geometry/packing.h"
 #include "geometry/puzzle.h"
+#include "geometry/region.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "geometry/solver.h"
@@ -232,6 +234,31 @@ void CheckSolution(const Scene& scene, const SceneLoadTrace& trace, const std::s
     }
 }
 
+// The distinct packings of the block's region by all the pieces, in any of the 24 turns and any
+// shift, identical pieces counted once, up to cap; a problem when they cannot be counted.
+void CountRegionPackings(const Scene& scene, const std::string& path, uint64_t cap,
+                         SceneReport& report, ProblemList& problems) {
+    std::vector<std::vector<GridCell>> pieces;
+    for (const TStein* piece : PiecesInFileOrder(scene)) pieces.push_back(PieceCells(*piece));
+    const PackingBuild build =
+        MakePackingProblem(scene.gridSize, FreeRegionCells(scene, {}), pieces);
+    if (!build.problem) {
+        problems.Add("scenes the counter refuses",
+                     Warning(path, 0, "no packings counted: " + build.error));
+        return;
+    }
+    const PackingCount count = CountPackings(*build.problem, PackingBound::Within(kCountTime), cap);
+    report.packings = count.count;
+    report.packingsCapped = count.capped;
+    if (count.stopped) {
+        problems.Add("counts cut short",
+                     Warning(path, 0,
+                             "counting stopped after " +
+                                 std::to_string(std::chrono::seconds(kCountTime).count()) +
+                                 " s: at least " + std::to_string(count.count) + " packings"));
+    }
+}
+
 }  // namespace
 
 void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
@@ -256,7 +283,8 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
     }
 }
 
-SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve) {
+SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve,
+                       std::optional<uint64_t> countCap) {
     std::string text, reason;
     if (faces.loaded && !ReadFileText(path, text, reason)) {
         SceneReport report;
@@ -266,11 +294,11 @@ SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, b
         report.problems.push_back(Error(path, 0, "cannot read the scene file: " + reason));
         return report;
     }
-    return CheckSceneText(faces, path, std::move(text), solve);
+    return CheckSceneText(faces, path, std::move(text), solve, countCap);
 }
 
 SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
-                           bool solve) {
+                           bool solve, std::optional<uint64_t> countCap) {
     SceneReport report;
     report.scene = path;
     report.solveAsked = solve;
@@ -326,6 +354,9 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
                 report.solutionKeys = SolvePuzzle(scene);
             }
         }
+        if (countCap && !problems.AnyError() && scene.solution) {
+            CountRegionPackings(scene, path, *countCap, report, problems);
+        }
     }
 
     std::vector<CheckProblem> all = problems.Take();
@@ -356,6 +387,10 @@ std::string ReportJson(const SceneReport& report) {
         out += ",\"groundTriangles\":" + std::to_string(report.groundTriangles);
         out += ",\"pieceTriangles\":" + std::to_string(report.pieceTriangles);
         out += ",\"visibleGroundTriangles\":" + std::to_string(report.visibleGroundTriangles);
+    }
+    if (report.packings) {
+        out += ",\"packings\":" + std::to_string(*report.packings);
+        if (report.packingsCapped) out += ",\"packingsCapped\":true";
     }
     if (report.solveAsked) {
         out += ",\"solution\":";

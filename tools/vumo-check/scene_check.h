@@ -2,6 +2,7 @@
 // Checks scene files the way the game would load them, and adds the limits the loader itself
 // does not test. Every problem names its file and 1-based line.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,18 +51,29 @@ struct SceneReport {
     std::vector<CheckProblem> problems;
     bool solveAsked = false;                  // the report then carries "solution"
     std::optional<std::string> solutionKeys;  // the keys that solve it; none without a valid block
+    // The distinct packings of the region (asked with a cap): "packings" and, when the count
+    // reached the cap, "packingsCapped". None when they could not be counted (a problem says
+    // why).
+    std::optional<uint64_t> packings;
+    bool packingsCapped = false;
 };
+
+// How long counting may take for one scene before it stops with a warning: a run stays within
+// seconds whatever the scene.
+inline constexpr auto kCountTime = std::chrono::seconds(5);
 
 // Reads and checks the face library at path.
 void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces);
 
 // Loads the scene at path with the face library and checks it, its solution block included.
-// With solve, also works out the keys that solve it when the block is valid.
-SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve = false);
+// With solve, also works out the keys that solve it when the block is valid; with countCap,
+// counts the packings of the block's region by all the pieces, up to that many.
+SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve = false,
+                       std::optional<uint64_t> countCap = std::nullopt);
 
 // The same for scene text read from path (which then only names it in the report).
 SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
-                           bool solve = false);
+                           bool solve = false, std::optional<uint64_t> countCap = std::nullopt);
 
 // The keys as a headless script for the game: "key esc" that ends the intro, then one "key C" a
 // key ("key space" for the set key),
