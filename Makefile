@@ -63,12 +63,12 @@ run: deps
 	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
 	cd data && $(abspath $(BUILD_DIR))/vumo $(ARGS)
 
-# Remakes everything in data/ with the generator: face library, puzzles, images and the film;
-# and the game's icons in packaging/icons/, drawn by the renderer.
+# Remakes everything in data/ with the generator: face library, puzzles (from the drawings in
+# puzzles/), images and the film; and the game's icons in packaging/icons/, drawn by the renderer.
 data: configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo-datagen
-	$(BUILD_DIR)/vumo-datagen data
-	$(BUILD_DIR)/vumo-datagen --icons packaging/icons
+	$(BUILD_DIR)/vumo-datagen --puzzles puzzles data
+	$(BUILD_DIR)/vumo-datagen --icons --puzzles puzzles packaging/icons
 
 # Remakes docs/screenshot.png and docs/solving.gif (a sample puzzle solved by the keys vumo-check
 # finds), both shot headlessly by the game; the animation needs the ffmpeg CLI.

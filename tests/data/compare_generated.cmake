@@ -1,5 +1,6 @@
 # Runs the generator with OPTION (default: the data without the film) into OUT and compares
-# every file it writes with DATA; REQUIRED lists files it must write, separated by commas.
+# every file it writes with DATA; REQUIRED lists files it must write, separated by commas;
+# PUZZLES, when given, is the folder of the puzzle drawings.
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 if(NOT DEFINED OPTION)
     set(OPTION --no-video)
@@ -10,7 +11,11 @@ endif()
 string(REPLACE "," ";" REQUIRED "${REQUIRED}")
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${GENERATOR} ${OPTION} ${OUT} RESULT_VARIABLE result)
+set(PUZZLE_OPTION)
+if(DEFINED PUZZLES)
+    set(PUZZLE_OPTION --puzzles ${PUZZLES})
+endif()
+execute_process(COMMAND ${GENERATOR} ${OPTION} ${PUZZLE_OPTION} ${OUT} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "vumo-datagen failed: ${result}")
 endif()

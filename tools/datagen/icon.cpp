@@ -44,9 +44,9 @@ double Widen(unsigned value, unsigned bits) {
     return static_cast<double>(value) / static_cast<double>((1u << bits) - 1);
 }
 
-Cutout RenderBoard() {
+Cutout RenderBoard(const std::vector<PuzzleDef>& puzzles) {
     const TrigTables& trig = StandardTrigTables();
-    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(kIconScene, trig);
+    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kIconScene, trig);
     const Scene& scene = solved->scene;
     // The board's visible faces and every piece in its cavity, all opaque.
     Scene view;
@@ -184,8 +184,8 @@ void WritePng(const std::string& path, const Rgba& picture) {
 
 }  // namespace
 
-void WriteIcons(const std::string& folder) {
-    const Cutout cut = RenderBoard();
+void WriteIcons(const std::string& folder, const std::vector<PuzzleDef>& puzzles) {
+    const Cutout cut = RenderBoard(puzzles);
     const Square square = Bounds(cut);
     for (int size : kIconSizes) {
         WritePng(folder + "/vumo-" + std::to_string(size) + ".png", Scale(cut, square, size));

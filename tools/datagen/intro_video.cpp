@@ -335,9 +335,9 @@ uint8_t Widen6(unsigned v) {
 
 }  // namespace
 
-void WriteIntroVideo(const std::string& path) {
+void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles) {
     const TrigTables& trig = StandardTrigTables();
-    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(kFilmScene, trig);
+    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kFilmScene, trig);
     const Scene& scene = solved->scene;
     const std::vector<Flyer> flyers = MakeFlyers(scene);
     const std::vector<int16_t> sound = SoundTrack(flyers);

@@ -5,11 +5,11 @@
 
 namespace vumo::datagen {
 
-void WriteIntroVideo(const std::string&) {
+void WriteIntroVideo(const std::string&, const std::vector<PuzzleDef>&) {
     throw VumoError("this build has no renderer; use --no-video");
 }
 
-void WriteIcons(const std::string&) {
+void WriteIcons(const std::string&, const std::vector<PuzzleDef>&) {
     throw VumoError("this build has no renderer to draw the icons");
 }
 

@@ -10,42 +10,6 @@
 namespace vumo::datagen {
 namespace {
 
-// Ground stones shared by all puzzles: a grey base, sandstone walls, slate towers.
-const GroundStoneDef kBase{
-    '#', "Sockel", {"kachel", 0x8C8C9A, 0x5E5E6E}, {"flach", 0x70707E, 0}, {"flach", 0x484854, 0}};
-const GroundStoneDef kWall{'=',
-                           "Mauer",
-                           {"kachel", 0xCDB68E, 0x8E7A58},
-                           {"rahmen", 0xB09A72, 0x74623F},
-                           {"flach", 0x6A5A40, 0}};
-const GroundStoneDef kTower{'+',
-                            "Turm",
-                            {"pyramide", 0x8AA2C4, 0x607A9E},
-                            {"einlage", 0x7088AA, 0x4C6284},
-                            {"flach", 0x46566E, 0}};
-
-// Piece looks, one per letter, in colours far apart from each other and from the stones.
-SideLook PieceLook(char letter) {
-    switch (letter) {
-        case 'A':
-            return {"kissen", 0xE84848, 0x9A2424};
-        case 'B':
-            return {"einlage", 0xF4C430, 0xA47A10};
-        case 'C':
-            return {"diagonal", 0x44C864, 0x207A38};
-        case 'D':
-            return {"sonne", 0x4488F4, 0x2052A8};
-        case 'E':
-            return {"schach", 0xB458E6, 0x6E2C96};
-        default:
-            return {"kachel", 0x34D4D0, 0x168A88};
-    }
-}
-
-PieceDef Piece(char letter, const char* name, char axis = 0, int quarterTurns = 0) {
-    return PieceDef{letter, name, PieceLook(letter), axis, quarterTurns};
-}
-
 char At(const PuzzleDef& p, int i, int j, int k) {
     const int size = p.gridSize - 1;
     if (i < 1 || i > size || j < 1 || k < 1 || k > size) return '.';
@@ -227,88 +191,6 @@ std::string SceneText(const PuzzleDef& puzzle, bool solved) {
     // The title the status line and the puzzle list show.
     out.Line("titel," + puzzle.title);
     return out.Str();
-}
-
-std::vector<PuzzleDef> Puzzles() {
-    std::vector<PuzzleDef> all;
-
-    all.push_back(PuzzleDef{"scene001.vum",
-                            "Erste Schritte",
-                            "introduction",
-                            4,
-                            {{"###", "###", "###"},  //
-                             {"AA=", "AB=", "=B="}},
-                            {kBase, kWall},
-                            {Piece('A', "Winkel"), Piece('B', "Riegel")}});
-
-    all.push_back(
-        PuzzleDef{"scene002.vum",
-                  "Drei Steine",
-                  "easy",
-                  5,
-                  {{"####", "####", "####", "####"},
-                   {"AA=C", "A=CC", "=BBC", "=B=="},
-                   {"....", "....", "....", "+..+"}},
-                  {kBase, kWall, kTower},
-                  {Piece('A', "Winkel"), Piece('B', "Haken"), Piece('C', "Kreuzstueck", 'z', 1)}});
-
-    all.push_back(PuzzleDef{"scene003.vum",
-                            "Stufen",
-                            "easy",
-                            6,
-                            {{"#####", "#####", "#####", "#####", "#####"},
-                             {"==A==", "=AAB=", "CC=BB", "C===D", "==DDD"},
-                             {"++A++", ".....", ".....", ".....", "....."}},
-                            {kBase, kWall, kTower},
-                            {Piece('A', "Turmstueck", 'x', 1), Piece('B', "Stufe", 'z', 3),
-                             Piece('C', "Winkel"), Piece('D', "Langer Haken")}});
-
-    all.push_back(PuzzleDef{
-        "scene004.vum",
-        "Burg",
-        "medium",
-        7,
-        {{"######", "######", "######", "######", "######", "######"},
-         {"=AA===", "=A=BB=", "==CCB=", "=EC===", "=EEDD=", "===D=="},
-         {"+AA+++", "+....+", "+....+", "+....+", "+....+", "+++D++"},
-         {"+....+", "......", "......", "......", "......", "+....+"}},
-        {kBase, kWall, kTower},
-        {Piece('A', "Torbogen", 'x', 1), Piece('B', "Haken"), Piece('C', "Winkel", 'y', 1),
-         Piece('D', "Zinne", 'z', 1), Piece('E', "Knie", 'y', 2)}});
-
-    all.push_back(PuzzleDef{
-        "scene005.vum",
-        "Terrassen",
-        "medium",
-        8,
-        {{"#######", "#######", "#######", "#######", "#######", "#######", "#######"},
-         {"===AA==", "=B=A===", "=BB====", "====C==", "=D==CC=", "=DD==E=", "====EE="},
-         {"+++AA++", "+B+.+++", "+..++++", "++++.++", ".......", ".......", "......."},
-         {"+++..++", "+.+.+++", ".......", ".......", ".......", ".......", "......."}},
-        {kBase, kWall, kTower},
-        {Piece('A', "Brocken", 'z', 1), Piece('B', "Stiefel", 'x', 1), Piece('C', "Winkel", 'y', 1),
-         Piece('D', "Haken", 'y', 2), Piece('E', "Knie", 'x', 3)}});
-    all.back().lift = 1;  // its front corner would touch the window's bottom edge
-
-    all.push_back(PuzzleDef{"scene006.vum",
-                            "Festung",
-                            "hard",
-                            9,
-                            {{"########", "########", "########", "########", "########",
-                              "########", "########", "########"},
-                             {"==AA====", "=AA=BBB=", "=====B==", "=CC=====", "=C==DD==",
-                              "=C===D==", "===EE=F=", "====E=FF"},
-                             {"++A.++++", "+..+B..+", "+......+", "+......+", "+...DD.+",
-                              "+......+", "+......+", "++++.+.."},
-                             {"++.....+", "+......+", "........", "........", "........",
-                              "........", "........", "+......."}},
-                            {kBase, kWall, kTower},
-                            {Piece('A', "Treppe", 'x', 1), Piece('B', "Hammer", 'z', 3),
-                             Piece('C', "Langer Winkel", 'y', 1), Piece('D', "Block", 'x', 1),
-                             Piece('E', "Haken", 'y', 3), Piece('F', "Knie", 'z', 1)}});
-    all.back().lift = 1;  // its front corner would be cut off at the window's bottom edge
-
-    return all;
 }
 
 }  // namespace vumo::datagen

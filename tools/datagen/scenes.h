@@ -1,5 +1,6 @@
 #pragma once
-// The sample puzzles: boards of ground stones with cavities, and the pieces that fill them.
+// Puzzles: boards of ground stones with cavities, and the pieces that fill them. The samples
+// are drawn as text in puzzles/ (drawing.h).
 
 #include <string>
 #include <vector>
@@ -53,8 +54,6 @@ struct Cell {
     int k = 0;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
-
-std::vector<PuzzleDef> Puzzles();
 
 // Checks that the map is a sound puzzle: the right size, every ground cube within 1 .. N - 1,
 // every piece in one connected part, no ground above a cavity, nothing hanging in the air.

@@ -10,10 +10,10 @@
 
 namespace vumo::datagen {
 
-std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::string& file, const TrigTables& trig) {
+std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puzzles,
+                                               const std::string& file, const TrigTables& trig) {
     auto solved = std::make_unique<SolvedPuzzle>();
     ParseFaceLibrary(solved->library, FaceLibraryText(FaceTemplates()));
-    const auto puzzles = Puzzles();
     const auto puzzle = std::find_if(puzzles.begin(), puzzles.end(),
                                      [&](const PuzzleDef& p) { return p.file == file; });
     if (puzzle == puzzles.end()) throw VumoError("no sample puzzle " + file);

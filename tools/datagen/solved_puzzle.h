@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "scenes.h"
 
 namespace vumo::datagen {
 
@@ -15,9 +17,10 @@ struct SolvedPuzzle {
     Scene scene;
 };
 
-// The sample puzzle named file (e.g. "scene004.vum") with every piece in its cavity and no
+// The puzzle of puzzles named file (e.g. "scene004.vum") with every piece in its cavity and no
 // piece current, its board's visible faces collected. Throws VumoError when it is missing or
 // does not load.
-std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::string& file, const TrigTables& trig);
+std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puzzles,
+                                               const std::string& file, const TrigTables& trig);
 
 }  // namespace vumo::datagen
