@@ -95,9 +95,10 @@ class Parser {
             inLayer_ = false;
             return;
         }
+        // No symbol is a colon, so this is a header line out of place.
+        if (line.find(':') != std::string_view::npos)
+            Fail("`key: value` lines belong before the first layer");
         if (!inLayer_) {
-            if (line.find(':') != std::string_view::npos)
-                Fail("`key: value` lines belong before the first layer");
             Fail("row " + Quoted(line) + " outside a layer (write `layer` before it)");
         }
         Row(line);
@@ -119,7 +120,8 @@ class Parser {
         const int size = *grid_ - 1;
         const int rows = static_cast<int>(puzzle_.layers.back().size());
         if (rows != size)
-            FailAt(layerLine_, "layer has " + std::to_string(rows) + " rows, the grid needs " +
+            FailAt(layerLine_, "layer has " + std::to_string(rows) +
+                                   (rows == 1 ? " row" : " rows") + ", the grid needs " +
                                    std::to_string(size));
     }
 
