@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "faces.h"
 #include "geometry/errors.h"
@@ -345,24 +343,6 @@ PuzzleDef ReadDrawing(const std::string& path) {
     std::string error;
     if (!ReadFileText(path, text, error)) throw VumoError(path + ": " + error);
     return ParseDrawing(text, path);
-}
-
-std::vector<PuzzleDef> ReadDrawings(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> paths;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() != ".txt") continue;
-        if (paths.size() == kMaxDrawings)
-            throw VumoError(folder + ": more than " + std::to_string(kMaxDrawings) + " drawings");
-        paths.push_back(it->path().string());
-    }
-    if (ec) throw VumoError(folder + ": cannot read the puzzle folder (" + ec.message() + ")");
-    if (paths.empty()) throw VumoError(folder + ": no drawing (*.txt) in the puzzle folder");
-    std::sort(paths.begin(), paths.end());
-    std::vector<PuzzleDef> puzzles;
-    for (const auto& path : paths) puzzles.push_back(ReadDrawing(path));
-    return puzzles;
 }
 
 }  // namespace vumo::datagen

@@ -16,18 +16,12 @@ inline constexpr size_t kMaxDrawingLine = 200;
 inline constexpr size_t kMaxDrawingName = 64;
 // The largest grid a drawing may ask for (the game takes larger ones; no author draws them).
 inline constexpr int kMaxDrawingGrid = 20;
-// The most drawings a puzzle folder may hold.
-inline constexpr size_t kMaxDrawings = 100;
 
 // The puzzle a drawing's text describes, checked as ValidatePuzzle checks it. source names the
-// drawing in messages ("puzzles/scene001.txt:12: ..."). Throws VumoError.
+// drawing in messages ("puzzles/stufen.txt:12: ..."). Throws VumoError.
 PuzzleDef ParseDrawing(std::string_view text, const std::string& source);
 
 // Reads the drawing file at path (a regular file of at most 64 MB) and parses it.
 PuzzleDef ReadDrawing(const std::string& path);
-
-// Every drawing (*.txt) in folder, in the order of their file names. Throws VumoError when the
-// folder cannot be read, holds no drawing or more than kMaxDrawings, or a drawing is faulty.
-std::vector<PuzzleDef> ReadDrawings(const std::string& folder);
 
 }  // namespace vumo::datagen

@@ -17,7 +17,7 @@
 namespace vumo::datagen {
 namespace {
 
-const char* kIconScene = "scene002.vum";
+const char* kIconPuzzle = "Drei Steine";
 constexpr int32_t kIconTurn = 20;  // degrees about the upright, to show two sides of the board
 constexpr int32_t kIconScale = 2;  // the board fills most of the view window
 constexpr double kMargin = 0.04;   // of the icon's side, left free all round
@@ -46,7 +46,7 @@ double Widen(unsigned value, unsigned bits) {
 
 Cutout RenderBoard(const std::vector<PuzzleDef>& puzzles) {
     const TrigTables& trig = StandardTrigTables();
-    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kIconScene, trig);
+    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kIconPuzzle, trig);
     const Scene& scene = solved->scene;
     // The board's visible faces and every piece in its cavity, all opaque.
     Scene view;

@@ -39,7 +39,7 @@ constexpr int kCropTop = 250;
 constexpr int kCropWidth = 520;
 constexpr int kCropHeight = 390;
 
-const char* kFilmScene = "scene004.vum";
+const char* kFilmPuzzle = "Burg";
 
 double Clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
@@ -337,7 +337,7 @@ uint8_t Widen6(unsigned v) {
 
 void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles) {
     const TrigTables& trig = StandardTrigTables();
-    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kFilmScene, trig);
+    const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kFilmPuzzle, trig);
     const Scene& scene = solved->scene;
     const std::vector<Flyer> flyers = MakeFlyers(scene);
     const std::vector<int16_t> sound = SoundTrack(flyers);

@@ -14,7 +14,7 @@ inline constexpr int kVideoHeight = 480;
 inline constexpr int kVideoFps = 25;
 inline constexpr int kVideoFrames = 8 * kVideoFps;
 
-// Writes the film to path. It shows scene004 of puzzles solved, over the same sky as the game.
+// Writes the film to path. It shows the puzzle Burg solved, over the same sky as the game.
 void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles);
 
 }  // namespace vumo::datagen

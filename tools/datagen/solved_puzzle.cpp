@@ -11,14 +11,14 @@
 namespace vumo::datagen {
 
 std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puzzles,
-                                               const std::string& file, const TrigTables& trig) {
+                                               const std::string& title, const TrigTables& trig) {
     auto solved = std::make_unique<SolvedPuzzle>();
     ParseFaceLibrary(solved->library, FaceLibraryText(FaceTemplates()));
     const auto puzzle = std::find_if(puzzles.begin(), puzzles.end(),
-                                     [&](const PuzzleDef& p) { return p.file == file; });
-    if (puzzle == puzzles.end()) throw VumoError("no sample puzzle " + file);
+                                     [&](const PuzzleDef& p) { return p.title == title; });
+    if (puzzle == puzzles.end()) throw VumoError("no puzzle titled " + title);
     if (!LoadSceneText(solved->scene, solved->library, puzzle->file, SceneText(*puzzle, true)))
-        throw VumoError("the sample puzzle " + file + " does not load");
+        throw VumoError("the puzzle " + title + " does not load");
     solved->scene.currentPiece = nullptr;
     SelectPiece(solved->scene, trig);
     return solved;

@@ -17,10 +17,10 @@ struct SolvedPuzzle {
     Scene scene;
 };
 
-// The puzzle of puzzles named file (e.g. "scene004.vum") with every piece in its cavity and no
-// piece current, its board's visible faces collected. Throws VumoError when it is missing or
-// does not load.
+// The puzzle of puzzles titled title (e.g. "Burg") with every piece in its cavity and no piece
+// current, its board's visible faces collected. Throws VumoError when it is missing or does not
+// load.
 std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puzzles,
-                                               const std::string& file, const TrigTables& trig);
+                                               const std::string& title, const TrigTables& trig);
 
 }  // namespace vumo::datagen
