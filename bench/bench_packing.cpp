@@ -1,6 +1,7 @@
 // The packing search: counting every packing of the Soma cube (seven pieces, 27 cells, 11520
-// packings), and a hint on the largest sample puzzle (scene006: six pieces, 25 cells) as the
-// game will ask for one: the free cells, the problem and one packing.
+// packings); counting every packing of the campaign's hardest puzzle (scene042: eight pieces,
+// 38 cells, one packing), as vumo-check --count and the generator do; and a hint on it as the
+// game asks for one: the free cells, the problem and one packing.
 
 #include <benchmark/benchmark.h>
 
@@ -112,9 +113,9 @@ void CountSample(benchmark::State& state, const char* name) {
 
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Packing_CountSoma", CountSoma)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Packing_Hint/scene006", HintSample, "scene006.vum")
+    benchmark::RegisterBenchmark("Packing_Hint/scene042", HintSample, "scene042.vum")
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Packing_Count/scene006", CountSample, "scene006.vum")
+    benchmark::RegisterBenchmark("Packing_Count/scene042", CountSample, "scene042.vum")
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();

@@ -12,19 +12,19 @@ function(expect_same generated committed)
     endif()
 endfunction()
 
-execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/scene003.txt ${OUT}
+execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/stufen.txt ${OUT}
                 RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "--from with a folder failed (${result}): ${error}")
 endif()
-expect_same(${OUT}/scene003.vum ${DATA}/scene003.vum)
+expect_same(${OUT}/scene021.vum ${DATA}/scene021.vum)
 
-execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/scene005.txt
+execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/terrassen.txt
                 WORKING_DIRECTORY ${OUT}/here RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "--from without a folder failed (${result}): ${error}")
 endif()
-expect_same(${OUT}/here/scene005.vum ${DATA}/scene005.vum)
+expect_same(${OUT}/here/scene026.vum ${DATA}/scene026.vum)
 
 file(WRITE ${OUT}/bad.txt "file: bad.vum\ntitle: Bad\ndifficulty: easy\ngrid: 3\n"
      "ground: # Sockel\ntop: flach 000000 000000\nside: flach 000000 000000\n"

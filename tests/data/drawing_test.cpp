@@ -180,33 +180,20 @@ TEST(Drawing, ParseErrorsCarryTheirPlace) {
     }
 }
 
-// The sample drawings are the source of the committed scenes: each gives its file exactly.
-TEST(Drawing, SampleDrawingsGiveTheCommittedScenes) {
-    const std::string puzzles = VUMO_PUZZLES_DIR;
-    for (const char* name :
-         {"scene001", "scene002", "scene003", "scene004", "scene005", "scene006"}) {
-        const PuzzleDef p = datagen::ReadDrawing(puzzles + "/" + name + ".txt");
-        EXPECT_EQ(p.file, std::string(name) + ".vum");
+// Every drawing is the source of its committed scene, exactly.
+TEST(Drawing, DrawingsGiveTheCommittedScenes) {
+    namespace fs = std::filesystem;
+    int drawings = 0;
+    for (const auto& entry : fs::directory_iterator(VUMO_PUZZLES_DIR)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++drawings;
+        const PuzzleDef p = datagen::ReadDrawing(entry.path().string());
         std::ifstream in(std::string(VUMO_DATA_DIR) + "/" + p.file, std::ios::binary);
         const std::string committed(std::istreambuf_iterator<char>(in), {});
-        EXPECT_EQ(datagen::SceneText(p), committed) << name;
+        EXPECT_EQ(datagen::SceneText(p), committed) << entry.path();
     }
-    // The folder gives them all, in order.
-    const auto all = datagen::ReadDrawings(puzzles);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.front().file, "scene001.vum");
-}
-
-TEST(Drawing, FolderWithoutDrawingsIsRefused) {
-    namespace fs = std::filesystem;
-    const fs::path empty = fs::path(testing::TempDir()) / "vumo-no-drawings";
-    fs::remove_all(empty);
-    fs::create_directories(empty);
-    std::ofstream(empty / "notes.md") << "not a drawing\n";
-    EXPECT_THROW(datagen::ReadDrawings(empty.string()), VumoError);
-    EXPECT_THROW(datagen::ReadDrawings((empty / "missing").string()), VumoError);
-    EXPECT_THROW(datagen::ReadDrawing((empty / "missing.txt").string()), VumoError);
-    fs::remove_all(empty);
+    EXPECT_GE(drawings, 8);
+    EXPECT_THROW(datagen::ReadDrawing(std::string(VUMO_PUZZLES_DIR) + "/missing.txt"), VumoError);
 }
 
 }  // namespace

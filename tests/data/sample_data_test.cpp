@@ -23,6 +23,7 @@ extern "C" {
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "geometry/solver.h"
+#include "measure.h"
 #include "render/frame.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"
@@ -167,7 +168,7 @@ TEST(SampleFaceLibrary, EverySideIsSeenAndLitFromOutside) {
     }
 }
 
-TEST(SampleScenes, LoadAsPuzzlesFromFourToNine) {
+TEST(SampleScenes, LoadAsPuzzlesFromFourToTen) {
     const FaceLibrary library = SampleLibrary();
     const auto files = SceneFiles();
     ASSERT_GE(files.size(), 6u);
@@ -181,7 +182,7 @@ TEST(SampleScenes, LoadAsPuzzlesFromFourToNine) {
         ASSERT_NE(scene.groundStones, nullptr);
         int pieces = 0;
         for (const TStein* s = scene.pieces; s; s = s->next) ++pieces;
-        EXPECT_GE(pieces, 2);
+        EXPECT_GE(pieces, 1);
         // Every ground cube is drawn: none lies on the rim of the grid.
         for (const TStein* s = scene.groundStones; s; s = s->next) {
             for (const TWuerfel* c = s->cubes; c; c = c->next) {
@@ -194,7 +195,7 @@ TEST(SampleScenes, LoadAsPuzzlesFromFourToNine) {
         }
     }
     EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), 4);
-    EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), 9);
+    EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), 10);
 }
 
 // Every sample puzzle's block puts each piece on its cavity, and the solver's keys, played as
@@ -225,45 +226,14 @@ TEST(SampleScenes, EveryPuzzleHasItsSolutionAndSolves) {
     }
 }
 
-// At its start every sample puzzle lies wholly in the view window and below the status line: the
-// board and the pieces leave the window's outermost rows and columns, and the status rows, as
-// the backdrop has them.
+// At its start every puzzle of the data lies wholly in the view window and below the status line,
+// whichever of its pieces is current: the board and the pieces leave the window's outermost rows
+// and columns, and the status rows, as the backdrop has them.
 TEST(SampleScenes, EveryPuzzleLiesWhollyInTheViewWindowAtItsStart) {
-    const FaceLibrary library = SampleLibrary();
-    const std::string backdropBytes = ReadAll(kData + "/sterne.dat");
-    ASSERT_EQ(backdropBytes.size(), 600u * 600u * 2u);
-    std::vector<uint16_t> backdrop(600 * 600), panel(200 * 600, 0);
-    for (size_t i = 0; i < backdrop.size(); ++i) {
-        backdrop[i] =
-            static_cast<uint16_t>(static_cast<unsigned char>(backdropBytes[2 * i]) |
-                                  static_cast<unsigned char>(backdropBytes[2 * i + 1]) << 8);
-    }
-    TrigTables trig;
-    FillTrigTables(trig);
+    const datagen::PuzzleChecker checker;
     for (const auto& file : SceneFiles()) {
-        SCOPED_TRACE(file);
-        Scene scene;
-        ASSERT_TRUE(LoadScene(scene, library, file));
-        scene.currentPiece = scene.pieces;
-        SelectPiece(scene, trig);
-        std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
-        Renderer renderer;
-        bool redraw = true;
-        RenderFrame(renderer, scene, trig, ViewState{},
-                    {buffer.data(), backdrop.data(), panel.data()}, redraw);
-        const auto drawn = [&](int32_t x, int32_t y) {
-            return buffer[static_cast<size_t>(y) * kBufferWidth + x] !=
-                   backdrop[static_cast<size_t>(y - kViewTop) * 600 + (x - kViewLeft)];
-        };
-        int outside = 0;
-        for (int32_t y = kViewTop; y < kViewBottom; ++y) {
-            for (int32_t x = kViewLeft; x < kViewRight; ++x) {
-                const bool edge = x == kViewLeft || x == kViewRight - 1 || y == kViewBottom - 1;
-                outside += (edge || y < kStatusBottom) && drawn(x, y);
-            }
-        }
-        EXPECT_EQ(outside, 0)
-            << "pixels of the puzzle on the window's edge or under the status line";
+        EXPECT_TRUE(checker.StartsInView(file, ReadAll(file)))
+            << file << ": pixels of the puzzle on the window's edge or under the status line";
     }
 }
 

@@ -1,6 +1,6 @@
-// Whole frames of the sample puzzles (without their solution blocks), made headlessly by the game
-// and compared pixel for pixel with the PNGs in fixtures/golden/. A change anywhere on the road
-// from the scene file to the screen (loader, rotation, sort, shading, rasterizer, images,
+// Whole frames of puzzles of the campaign (without their solution blocks), made headlessly by the
+// game and compared pixel for pixel with the PNGs in fixtures/golden/. A change anywhere on the
+// road from the scene file to the screen (loader, rotation, sort, shading, rasterizer, images,
 // presentation) that moves a single pixel fails here. When a frame is meant to change, the failing
 // run leaves the new shots in its sandbox folder (named in the failure); copy them over the
 // fixtures after looking at them.
@@ -41,7 +41,7 @@ TEST_P(GoldenFrames, EveryPixelMatchesTheFixture) {
     // none of what a block adds over the view (the status line).
     const std::string scene = ReadFile(fs::path(VUMO_SAMPLE_DATA) / run.scene);
     const size_t block = scene.find("\r\nloesung,");
-    ASSERT_NE(block, std::string::npos) << "the sample puzzles have a solution block";
+    ASSERT_NE(block, std::string::npos) << "the campaign's puzzles have a solution block";
     WriteFile(box.Path(run.scene), scene.substr(0, block + 2));
     const RunResult result = box.Run(run.script, run.scene);
     ASSERT_EQ(result.code, 0) << result.err;
@@ -71,16 +71,16 @@ TEST_P(GoldenFrames, EveryPixelMatchesTheFixture) {
     }
 }
 
-// scene001 at the start, after "n", and a tilt stopped at 42 degrees (6 of its 13 ticks) on the
-// second piece; scene006, the largest sample puzzle, at the start.
+// Erste Schritte (scene003) at the start, after "n", and a tilt stopped at 42 degrees (6 of its
+// 13 ticks) on the second piece; Festung (scene034), the largest drawn puzzle, at the start.
 const GoldenRun kRuns[] = {
-    {"Scene001",
-     "scene001.vum",
-     "frame\nshot scene001_start.png\n"
-     "key n\nframe\nshot scene001_next.png\n"
-     "key 7\ntick 6\nframe\nshot scene001_turn.png\n",
-     {"scene001_start.png", "scene001_next.png", "scene001_turn.png"}},
-    {"Scene006", "scene006.vum", "frame\nshot scene006_start.png\n", {"scene006_start.png"}},
+    {"ErsteSchritte",
+     "scene003.vum",
+     "frame\nshot erste_schritte_start.png\n"
+     "key n\nframe\nshot erste_schritte_next.png\n"
+     "key 7\ntick 6\nframe\nshot erste_schritte_turn.png\n",
+     {"erste_schritte_start.png", "erste_schritte_next.png", "erste_schritte_turn.png"}},
+    {"Festung", "scene034.vum", "frame\nshot festung_start.png\n", {"festung_start.png"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SampleData, GoldenFrames, ::testing::ValuesIn(kRuns),

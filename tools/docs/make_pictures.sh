@@ -1,13 +1,13 @@
 #!/bin/sh
 # Remakes the README's pictures, both made headlessly by the game from the sample data:
-#   screenshot.png  the first frame of scene001
+#   screenshot.png  the first frame of scene003 (Erste Schritte)
 #   solving.gif     a puzzle being solved: vumo-check --script gives the keys that solve it, the
 #                   game plays them with a shot every second tick, and the ffmpeg CLI turns the
 #                   shots into an animated GIF of the middle of the view window
 #
 #   tools/docs/make_pictures.sh BUILD_DIR DOCS_DIR [SCENE]    (from the repository's top)
 #
-# BUILD_DIR holds vumo and vumo-check; SCENE is the puzzle of data/ to solve (scene002.vum).
+# BUILD_DIR holds vumo and vumo-check; SCENE is the puzzle of data/ to solve (scene004.vum, Drei Steine).
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -16,7 +16,7 @@ if [ $# -lt 2 ]; then
 fi
 build=$(cd "$1" && pwd)
 docs=$(cd "$2" && pwd)
-scene=${3:-scene002.vum}
+scene=${3:-scene004.vum}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +24,7 @@ cp data/seiten.dat data/sterne.dat data/steuerung.dat data/*.vum "$work"/
 cd "$work"
 
 printf 'key esc\nframe\nshot screenshot.png\n' > screenshot.txt
-VUMO_SCRIPT=screenshot.txt "$build/vumo" scene001.vum > /dev/null
+VUMO_SCRIPT=screenshot.txt "$build/vumo" scene003.vum > /dev/null
 cp screenshot.png "$docs/screenshot.png"
 
 "$build/vumo-check" --script "$scene" > keys.txt
