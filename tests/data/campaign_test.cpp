@@ -71,6 +71,23 @@ TEST(Campaign, RisesFromThreeLessonsThroughPuzzlesOfOnePacking) {
     EXPECT_EQ(campaign.back().puzzle.gridSize, 10);
 }
 
+// Each puzzle's pieces are told apart by their looks: no two of one puzzle share face and colours.
+TEST(Campaign, PiecesOfAPuzzleLookDifferent) {
+    for (const CampaignPuzzle& c : Campaign()) {
+        const auto& pieces = c.puzzle.pieces;
+        for (size_t a = 0; a < pieces.size(); ++a) {
+            for (size_t b = a + 1; b < pieces.size(); ++b) {
+                const auto& x = pieces[a].look;
+                const auto& y = pieces[b].look;
+                EXPECT_FALSE(x.face == y.face && x.colour1 == y.colour1 && x.colour2 == y.colour2)
+                    << c.puzzle.file << ": " << pieces[a].name << " and " << pieces[b].name;
+                EXPECT_NE(x.colour1, y.colour1)
+                    << c.puzzle.file << ": " << pieces[a].name << " and " << pieces[b].name;
+            }
+        }
+    }
+}
+
 // The data folder stays small: the campaign's scene files hold less than a megabyte together.
 TEST(Campaign, SceneFilesStaySmall) {
     uintmax_t bytes = 0;
