@@ -1,8 +1,5 @@
 #include "animation.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace vumo {
 namespace {
 
@@ -10,39 +7,22 @@ bool AnyActive(const std::array<bool, 3>& flags) {
     return flags[0] || flags[1] || flags[2];
 }
 
-struct AxisKey {
-    char key;
-    int axis;
-    int sign;
-};
-
-// No key turns about y: the board only tips forward/back (x) and spins flat (z).
-constexpr AxisKey kTurnKeys[] = {{'3', 0, -1}, {'1', 2, -1}, {'7', 0, +1}, {'9', 2, +1}};
-constexpr AxisKey kMoveKeys[] = {{'r', 0, +1}, {'l', 0, -1}, {'f', 2, +1},
-                                 {'b', 2, -1}, {'u', 1, +1}, {'d', 1, -1}};
-
 }  // namespace
 
 KeyRequest ApplyKey(GameState& state, uint32_t code) {
     KeyRequest request;
-    if (code == 27) request.exit = true;
-    if (!AnyActive(state.turnActive)) {
-        for (const AxisKey& k : kTurnKeys) {
-            if (code == static_cast<unsigned char>(k.key)) {
-                state.turnActive[k.axis] = true;
-                state.turnDelta[k.axis] = k.sign * state.turnStep;
-            }
+    if (code == kEscapeKey) request.exit = true;
+    if (const BoardKey* key = FindBoardKey(code)) {
+        const auto axis = static_cast<size_t>(key->axis);
+        if (key->turn && !AnyActive(state.turnActive)) {
+            state.turnActive[axis] = true;
+            state.turnDelta[axis] = key->sign * state.turnStep;
+        } else if (!key->turn && !AnyActive(state.moveActive)) {
+            state.moveActive[axis] = true;
+            state.moveDelta[axis] = key->sign * state.moveStep;
         }
     }
-    if (!AnyActive(state.moveActive)) {
-        for (const AxisKey& k : kMoveKeys) {
-            if (code == static_cast<unsigned char>(k.key)) {
-                state.moveActive[k.axis] = true;
-                state.moveDelta[k.axis] = k.sign * state.moveStep;
-            }
-        }
-    }
-    if (code == 'n') {
+    if (code == static_cast<unsigned char>(kNextKey)) {
         state.redraw = true;
         request.nextPiece = true;
     }
@@ -50,9 +30,7 @@ KeyRequest ApplyKey(GameState& state, uint32_t code) {
 }
 
 bool IsBoardKey(uint32_t code) {
-    const auto is = [code](const AxisKey& k) { return code == static_cast<unsigned char>(k.key); };
-    return std::any_of(std::begin(kTurnKeys), std::end(kTurnKeys), is) ||
-           std::any_of(std::begin(kMoveKeys), std::end(kMoveKeys), is);
+    return FindBoardKey(code) != nullptr;
 }
 
 std::optional<TurnBake> AdvanceAnimations(GameState& state) {

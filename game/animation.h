@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "geometry/board_keys.h"
 #include "render/frame.h"
 
 namespace vumo {
-
-inline constexpr int32_t kQuarterTurn = 90;  // one turn turns it by a right angle
-inline constexpr int32_t kTurnStep = 7;      // degrees per logic tick
-inline constexpr int32_t kMoveStep = 3;      // model units per logic tick
 
 struct GameState {
     ViewState view;  // camera, running turn, settled offset and running move

@@ -256,17 +256,6 @@ void AdvancePuzzleTimers(Game& game) {
     }
 }
 
-namespace {
-
-TVektor Turned(const BoardTurn& turn, const TVektor& v) {
-    const auto row = [&v](const std::array<int32_t, 3>& r) {
-        return r[0] * v.x + r[1] * v.y + r[2] * v.z;
-    };
-    return {row(turn[0]), row(turn[1]), row(turn[2])};
-}
-
-}  // namespace
-
 PieceMarks PuzzleMarks(const Game& game) {
     PieceMarks marks;
     const TStein* piece = game.scene.currentPiece;

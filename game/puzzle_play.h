@@ -10,6 +10,7 @@
 
 #include "game/animation.h"
 #include "game/framework/text_mask.h"
+#include "geometry/board_keys.h"
 #include "geometry/board_set.h"
 #include "geometry/model.h"
 #include "render/piece_marks.h"
@@ -18,9 +19,8 @@ namespace vumo {
 
 struct Game;
 
-// Keys of puzzle play (character codes; Page Down, Page Up and F2 come as their KeyId).
-inline constexpr uint32_t kSetKey = ' ';
-inline constexpr uint32_t kTakeBackKey = 8;  // Backspace
+// Keys of puzzle play beside Space and Backspace (geometry/board_keys.h): character codes; Page
+// Down, Page Up and F2 come as their KeyId.
 inline constexpr uint32_t kHintKey = 'h';
 
 // Logic ticks (60 a second) of what puzzle play shows for a while.

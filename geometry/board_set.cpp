@@ -6,8 +6,6 @@
 namespace vumo {
 namespace {
 
-constexpr int32_t kEdge = 35;
-
 // Outward direction of each face slot (index slot - 1).
 constexpr std::array<TVektor, 6> kSlotDirection{{
     {0, 0, -1},  // kZMinus
@@ -20,38 +18,13 @@ constexpr std::array<TVektor, 6> kSlotDirection{{
 
 constexpr std::array<FaceSlot, 6> kSlots{kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus};
 
-TVektor Apply(const BoardTurn& m, const TVektor& v) {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
-// A turn is a rotation matrix: its inverse is its transpose.
-BoardTurn Transposed(const BoardTurn& m) {
-    BoardTurn t{};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) t[r][c] = m[c][r];
-    }
-    return t;
-}
-
-BoardTurn Product(const BoardTurn& a, const BoardTurn& b) {
-    BoardTurn p{};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            for (int k = 0; k < 3; ++k) p[r][c] += a[r][k] * b[k][c];
-        }
-    }
-    return p;
-}
-
 TVektor Minus(const TVektor& a, const TVektor& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 void TurnTriangle(TDreieck& t, const BoardTurn& m) {
     for (TVektor* v : {&t.p1, &t.p2, &t.p3, &t.normal1, &t.normal2, &t.normal3, &t.faceNormal}) {
-        *v = Apply(m, *v);
+        *v = Turned(m, *v);
     }
 }
 
@@ -75,21 +48,14 @@ GridCell Neighbour(const GridCell& c, const TVektor& d) {
 
 }  // namespace
 
-TVektor CellCentre(const GridCell& cell, int32_t gridSize) {
-    const int32_t h = gridSize / 2;
-    return {(cell.i - h) * kEdge, (cell.j - h) * kEdge, (h - cell.k) * kEdge};
-}
-
 std::optional<GridCell> BoardCellAt(const TVektor& centre, const BoardTurn& turn,
                                     const TVektor& offset, int32_t gridSize) {
-    const TVektor own = Apply(Transposed(turn), Minus(centre, offset));
-    if (own.x % kEdge != 0 || own.y % kEdge != 0 || own.z % kEdge != 0) return std::nullopt;
-    const int32_t h = gridSize / 2;
-    return GridCell{own.x / kEdge + h, own.y / kEdge + h, h - own.z / kEdge};
+    const TVektor own = Turned(InverseTurn(turn), Minus(centre, offset));
+    return CentreCell(gridSize, {own.x, own.y, own.z});
 }
 
 FaceSlot TurnedSlot(const BoardTurn& turn, FaceSlot slot) {
-    const TVektor d = Apply(turn, kSlotDirection[slot - 1]);
+    const TVektor d = Turned(turn, kSlotDirection[slot - 1]);
     for (FaceSlot s : kSlots) {
         if (kSlotDirection[s - 1] == d) return s;
     }
@@ -151,7 +117,7 @@ void TakeOutLast(Scene& scene, std::deque<SetPiece>& set, const BoardTurn& turn)
 
     // A bake turns only the faces it collects, so a face this piece covered kept the
     // coordinates it had when the piece was set.
-    const BoardTurn since = Product(turn, Transposed(last.turnAtSet));
+    const BoardTurn since = TurnProduct(turn, InverseTurn(last.turnAtSet));
     const int32_t extent = scene.grid.extent;
     if (since != IdentityTurn()) {
         for (const GridCell& c : last.cells) {

@@ -22,9 +22,6 @@ struct SetPiece {
     int32_t triangleCount = 0;
 };
 
-// The centre of the cube at grid indices cell of a grid of size gridSize (model units).
-TVektor CellCentre(const GridCell& cell, int32_t gridSize);
-
 // The board's own cell under the model point centre, for the board's turn and settled offset
 // (model units); none when centre is not the centre of a cell.
 std::optional<GridCell> BoardCellAt(const TVektor& centre, const BoardTurn& turn,

@@ -10,45 +10,13 @@ namespace vumo {
 
 namespace {
 
-constexpr int64_t kCubeEdge = 35;
-
-using Point = std::array<int64_t, 3>;
-
-// The centre of the cube at cell, in model units. The indices are taken as given: 64 bits hold
-// any int32 index times 35.
-Point Centre(int32_t gridSize, const GridCell& cell) {
-    const int64_t h = gridSize / 2;
-    return {(cell.i - h) * kCubeEdge, (cell.j - h) * kCubeEdge, (h - cell.k) * kCubeEdge};
-}
-
-Point Apply(const BoardTurn& turn, const Point& v) {
-    Point out{};
-    for (int r = 0; r < 3; ++r) out[r] = turn[r][0] * v[0] + turn[r][1] * v[1] + turn[r][2] * v[2];
-    return out;
-}
-
-// turn⁻¹ · v: a rotation's inverse is its transpose.
-Point ApplyInverse(const BoardTurn& turn, const Point& v) {
-    Point out{};
-    for (int r = 0; r < 3; ++r) out[r] = turn[0][r] * v[0] + turn[1][r] * v[1] + turn[2][r] * v[2];
-    return out;
-}
-
-std::vector<Point> SortedCentres(int32_t gridSize, const std::vector<GridCell>& cells) {
-    std::vector<Point> points;
+// The centres of the cells, sorted: a shape's cells as points to compare.
+std::vector<ModelPoint> SortedCentres(int32_t gridSize, const std::vector<GridCell>& cells) {
+    std::vector<ModelPoint> points;
     points.reserve(cells.size());
-    for (const GridCell& cell : cells) points.push_back(Centre(gridSize, cell));
+    for (const GridCell& cell : cells) points.push_back(CellCentrePoint(gridSize, cell));
     std::sort(points.begin(), points.end());
     return points;
-}
-
-BoardTurn Multiply(const BoardTurn& a, const BoardTurn& b) {
-    BoardTurn out{};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
-    }
-    return out;
 }
 
 bool InInt32(int64_t v) {
@@ -56,10 +24,6 @@ bool InInt32(int64_t v) {
 }
 
 }  // namespace
-
-BoardTurn IdentityTurn() {
-    return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-}
 
 BoardTurn AfterBake(const BoardTurn& turn, int32_t a, int32_t b, int32_t c) {
     // The very matrix the bake turns the triangles with, its entries rounded as the bake rounds
@@ -69,7 +33,7 @@ BoardTurn AfterBake(const BoardTurn& turn, int32_t a, int32_t b, int32_t c) {
     for (int r = 0; r < 3; ++r) {
         for (int col = 0; col < 3; ++col) bake[r][col] = RoundHalfEven(m.m[r][col]);
     }
-    return Multiply(bake, turn);
+    return TurnProduct(bake, turn);
 }
 
 const std::vector<BoardTurn>& AllBoardTurns() {
@@ -136,12 +100,14 @@ bool PieceFits(const Scene& scene, const TStein& piece, const BoardTurn& turn,
                const TVektor& offset) {
     const PieceSolution* solution = SolutionOf(scene, piece);
     if (!solution || (solution->prepared && !solution->matchesPiece)) return false;
-    std::vector<Point> carried;
+    const BoardTurn back = InverseTurn(turn);
+    std::vector<ModelPoint> carried;
     for (const TWuerfel* cube = piece.cubes; cube; cube = cube->next) {
         // An entry made by hand, not prepared, may still be far larger than the piece.
         if (carried.size() == solution->cells.size()) return false;
-        const Point c = Centre(scene.gridSize, cube->cell);
-        carried.push_back(ApplyInverse(turn, {c[0] - offset.x, c[1] - offset.y, c[2] - offset.z}));
+        const ModelPoint c = CellCentrePoint(scene.gridSize, cube->cell);
+        carried.push_back(
+            Turned(back, ModelPoint{c[0] - offset.x, c[1] - offset.y, c[2] - offset.z}));
     }
     if (carried.size() != solution->cells.size()) return false;
     std::sort(carried.begin(), carried.end());
@@ -153,20 +119,20 @@ std::vector<BoardPose> FittingPoses(int32_t gridSize, const std::vector<GridCell
                                     const std::vector<GridCell>& target) {
     std::vector<BoardPose> poses;
     if (cells.empty() || cells.size() != target.size()) return poses;
-    const std::vector<Point> view = SortedCentres(gridSize, cells);
-    const std::vector<Point> own = SortedCentres(gridSize, target);
+    const std::vector<ModelPoint> view = SortedCentres(gridSize, cells);
+    const std::vector<ModelPoint> own = SortedCentres(gridSize, target);
     for (const BoardTurn& turn : AllBoardTurns()) {
-        std::vector<Point> turned;
+        std::vector<ModelPoint> turned;
         turned.reserve(own.size());
-        for (const Point& p : own) turned.push_back(Apply(turn, p));
+        for (const ModelPoint& p : own) turned.push_back(Turned(turn, p));
         std::sort(turned.begin(), turned.end());
         // Sorting commutes with a shift, so the smallest points must meet.
-        const Point shift{view[0][0] - turned[0][0], view[0][1] - turned[0][1],
-                          view[0][2] - turned[0][2]};
+        const ModelPoint shift{view[0][0] - turned[0][0], view[0][1] - turned[0][1],
+                               view[0][2] - turned[0][2]};
         bool same = InInt32(shift[0]) && InInt32(shift[1]) && InInt32(shift[2]);
         for (size_t n = 0; same && n < view.size(); ++n) {
-            same = view[n] ==
-                   Point{turned[n][0] + shift[0], turned[n][1] + shift[1], turned[n][2] + shift[2]};
+            same = view[n] == ModelPoint{turned[n][0] + shift[0], turned[n][1] + shift[1],
+                                         turned[n][2] + shift[2]};
         }
         if (same) {
             poses.push_back({turn,

@@ -1,25 +1,19 @@
 #pragma once
-// Puzzle play in pure geometry: the board's turn as an integer matrix, where each piece belongs,
-// and whether the current piece fits its place.
+// Puzzle play in pure geometry: the board's turn, where each piece belongs, and whether the
+// current piece fits its place.
 //
-// A cube at grid indices (i, j, k) is centred on c(i, j, k) = ((i - h)·35, (j - h)·35, (h - k)·35)
-// with h = N div 2. The current piece stays in the view at c(p) for its cells p. A board cube of
-// own cell s is drawn at turn·c(s) + offset. The piece fits when
+// With c the cell centres of board_turn.h: the current piece stays in the view at c(p) for its
+// cells p. A board cube of own cell s is drawn at turn·c(s) + offset. The piece fits when
 // { turn⁻¹·(c(p) - offset) : p } equals { c(s) : s one of its solution cells }.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "board_turn.h"
 #include "model.h"
 
 namespace vumo {
-
-// The board's present turn as an integer rotation matrix [row][column]:
-// model direction = turn · board-own direction.
-using BoardTurn = std::array<std::array<int32_t, 3>, 3>;
-
-BoardTurn IdentityTurn();
 
 // The turn after RotateAndCollect(scene, trig, a, b, c, true) has baked a quarter turn
 // (a, b, c each 0 or ±90, in whole degrees about x, y and z).

@@ -8,33 +8,19 @@
 namespace vumo {
 namespace {
 
-constexpr int64_t kEdge = kCubeEdge;
-
-using Point = std::array<int64_t, 3>;
-
-// The arithmetic of PieceFits: 64 bits hold any int32 index times 35 and any offset added.
-Point Centre(int32_t gridSize, const GridCell& cell) {
-    const int64_t h = gridSize / 2;
-    return {(cell.i - h) * kEdge, (cell.j - h) * kEdge, (h - cell.k) * kEdge};
-}
-
 // The board's own cell under the view cell of a piece's cube; none when the carried point is
 // not a cell centre or lies outside the grid's indices 0..N.
 std::optional<GridCell> CarriedCell(int32_t gridSize, const GridCell& cell, const BoardTurn& turn,
                                     const TVektor& offset) {
-    const Point c = Centre(gridSize, cell);
-    const Point v{c[0] - offset.x, c[1] - offset.y, c[2] - offset.z};
-    Point own{};
-    // A turn is a rotation: its inverse is its transpose.
-    for (int r = 0; r < 3; ++r) own[r] = turn[0][r] * v[0] + turn[1][r] * v[1] + turn[2][r] * v[2];
-    if (own[0] % kEdge != 0 || own[1] % kEdge != 0 || own[2] % kEdge != 0) return std::nullopt;
-    const int64_t h = gridSize / 2;
-    const Point index{own[0] / kEdge + h, own[1] / kEdge + h, h - own[2] / kEdge};
-    for (int64_t x : index) {
+    // The arithmetic of PieceFits.
+    const ModelPoint c = CellCentrePoint(gridSize, cell);
+    const ModelPoint shifted{c[0] - offset.x, c[1] - offset.y, c[2] - offset.z};
+    const std::optional<GridCell> own = CentreCell(gridSize, Turned(InverseTurn(turn), shifted));
+    if (!own) return std::nullopt;
+    for (const int32_t x : {own->i, own->j, own->k}) {
         if (x < 0 || x > gridSize) return std::nullopt;
     }
-    return GridCell{static_cast<int32_t>(index[0]), static_cast<int32_t>(index[1]),
-                    static_cast<int32_t>(index[2])};
+    return own;
 }
 
 bool InGrid(const Scene& scene, const GridCell& c) {

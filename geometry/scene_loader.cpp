@@ -312,10 +312,8 @@ TWuerfel* SceneReader::ReadCube(std::string line, const std::string& stoneName, 
                         std::to_string(n));
     }
 
-    const int32_t h = n / 2;
-    const int32_t cx = (static_cast<int32_t>(i) - h) * kCubeEdge;
-    const int32_t cy = (static_cast<int32_t>(j) - h) * kCubeEdge;
-    const int32_t cz = (h - static_cast<int32_t>(k)) * kCubeEdge;
+    const TVektor centre = CellCentre(GridCell{i, j, k}, n);
+    const int32_t cx = centre.x, cy = centre.y, cz = centre.z;
 
     if (scene_.cubeStore.size() >= static_cast<size_t>(kMaxSceneCubes)) {
         throw OutOfMemoryError("Out of memory: scenefile (" + name_ + ") has more than " +

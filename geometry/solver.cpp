@@ -67,19 +67,9 @@ struct PieceGoal {
 
 }  // namespace
 
-const BoardKey* FindBoardKey(char c) {
-    for (const BoardKey& key : kTurnKeys) {
-        if (key.key == c) return &key;
-    }
-    for (const BoardKey& key : kMoveKeys) {
-        if (key.key == c) return &key;
-    }
-    return nullptr;
-}
-
 BoardPose AfterKey(const BoardPose& pose, const BoardKey& key) {
     BoardPose next = pose;
-    if (key.angles[0] != 0 || key.angles[1] != 0 || key.angles[2] != 0) {
+    if (key.turn) {
         next.turn = AfterBake(pose.turn, key.angles[0], key.angles[1], key.angles[2]);
     }
     next.offset.x += key.step[0];

@@ -7,31 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "board_keys.h"
 #include "model.h"
 #include "puzzle.h"
 
 namespace vumo {
-
-// The set key (Space) as it stands in a key sequence.
-inline constexpr char kSetKey = ' ';
-
-// The game's keys that change the board, and what each one does once it has settled: a turn
-// key bakes a quarter turn (angles about x, y, z), a move key slides the board by one cube edge.
-struct BoardKey {
-    char key;
-    int32_t angles[3];  // the bake of a turn key; zero for a move key
-    int32_t step[3];    // the offset change of a move key, model units; zero for a turn key
-};
-inline constexpr BoardKey kTurnKeys[] = {{'7', {90, 0, 0}, {0, 0, 0}},
-                                         {'3', {-90, 0, 0}, {0, 0, 0}},
-                                         {'9', {0, 0, 90}, {0, 0, 0}},
-                                         {'1', {0, 0, -90}, {0, 0, 0}}};
-inline constexpr BoardKey kMoveKeys[] = {
-    {'r', {0, 0, 0}, {35, 0, 0}},  {'l', {0, 0, 0}, {-35, 0, 0}}, {'u', {0, 0, 0}, {0, 35, 0}},
-    {'d', {0, 0, 0}, {0, -35, 0}}, {'f', {0, 0, 0}, {0, 0, 35}},  {'b', {0, 0, 0}, {0, 0, -35}}};
-
-// The turn or move key of c; none for any other character.
-const BoardKey* FindBoardKey(char c);
 
 // The board's pose after the settled turn or move of key.
 BoardPose AfterKey(const BoardPose& pose, const BoardKey& key);

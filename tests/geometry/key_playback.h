@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/board_keys.h"
 #include "geometry/matrix.h"
 #include "geometry/puzzle.h"
 #include "geometry/rotation.h"
@@ -21,17 +22,6 @@ struct Playback {
 };
 
 inline Playback PlayKeys(Scene& scene, const std::string& keys) {
-    struct Turn {
-        char key;
-        int a, b, c;
-    };
-    struct Move {
-        char key;
-        TVektor step;
-    };
-    const Turn turnKeys[] = {{'7', 90, 0, 0}, {'3', -90, 0, 0}, {'9', 0, 0, 90}, {'1', 0, 0, -90}};
-    const Move moveKeys[] = {{'r', {35, 0, 0}},  {'l', {-35, 0, 0}}, {'u', {0, 35, 0}},
-                             {'d', {0, -35, 0}}, {'f', {0, 0, 35}},  {'b', {0, 0, -35}}};
     std::vector<const TStein*> order;
     for (const TStein* s = scene.pieces; s; s = s->next) order.push_back(s);
     std::vector<bool> set(order.size(), false);
@@ -55,26 +45,22 @@ inline Playback PlayKeys(Scene& scene, const std::string& keys) {
             result.failure = at + "after the puzzle is solved";
             return result;
         }
-        bool known = false;
-        for (const Turn& t : turnKeys) {
-            if (t.key != key) continue;
-            RotateAndCollect(scene, StandardTrigTables(), t.a, t.b, t.c, true);
-            turn = AfterBake(turn, t.a, t.b, t.c);
+        const BoardKey* board = FindBoardKey(static_cast<unsigned char>(key));
+        if (board && board->turn) {
+            const auto& a = board->angles;
+            RotateAndCollect(scene, StandardTrigTables(), a[0], a[1], a[2], true);
+            turn = AfterBake(turn, a[0], a[1], a[2]);
             ++result.turns;
-            known = true;
-        }
-        for (const Move& m : moveKeys) {
-            if (m.key != key) continue;
-            offset = {offset.x + m.step.x, offset.y + m.step.y, offset.z + m.step.z};
+        } else if (board) {
+            const auto& s = board->step;
+            offset = {offset.x + s[0], offset.y + s[1], offset.z + s[2]};
             ++result.moves;
-            known = true;
-        }
-        if (key == 'n') {
+        } else if (key == kNextKey) {
             int passed = 0;
             current = nextUnset(current, passed);
             result.nextsPastSetPieces += passed;
             ++result.nexts;
-        } else if (key == ' ') {
+        } else if (key == kSetKey) {
             if (!PieceFits(scene, *order[current], turn, offset)) {
                 result.failure = at + "piece '" + order[current]->name + "' does not fit";
                 return result;
@@ -84,7 +70,7 @@ inline Playback PlayKeys(Scene& scene, const std::string& keys) {
             ++result.sets;
             int passed = 0;
             current = nextUnset(current, passed);
-        } else if (!known) {
+        } else {
             result.failure = at + "not a key of the game";
             return result;
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/board_keys.h"
 #include "geometry/error_box.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -202,21 +203,6 @@ TVektor Expected(const BoardTurn& turn, const GridCell& s, int n) {
     return out;
 }
 
-// The bake angles of the game's four turn keys.
-struct TurnKey {
-    char key;
-    int32_t a, b, c;
-};
-constexpr TurnKey kTurnKeys[] = {
-    {'7', 90, 0, 0}, {'3', -90, 0, 0}, {'9', 0, 0, 90}, {'1', 0, 0, -90}};
-
-const TurnKey& Key(char key) {
-    for (const TurnKey& k : kTurnKeys) {
-        if (k.key == key) return k;
-    }
-    throw std::invalid_argument("not a turn key");
-}
-
 TEST_F(PuzzleTest, AfterBakeFollowsTheCubesThatRotateAndCollectTurns) {
     // Cubes apart from each other, so that every face is visible and turned by each bake.
     const int n = 6;
@@ -228,9 +214,9 @@ TEST_F(PuzzleTest, AfterBakeFollowsTheCubesThatRotateAndCollectTurns) {
         Load(SceneText(n, ground, {{"P", {Dot(3, 3, 3)}}}));
         BoardTurn turn = IdentityTurn();
         for (const char* key = keys; *key; ++key) {
-            const TurnKey& k = Key(*key);
-            RotateAndCollect(scene, StandardTrigTables(), k.a, k.b, k.c, true);
-            turn = AfterBake(turn, k.a, k.b, k.c);
+            const auto& a = FindBoardKey(static_cast<unsigned char>(*key))->angles;
+            RotateAndCollect(scene, StandardTrigTables(), a[0], a[1], a[2], true);
+            turn = AfterBake(turn, a[0], a[1], a[2]);
             for (const GridCell& s : cells) {
                 EXPECT_EQ(DotCentre(*scene.grid.At(s.i, s.j, s.k)), Expected(turn, s, n))
                     << "after " << *key << " at " << s.i << "," << s.j << "," << s.k;
@@ -308,8 +294,8 @@ TEST_F(PuzzleTest, APieceFitsWhenTheBoardsTurnAndOffsetCarryItOntoItsCells) {
                      "," + std::to_string(c.offset.y) + "," + std::to_string(c.offset.z));
         BoardTurn turn = IdentityTurn();
         for (const char* key = c.keys; *key; ++key) {
-            const TurnKey& k = Key(*key);
-            turn = AfterBake(turn, k.a, k.b, k.c);
+            const auto& a = FindBoardKey(static_cast<unsigned char>(*key))->angles;
+            turn = AfterBake(turn, a[0], a[1], a[2]);
         }
         EXPECT_EQ(PieceFits(scene, pieceL, turn, c.offset), c.fitsL);
         EXPECT_EQ(PieceFits(scene, pieceI, turn, c.offset), c.fitsI);

@@ -23,8 +23,8 @@ GridCell ToGrid(const Cell& c) {
 }
 
 bool IsTurnKey(char c) {
-    const BoardKey* key = FindBoardKey(c);
-    return key && (key->angles[0] != 0 || key->angles[1] != 0 || key->angles[2] != 0);
+    const BoardKey* key = FindBoardKey(static_cast<unsigned char>(c));
+    return key && key->turn;
 }
 
 }  // namespace

@@ -414,19 +414,12 @@ std::string ReportJson(const SceneReport& report) {
 }
 
 std::string SolutionScript(const std::string& keys) {
-    // The game's steps: a move of 3 units a tick passes the cube edge of 35 in its 12th tick, a
-    // turn of 7 degrees a tick reaches the quarter turn in its 13th, where it is baked.
-    constexpr int kMoveTicks = 12;
-    constexpr int kTurnTicks = 13;
     // The script drives the intro first; Escape ends it and the game reads on.
     std::string script = "key esc\n";
     for (char key : keys) {
         script += key == kSetKey ? std::string("key space\n") : "key " + std::string(1, key) + "\n";
-        if (const BoardKey* board = FindBoardKey(key)) {
-            const bool turn =
-                board->angles[0] != 0 || board->angles[1] != 0 || board->angles[2] != 0;
-            script += "tick " + std::to_string(turn ? kTurnTicks : kMoveTicks) + "\n";
-        }
+        if (const BoardKey* board = FindBoardKey(static_cast<unsigned char>(key)))
+            script += "tick " + std::to_string(board->ticks) + "\n";
     }
     return script + "stats\n";
 }
