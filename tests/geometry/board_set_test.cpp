@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -116,27 +117,37 @@ void ExpectSameTriangles(const std::vector<TDrawEntry>& got, const std::vector<T
 }
 
 TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
+    // The copy's slot kSlots[s] takes the face of the piece's slot from[s]; without a turn,
+    // the face of the same slot.
+    constexpr std::array<FaceSlot, 6> kSlots{kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus};
     struct Case {
         const char* name;
         BoardTurn turn;
         TVektor offset;
         GridCell pieceCell;  // where the piece's cube is in the file
         GridCell boardCell;  // where it lands in the board's own frame
+        std::array<FaceSlot, 6> from;
     };
+    // TurnZ carries (x, y, z) to (y, -x, z): the board's own +x points along -y. TurnX carries
+    // it to (x, z, -y): the board's own +y points along -z.
     const Case cases[] = {
-        {"no turn, no offset", IdentityTurn(), {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-        {"slid one cube along x", IdentityTurn(), {35, 0, 0}, {2, 1, 1}, {1, 1, 1}},
-        {"slid down and back", IdentityTurn(), {0, -35, 70}, {1, 1, 1}, {1, 2, 3}},
+        {"no turn, no offset", IdentityTurn(), {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, kSlots},
+        {"slid one cube along x", IdentityTurn(), {35, 0, 0}, {2, 1, 1}, {1, 1, 1}, kSlots},
+        {"slid down and back", IdentityTurn(), {0, -35, 70}, {1, 1, 1}, {1, 2, 3}, kSlots},
+        // The cube's centre (-35, -35, 35) is the board's own (35, -35, 35).
         {"turned about z",
          TurnZ(),
          {0, 0, 0},
          {1, 1, 1},
-         *BoardCellAt({-35, -35, 35}, TurnZ(), {0, 0, 0}, 4)},
+         {3, 1, 1},
+         {kZMinus, kYMinus, kZPlus, kYPlus, kXPlus, kXMinus}},
+        // (0, 35, 35) less the offset is (0, 0, 35), the board's own (0, -35, 0).
         {"turned about x and slid",
          TurnX(),
          {0, 35, 0},
-         {2, 3, 2},
-         *BoardCellAt({0, 35, 0}, TurnX(), {0, 35, 0}, 4)},
+         {2, 3, 1},
+         {2, 1, 2},
+         {kYMinus, kXPlus, kYPlus, kXMinus, kZMinus, kZPlus}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +164,10 @@ TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
         ASSERT_EQ(copy, &set.back().cubes.front());
         EXPECT_EQ(set.back().triangleCount, 24);
         EXPECT_EQ(scene.groundTriangleCount, groundBefore + 24);
-        for (FaceSlot slot : {kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus}) {
-            const TDreieck* from = pieceCube->Face(TurnedSlot(c.turn, slot)).triangles;
-            const TDreieck* to = copy->Face(slot).triangles;
+        for (size_t s = 0; s < 6; ++s) {
+            SCOPED_TRACE(s);
+            const TDreieck* from = pieceCube->Face(c.from[s]).triangles;
+            const TDreieck* to = copy->Face(kSlots[s]).triangles;
             for (; from && to; from = from->next, to = to->next) {
                 EXPECT_EQ(to->p1, (TVektor{from->p1.x - c.offset.x, from->p1.y - c.offset.y,
                                            from->p1.z - c.offset.z}));
