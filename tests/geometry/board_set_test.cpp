@@ -48,27 +48,59 @@ TEST(TurnedSlot, EachSlotGoesWhereTheTurnCarriesItsDirection) {
     }
 }
 
+TEST(CellCentre, TheCellAtHalfTheGridSizeRoundedDownLiesAtTheOrigin) {
+    struct Case {
+        int32_t n;
+        GridCell cell;
+        TVektor centre;
+    };
+    const Case cases[] = {
+        {4, {2, 2, 2}, {0, 0, 0}},     {4, {3, 1, 1}, {35, -35, 35}},    {5, {2, 2, 2}, {0, 0, 0}},
+        {5, {4, 1, 1}, {70, -35, 35}}, {5, {0, 5, 5}, {-70, 105, -105}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + ": " + std::to_string(c.cell.i) + "," +
+                     std::to_string(c.cell.j) + "," + std::to_string(c.cell.k));
+        EXPECT_EQ(CellCentre(c.cell, c.n), c.centre);
+    }
+}
+
 TEST(BoardCellAt, UndoesOffsetAndTurn) {
     struct Case {
         const char* name;
+        int32_t n;
         TVektor centre;
         BoardTurn turn;
         TVektor offset;
         std::optional<GridCell> cell;
     };
-    // N = 4, h = 2: cell (i, j, k) is centred on ((i-2)*35, (j-2)*35, (2-k)*35).
+    // h = N / 2: cell (i, j, k) is centred on ((i-h)*35, (j-h)*35, (h-k)*35); h is 2 for both
+    // N = 4 and N = 5, where the origin is not the middle of the grid.
     const BoardTurn rz{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     const Case cases[] = {
-        {"centre of the grid", {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
-        {"one step along each axis", {35, -35, 35}, IdentityTurn(), {0, 0, 0}, GridCell{3, 1, 1}},
-        {"offset slides the board", {35, 0, 0}, IdentityTurn(), {35, 0, 0}, GridCell{2, 2, 2}},
-        {"turned board", {0, 35, 0}, rz, {0, 0, 0}, GridCell{3, 2, 2}},
-        {"turned and slid", {35, 35, 0}, rz, {35, 0, 0}, GridCell{3, 2, 2}},
-        {"between cells", {17, 0, 0}, IdentityTurn(), {0, 0, 0}, std::nullopt},
+        {"centre of the grid", 4, {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
+        {"one step along each axis",
+         4,
+         {35, -35, 35},
+         IdentityTurn(),
+         {0, 0, 0},
+         GridCell{3, 1, 1}},
+        {"offset slides the board", 4, {35, 0, 0}, IdentityTurn(), {35, 0, 0}, GridCell{2, 2, 2}},
+        {"turned board", 4, {0, 35, 0}, rz, {0, 0, 0}, GridCell{3, 2, 2}},
+        {"turned and slid", 4, {35, 35, 0}, rz, {35, 0, 0}, GridCell{3, 2, 2}},
+        {"between cells", 4, {17, 0, 0}, IdentityTurn(), {0, 0, 0}, std::nullopt},
+        {"odd grid: the origin", 5, {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
+        {"odd grid: two steps along x",
+         5,
+         {70, -35, 35},
+         IdentityTurn(),
+         {0, 0, 0},
+         GridCell{4, 1, 1}},
+        {"odd grid, turned and slid", 5, {-35, 70, 0}, rz, {-35, 0, 0}, GridCell{4, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BoardCellAt(c.centre, c.turn, c.offset, 4), c.cell);
+        EXPECT_EQ(BoardCellAt(c.centre, c.turn, c.offset, c.n), c.cell);
     }
 }
 
