@@ -264,25 +264,37 @@ TEST_F(BoardSetTest, SetFacesAreHiddenLikeGroundFacesAndTakingOutRestoresTheBoar
 TEST_F(BoardSetTest, FacesCoveredWhileTheBoardTurnedAreTurnedWhenThePieceComesOut) {
     struct Case {
         const char* name;
-        std::array<int32_t, 3> bake;
+        std::array<int32_t, 3> before;  // the board's bake before the piece is set
+        std::array<int32_t, 3> after;   // and while it is set
     };
-    const Case cases[] = {{"about z", {0, 0, 90}}, {"about x, back", {-90, 0, 0}}};
+    const Case cases[] = {
+        {"about z", {0, 0, 0}, {0, 0, 90}},
+        {"about x, back", {0, 0, 0}, {-90, 0, 0}},
+        {"set turned about z, then turned about x", {0, 0, 90}, {90, 0, 0}},
+        {"set turned about x, then turned about z", {90, 0, 0}, {0, 0, 90}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The piece touches the ground cube (2,2,2) along x, y and z in every case's turn.
         const std::vector<std::string> ground = {CubeLine(2, 2, 2, "four"),
                                                  CubeLine(2, 2, 3, "four")};
-        const std::vector<std::string> piece = {CubeLine(3, 2, 2, "two"), CubeLine(2, 3, 2, "two")};
+        const std::vector<std::string> piece = {CubeLine(3, 2, 2, "two"), CubeLine(2, 3, 2, "two"),
+                                                CubeLine(2, 2, 1, "two")};
         // The reference: the same board turned with no piece ever set.
         Scene reference;
         Load(reference, ground, piece);
-        RotateAndCollect(reference, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
+        for (const auto& bake : {c.before, c.after}) {
+            RotateAndCollect(reference, StandardTrigTables(), bake[0], bake[1], bake[2], true);
+        }
 
         Load(scene, ground, piece);
+        RotateAndCollect(scene, StandardTrigTables(), c.before[0], c.before[1], c.before[2], true);
+        const BoardTurn atSet = AfterBake(IdentityTurn(), c.before[0], c.before[1], c.before[2]);
         std::deque<SetPiece> set;
-        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, atSet, {0, 0, 0}, set));
         SelectPiece(scene, StandardTrigTables());
-        RotateAndCollect(scene, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
-        const BoardTurn turn = AfterBake(IdentityTurn(), c.bake[0], c.bake[1], c.bake[2]);
+        RotateAndCollect(scene, StandardTrigTables(), c.after[0], c.after[1], c.after[2], true);
+        const BoardTurn turn = AfterBake(atSet, c.after[0], c.after[1], c.after[2]);
         TakeOutLast(scene, set, turn);
         SelectPiece(scene, StandardTrigTables());
         ExpectSameTriangles(Board(scene), Board(reference));
