@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +14,6 @@
 #include "game/play_status.h"
 #include "geometry/board_set.h"
 #include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "render/piece_marks.h"
 #include "rendered_screen.h"
@@ -39,31 +35,6 @@ const std::string kPuzzle =
     Cube(1, 2, 1, "00FF00") + "B,2\r\n" + Cube(2, 2, 2, "4080FF") + Cube(2, 3, 2, "4080FF") +
     "loesung,2\r\nA,1\r\n1,2,1\r\nB,2\r\n3,2,2\r\n3,3,2\r\n";
 
-// What prepare may change: the view, and the pieces it sets (kept in set while the scene lives).
-struct Arrangement {
-    Scene& scene;
-    ViewState& view;
-    std::deque<SetPiece>& set;
-    void Set(const TStein& piece, const TVektor& offset) {
-        ASSERT_TRUE(SetIntoBoard(scene, piece, IdentityTurn(), offset, set));
-    }
-};
-
-// The rows of the shown screen the status line may take: the top of the view window.
-constexpr int kStatusRows = kStatusBottom - 100;
-constexpr int kViewColumn = 200;  // the view window's first column on the screen
-
-// The shot with the status line's rows of the view window blanked, for comparing the board of a
-// scene with a solution block, whose status line says how many keys were used.
-Shot WithoutStatus(Shot shot) {
-    for (int y = 0; y < kStatusRows && y < shot.height; ++y) {
-        for (int x = kViewColumn; x < shot.width; ++x) {
-            shot.pixels[static_cast<size_t>(y) * shot.width + x] = 0;
-        }
-    }
-    return shot;
-}
-
 // The pixels where two shots differ, and whether all of them lie in the view window's rows
 // above row `rows`.
 struct Difference {
@@ -82,34 +53,12 @@ Difference Compare(const Shot& a, const Shot& b, int rows) {
     return d;
 }
 
-// The screen the renderer itself makes of the puzzle after prepare, as the headless shot would
-// show it; a scene with a solution block without its status line.
-Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
-                  const std::function<void(Arrangement&)>& prepare, const PieceMarks& marks = {}) {
-    FaceLibrary library;
-    EXPECT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
-    Scene scene;
-    EXPECT_TRUE(LoadScene(scene, library, box.Path(sceneFile).string()));
-    TrigTables trig;
-    FillTrigTables(trig);
-    scene.currentPiece = scene.pieces;
-    ViewState view;
-    std::deque<SetPiece> set;
-    Arrangement setup{scene, view, set};
-    prepare(setup);
-    SelectPiece(scene, trig);
-    const Shot shot = RenderedScreen(box, scene, trig, view, marks);
-    return scene.solution ? WithoutStatus(shot) : shot;
-}
-
 // Piece B set with the board slid one cube to the left; A current.
 void BSet(Arrangement& s) {
     s.view.pieceOffset = {-35, 0, 0};
     s.Set(*s.scene.pieces, {-35, 0, 0});
     s.scene.currentPiece = s.scene.pieces->next;
 }
-
-void Untouched(Arrangement&) {}
 
 // What each "stats" line says of the puzzle: everything from "scene=" on, up to the counts.
 std::vector<std::string> PuzzleReports(const std::string& out) {
@@ -210,7 +159,9 @@ TEST(E2ePuzzle, ARefusedPieceFlashesForAThirdOfASecond) {
         "tick 5\nframe\nshot again.png\n"
         "tick 10\nframe\nshot over.png\n");
     const Shot plain = ExpectedShot(run.box, "puzzle.vum", Untouched);
-    EXPECT_NE(run["on.png"], plain);
+    PieceMarks flash;
+    flash.flash = true;
+    EXPECT_EQ(run["on.png"], ExpectedShot(run.box, "puzzle.vum", Untouched, flash));
     EXPECT_EQ(run["off.png"], plain);
     EXPECT_EQ(run["again.png"], run["on.png"]);
     EXPECT_EQ(run["over.png"], plain);
@@ -379,7 +330,11 @@ TEST(E2ePuzzle, AStatusLineWithTitleAndGoalShowsAboveTheBoardOnlyWithABlock) {
     const Difference titled = Compare(a, b, kStatusRows);
     EXPECT_GT(titled.pixels, 50);
     EXPECT_TRUE(titled.within);
-    EXPECT_NE(WithoutStatus(keyed), WithoutStatus(a));
+    // "l" brings B where it fits.
+    EXPECT_EQ(WithoutStatus(keyed), ExpectedShot(box, "a.vum", [](Arrangement& s) {
+                  s.view.pieceOffset = {-35, 0, 0};
+                  s.view.pieceOpaque = true;
+              }));
     const Difference goal = Compare(a, keyed, kStatusTop + 2 * kStatusLineHeight - 100);
     EXPECT_GT(goal.pixels, 0);
     // scene001 has no block: its frame is the one the game always drew.
