@@ -228,24 +228,41 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     EXPECT_EQ(shot("after.png"), shown);
 }
 
-TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMoves) {
+TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMovesOrAPieceComesOut) {
     const PuzzleRun run(
         "key l\ntick 12\nkey space\nkey r\ntick 12\nkey space\nframe\nstats\nshot solved.png\n"
+        "key bksp\nframe\nstats\nshot back.png\n"
+        "key space\nframe\nstats\nshot again.png\n"
         "key 9\ntick 13\nframe\nstats\nshot turned.png\n"
         "key 1\ntick 13\nframe\nshot plain.png\n"
         "key bksp\nframe\nstats\n");
     EXPECT_EQ(run.Stats(),
               (std::vector<std::string>{"scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
+                                        "scene=puzzle.vum fits=1 set=1 pieces=2 solved=0",
+                                        "scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
                                         "scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
                                         "scene=puzzle.vum fits=1 set=1 pieces=2 solved=0"}));
+    const auto bothSet = [](Arrangement& s) {
+        s.Set(*s.scene.pieces, {-35, 0, 0});
+        s.Set(*s.scene.pieces->next, {0, 0, 0});
+        s.scene.currentPiece = nullptr;
+    };
     const Shot solved = run["solved.png"];
     const Shot plain = run["plain.png"];
-    EXPECT_EQ(plain, ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
-                  s.Set(*s.scene.pieces, {-35, 0, 0});
-                  s.Set(*s.scene.pieces->next, {0, 0, 0});
-                  s.scene.currentPiece = nullptr;
+    EXPECT_EQ(plain, ExpectedShot(run.box, "puzzle.vum", bothSet));
+    // "9" rolls the solved board, and the notice goes.
+    EXPECT_EQ(run["turned.png"], ExpectedShot(run.box, "puzzle.vum", [&](Arrangement& s) {
+                  bothSet(s);
+                  s.Turn(0, 0, 90);
               }));
-    EXPECT_NE(run["turned.png"], plain) << "the solved board still turns";
+    // Backspace takes A out where it fits, opaque, and the notice goes with it; Space sets it
+    // again and it comes back.
+    EXPECT_EQ(run["back.png"], ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
+                  s.Set(*s.scene.pieces, {-35, 0, 0});
+                  s.scene.currentPiece = s.scene.pieces->next;
+                  s.view.pieceOpaque = true;
+              }));
+    EXPECT_EQ(run["again.png"], solved);
     // "Solved!" covers part of the view window above the board, and nothing else.
     int changed = 0;
     for (int y = 0; y < 600; ++y) {
