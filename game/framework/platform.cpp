@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "script.h"
 
@@ -96,6 +97,10 @@ Platform& ActivePlatform() {
 
 void ReleasePlatform() {
     ThePlatform().reset();
+}
+
+void UsePlatform(std::unique_ptr<Platform> platform) {
+    ThePlatform() = std::move(platform);
 }
 
 void ShowPlatformErrorBox(const std::string& message) {

@@ -148,6 +148,9 @@ bool HeadlessRequested();
 Platform& ActivePlatform();
 // Destroys the platform of this run (the window closes). Safe to call more than once.
 void ReleasePlatform();
+// Makes `platform` the platform of this run in place of the one ActivePlatform would make; the
+// one before it is destroyed. For tests that stand in a platform of their own.
+void UsePlatform(std::unique_ptr<Platform> platform);
 
 // The error box of the active platform, usable before anything is started.
 void ShowPlatformErrorBox(const std::string& message);

@@ -11,11 +11,6 @@
 #include <sstream>
 
 #include "fixtures.h"
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
-#include "render/frame.h"
 #include "rendered_screen.h"
 
 namespace vumo::e2e {
@@ -371,16 +366,32 @@ TEST(E2eScreen, MovesTurnsAndPieceSelectionReachTheExpectedStates) {
     const Shot& s0 = s[0];
     ASSERT_EQ(s0.width, 800);
     ASSERT_EQ(s0.height, 600);
-    EXPECT_NE(s[1], s0) << "half a move shows";
-    EXPECT_NE(s[2], s0) << "a settled move shows";
-    EXPECT_NE(s[2], s[1]);
+    // The renderer's own pictures of the states the keys reach, from fixture data like that of
+    // the runs.
+    Sandbox box;
+    const auto expected = [&box](const std::function<void(Arrangement&)>& prepare) {
+        return ExpectedShot(box, "scene001.vum", prepare);
+    };
+    EXPECT_EQ(s[1], expected([](Arrangement& a) {
+                  a.view.moveProgress = {18, 0, 0};
+              }))
+        << "half a move shows";
+    EXPECT_EQ(s[2], expected([](Arrangement& a) {
+                  a.view.pieceOffset = {35, 0, 0};
+              }))
+        << "a settled move shows";
     EXPECT_EQ(s[3], s0) << "r then l returns the board";
     EXPECT_EQ(s[4], s0) << "capitals and x, y, z do nothing";
-    EXPECT_NE(s[5], s0) << "a quarter turn shows";
+    EXPECT_EQ(s[5], expected([](Arrangement& a) { a.Turn(90, 0, 0); })) << "a quarter turn shows";
     EXPECT_EQ(s[6], s0) << "four baked quarter turns are exact";
-    EXPECT_NE(s[7], s0);
+    EXPECT_EQ(s[7], expected([](Arrangement& a) {
+                  a.Turn(-90, 0, 0);
+                  a.Turn(0, 0, 90);
+              }))
+        << "3, then 9";
     EXPECT_EQ(s[8], s0) << "each turn undone by its opposite";
-    EXPECT_NE(s[9], s0) << "n selects the other piece";
+    EXPECT_EQ(s[9], expected([](Arrangement& a) { a.scene.currentPiece = a.scene.pieces->next; }))
+        << "n selects the other piece";
     EXPECT_EQ(s[10], s0) << "n twice with two pieces comes back";
 }
 
@@ -402,17 +413,8 @@ TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
     Sandbox box;
     ASSERT_EQ(box.Run("frame\nshot s0.png\n").code, 0);
     const Shot shot = ReadShot(box.Path("s0.png"));
-
-    FaceLibrary library;
-    ASSERT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
-    Scene scene;
-    ASSERT_TRUE(LoadScene(scene, library, box.Path("scene001.vum").string()));
-    TrigTables trig;
-    FillTrigTables(trig);
-    scene.currentPiece = scene.pieces;
-    SelectPiece(scene, trig);
     ASSERT_EQ(shot.width, 800);
-    EXPECT_EQ(shot, RenderedScreen(box, scene, trig, ViewState{}));
+    EXPECT_EQ(shot, ExpectedShot(box, "scene001.vum", Untouched));
     const auto backdrop = ReadRawImage(box.Path("sterne.dat"));
     const auto panel = ReadRawImage(box.Path("steuerung.dat"));
     // The panel's first pixel sits at the top-left of the screen.

@@ -1,7 +1,8 @@
 // Full screen on a screen larger than the picture, with a window manager and without one (a bare
 // X session, a kiosk): the 800x600 picture fills the 1600x1200 screen at twice its size, for the
 // intro and for the game, in one window from the intro's first frame to the game's end, and
-// Escape in the intro shows the game without a black screen in between.
+// Escape in the intro shows the game without a black screen in between. On a screen of another
+// shape it is as large as fits and centred between black bars.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the scaling filter may make of a picture scaled 2x: each screen pixel lies, channel by
-// channel, within the values of its source pixel and that pixel's eight neighbours (a blend of
-// neighbours, never anything else), give or take one step of RGB565 rounding.
+// Where the picture, scaled 2x, lies on a screen of the given size.
+struct Placement {
+    int screenWidth, screenHeight;
+    int left, top;
+};
+
+// What the scaling filter may make of a picture scaled 2x at its placement: each screen pixel
+// there lies, channel by channel, within the values of its source pixel and that pixel's eight
+// neighbours (a blend of neighbours, never anything else), give or take one step of RGB565
+// rounding; every pixel around it is black.
 class ScaledTwice {
   public:
-    explicit ScaledTwice(const Shot& picture) : picture_(picture) {
+    ScaledTwice(const Shot& picture, const Placement& at) : picture_(picture), at_(at) {
         ranges_.resize(picture.pixels.size());
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) {
@@ -47,13 +55,16 @@ class ScaledTwice {
     // The screen pixels outside what the filter may give; all of them for a screen of the
     // wrong size.
     size_t Mismatches(const Shot& screen) const {
-        if (screen.width != 2 * picture_.width || screen.height != 2 * picture_.height) {
-            return SIZE_MAX;
-        }
+        if (screen.width != at_.screenWidth || screen.height != at_.screenHeight) return SIZE_MAX;
         size_t n = 0;
         for (int y = 0; y < screen.height; ++y) {
             for (int x = 0; x < screen.width; ++x) {
-                const Range& r = ranges_[static_cast<size_t>(y / 2) * picture_.width + x / 2];
+                const int px = x - at_.left, py = y - at_.top;
+                if (px < 0 || py < 0 || px >= 2 * picture_.width || py >= 2 * picture_.height) {
+                    n += screen.At(x, y) != 0;
+                    continue;
+                }
+                const Range& r = ranges_[static_cast<size_t>(py / 2) * picture_.width + px / 2];
                 const std::array<int, 3> c = Channels(screen.At(x, y));
                 for (int i = 0; i < 3; ++i) {
                     if (c[i] < r.low[i] || c[i] > r.high[i]) {
@@ -75,6 +86,7 @@ class ScaledTwice {
     static std::array<int, 3> Channels(uint16_t v) { return {v >> 11, (v >> 5) & 63, v & 31}; }
 
     const Shot& picture_;
+    Placement at_;
     std::vector<Range> ranges_;
 };
 
@@ -86,6 +98,8 @@ bool AllBlack(const Shot& s) {
 struct ScreenCase {
     const char* name;
     bool windowManager;
+    const char* screen;  // as Xvfb takes it
+    Placement at;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) {
@@ -108,10 +122,10 @@ TEST_P(FullScreen, ThePictureFillsTheScreenInOneWindowFromIntroToGame) {
         0);
     const Shot introPicture = ReadShot(box.Path("intro.png"));
     const Shot gamePicture = ReadShot(box.Path("game.png"));
-    const ScaledTwice intro(introPicture);
-    const ScaledTwice game(gamePicture);
+    const ScaledTwice intro(introPicture, GetParam().at);
+    const ScaledTwice game(gamePicture, GetParam().at);
 
-    test::XSession x(box.Dir(), "1600x1200x24", GetParam().windowManager);
+    test::XSession x(box.Dir(), GetParam().screen, GetParam().windowManager);
     ASSERT_FALSE(x.Display().empty()) << x.Log();
     x.Launch(VUMO_BINARY, box.Dir(), {"SDL_AUDIODRIVER=dummy"});
 
@@ -137,10 +151,14 @@ TEST_P(FullScreen, ThePictureFillsTheScreenInOneWindowFromIntroToGame) {
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, FullScreen,
-                         ::testing::Values(ScreenCase{"WithoutWindowManager", false},
-                                           ScreenCase{"WithOpenbox", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, FullScreen,
+    ::testing::Values(ScreenCase{"WithoutWindowManager", false, "1600x1200x24", {1600, 1200, 0, 0}},
+                      ScreenCase{"WithOpenbox", true, "1600x1200x24", {1600, 1200, 0, 0}},
+                      // Bars of 200 pixels above and below, or left and right.
+                      ScreenCase{"TallScreen", false, "1600x1600x24", {1600, 1600, 0, 200}},
+                      ScreenCase{"WideScreen", false, "2000x1200x24", {2000, 1200, 200, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vumo::e2e

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +14,6 @@
 #include "game/play_status.h"
 #include "geometry/board_set.h"
 #include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "render/piece_marks.h"
 #include "rendered_screen.h"
@@ -39,31 +35,6 @@ const std::string kPuzzle =
     Cube(1, 2, 1, "00FF00") + "B,2\r\n" + Cube(2, 2, 2, "4080FF") + Cube(2, 3, 2, "4080FF") +
     "loesung,2\r\nA,1\r\n1,2,1\r\nB,2\r\n3,2,2\r\n3,3,2\r\n";
 
-// What prepare may change: the view, and the pieces it sets (kept in set while the scene lives).
-struct Arrangement {
-    Scene& scene;
-    ViewState& view;
-    std::deque<SetPiece>& set;
-    void Set(const TStein& piece, const TVektor& offset) {
-        ASSERT_TRUE(SetIntoBoard(scene, piece, IdentityTurn(), offset, set));
-    }
-};
-
-// The rows of the shown screen the status line may take: the top of the view window.
-constexpr int kStatusRows = kStatusBottom - 100;
-constexpr int kViewColumn = 200;  // the view window's first column on the screen
-
-// The shot with the status line's rows of the view window blanked, for comparing the board of a
-// scene with a solution block, whose status line says how many keys were used.
-Shot WithoutStatus(Shot shot) {
-    for (int y = 0; y < kStatusRows && y < shot.height; ++y) {
-        for (int x = kViewColumn; x < shot.width; ++x) {
-            shot.pixels[static_cast<size_t>(y) * shot.width + x] = 0;
-        }
-    }
-    return shot;
-}
-
 // The pixels where two shots differ, and whether all of them lie in the view window's rows
 // above row `rows`.
 struct Difference {
@@ -82,34 +53,12 @@ Difference Compare(const Shot& a, const Shot& b, int rows) {
     return d;
 }
 
-// The screen the renderer itself makes of the puzzle after prepare, as the headless shot would
-// show it; a scene with a solution block without its status line.
-Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
-                  const std::function<void(Arrangement&)>& prepare, const PieceMarks& marks = {}) {
-    FaceLibrary library;
-    EXPECT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
-    Scene scene;
-    EXPECT_TRUE(LoadScene(scene, library, box.Path(sceneFile).string()));
-    TrigTables trig;
-    FillTrigTables(trig);
-    scene.currentPiece = scene.pieces;
-    ViewState view;
-    std::deque<SetPiece> set;
-    Arrangement setup{scene, view, set};
-    prepare(setup);
-    SelectPiece(scene, trig);
-    const Shot shot = RenderedScreen(box, scene, trig, view, marks);
-    return scene.solution ? WithoutStatus(shot) : shot;
-}
-
 // Piece B set with the board slid one cube to the left; A current.
 void BSet(Arrangement& s) {
     s.view.pieceOffset = {-35, 0, 0};
     s.Set(*s.scene.pieces, {-35, 0, 0});
     s.scene.currentPiece = s.scene.pieces->next;
 }
-
-void Untouched(Arrangement&) {}
 
 // What each "stats" line says of the puzzle: everything from "scene=" on, up to the counts.
 std::vector<std::string> PuzzleReports(const std::string& out) {
@@ -210,7 +159,9 @@ TEST(E2ePuzzle, ARefusedPieceFlashesForAThirdOfASecond) {
         "tick 5\nframe\nshot again.png\n"
         "tick 10\nframe\nshot over.png\n");
     const Shot plain = ExpectedShot(run.box, "puzzle.vum", Untouched);
-    EXPECT_NE(run["on.png"], plain);
+    PieceMarks flash;
+    flash.flash = true;
+    EXPECT_EQ(run["on.png"], ExpectedShot(run.box, "puzzle.vum", Untouched, flash));
     EXPECT_EQ(run["off.png"], plain);
     EXPECT_EQ(run["again.png"], run["on.png"]);
     EXPECT_EQ(run["over.png"], plain);
@@ -277,24 +228,41 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     EXPECT_EQ(shot("after.png"), shown);
 }
 
-TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMoves) {
+TEST(E2ePuzzle, SettingTheLastPieceSolvesThePuzzleUntilTheBoardMovesOrAPieceComesOut) {
     const PuzzleRun run(
         "key l\ntick 12\nkey space\nkey r\ntick 12\nkey space\nframe\nstats\nshot solved.png\n"
+        "key bksp\nframe\nstats\nshot back.png\n"
+        "key space\nframe\nstats\nshot again.png\n"
         "key 9\ntick 13\nframe\nstats\nshot turned.png\n"
         "key 1\ntick 13\nframe\nshot plain.png\n"
         "key bksp\nframe\nstats\n");
     EXPECT_EQ(run.Stats(),
               (std::vector<std::string>{"scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
+                                        "scene=puzzle.vum fits=1 set=1 pieces=2 solved=0",
+                                        "scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
                                         "scene=puzzle.vum fits=0 set=2 pieces=2 solved=1",
                                         "scene=puzzle.vum fits=1 set=1 pieces=2 solved=0"}));
+    const auto bothSet = [](Arrangement& s) {
+        s.Set(*s.scene.pieces, {-35, 0, 0});
+        s.Set(*s.scene.pieces->next, {0, 0, 0});
+        s.scene.currentPiece = nullptr;
+    };
     const Shot solved = run["solved.png"];
     const Shot plain = run["plain.png"];
-    EXPECT_EQ(plain, ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
-                  s.Set(*s.scene.pieces, {-35, 0, 0});
-                  s.Set(*s.scene.pieces->next, {0, 0, 0});
-                  s.scene.currentPiece = nullptr;
+    EXPECT_EQ(plain, ExpectedShot(run.box, "puzzle.vum", bothSet));
+    // "9" rolls the solved board, and the notice goes.
+    EXPECT_EQ(run["turned.png"], ExpectedShot(run.box, "puzzle.vum", [&](Arrangement& s) {
+                  bothSet(s);
+                  s.Turn(0, 0, 90);
               }));
-    EXPECT_NE(run["turned.png"], plain) << "the solved board still turns";
+    // Backspace takes A out where it fits, opaque, and the notice goes with it; Space sets it
+    // again and it comes back.
+    EXPECT_EQ(run["back.png"], ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
+                  s.Set(*s.scene.pieces, {-35, 0, 0});
+                  s.scene.currentPiece = s.scene.pieces->next;
+                  s.view.pieceOpaque = true;
+              }));
+    EXPECT_EQ(run["again.png"], solved);
     // "Solved!" covers part of the view window above the board, and nothing else.
     int changed = 0;
     for (int y = 0; y < 600; ++y) {
@@ -379,7 +347,11 @@ TEST(E2ePuzzle, AStatusLineWithTitleAndGoalShowsAboveTheBoardOnlyWithABlock) {
     const Difference titled = Compare(a, b, kStatusRows);
     EXPECT_GT(titled.pixels, 50);
     EXPECT_TRUE(titled.within);
-    EXPECT_NE(WithoutStatus(keyed), WithoutStatus(a));
+    // "l" brings B where it fits.
+    EXPECT_EQ(WithoutStatus(keyed), ExpectedShot(box, "a.vum", [](Arrangement& s) {
+                  s.view.pieceOffset = {-35, 0, 0};
+                  s.view.pieceOpaque = true;
+              }));
     const Difference goal = Compare(a, keyed, kStatusTop + 2 * kStatusLineHeight - 100);
     EXPECT_GT(goal.pixels, 0);
     // scene001 has no block: its frame is the one the game always drew.

@@ -1,12 +1,23 @@
 #pragma once
-// The screen the game's own renderer makes of a scene, to hold headless shots against.
+// The screen the game's own renderer makes of a scene, to hold headless shots against: of a
+// scene as loaded, or of a puzzle file arranged as the keys would leave it.
 
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "geometry/board_set.h"
+#include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
+#include "geometry/rotation.h"
+#include "geometry/scene_loader.h"
 #include "render/frame.h"
+#include "render/screen_layout.h"
 
 namespace vumo::e2e {
 
@@ -29,5 +40,60 @@ inline Shot RenderedScreen(const Sandbox& box, const Scene& scene, const TrigTab
     }
     return shot;
 }
+
+// What prepare may change: the view, the pieces it sets (kept in set while the scene lives) and
+// the board's turns.
+struct Arrangement {
+    Scene& scene;
+    ViewState& view;
+    std::deque<SetPiece>& set;
+    const TrigTables& trig;
+    void Set(const TStein& piece, const TVektor& offset) {
+        ASSERT_TRUE(SetIntoBoard(scene, piece, IdentityTurn(), offset, set));
+    }
+    // A settled quarter turn as the game bakes it, over the faces the board shows now.
+    void Turn(int32_t a, int32_t b, int32_t c) {
+        SelectPiece(scene, trig);
+        RotateAndCollect(scene, trig, a, b, c, true);
+    }
+};
+
+// The rows of the shown screen the status line may take: the top of the view window.
+inline constexpr int kStatusRows = kStatusBottom - 100;
+inline constexpr int kViewColumn = 200;  // the view window's first column on the screen
+
+// The shot with the status line's rows of the view window blanked, for comparing the board of a
+// scene with a solution block, whose status line says how many keys were used.
+inline Shot WithoutStatus(Shot shot) {
+    for (int y = 0; y < kStatusRows && y < shot.height; ++y) {
+        for (int x = kViewColumn; x < shot.width; ++x) {
+            shot.pixels[static_cast<size_t>(y) * shot.width + x] = 0;
+        }
+    }
+    return shot;
+}
+
+// The screen the renderer itself makes of the scene file after prepare, as the headless shot
+// would show it; a scene with a solution block without its status line.
+inline Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
+                         const std::function<void(Arrangement&)>& prepare,
+                         const PieceMarks& marks = {}) {
+    FaceLibrary library;
+    EXPECT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
+    Scene scene;
+    EXPECT_TRUE(LoadScene(scene, library, box.Path(sceneFile).string()));
+    TrigTables trig;
+    FillTrigTables(trig);
+    scene.currentPiece = scene.pieces;
+    ViewState view;
+    std::deque<SetPiece> set;
+    Arrangement setup{scene, view, set, trig};
+    prepare(setup);
+    SelectPiece(scene, trig);
+    const Shot shot = RenderedScreen(box, scene, trig, view, marks);
+    return scene.solution ? WithoutStatus(shot) : shot;
+}
+
+inline void Untouched(Arrangement&) {}
 
 }  // namespace vumo::e2e

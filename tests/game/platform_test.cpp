@@ -72,9 +72,15 @@ TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
     EXPECT_FALSE(platform->AudioOutput());
     EXPECT_EQ(platform->QueuedAudioSeconds(), 0.0);
     EXPECT_EQ(platform->Now(), 0.0);
-    // A picture of the wrong size is not shown.
+    // The screen starts black; a picture of the wrong size is not shown and leaves the picture
+    // before it on the screen.
+    EXPECT_EQ(std::vector<uint16_t>(platform->Shown().begin(), platform->Shown().end()),
+              std::vector<uint16_t>(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0));
+    const std::vector<uint16_t> picture(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0x07E0);
+    platform->Present(picture);
     platform->Present(std::vector<uint16_t>(10, 0xFFFF));
-    for (uint16_t v : platform->Shown()) ASSERT_EQ(v, 0);
+    platform->Present(std::vector<uint16_t>(picture.size() + 1, 0xFFFF));
+    EXPECT_EQ(std::vector<uint16_t>(platform->Shown().begin(), platform->Shown().end()), picture);
 }
 
 TEST(KeyIds, ControlCharactersNameTheirKeys) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "game/framework/framework.h"
 #include "game/game.h"
@@ -164,11 +166,62 @@ const std::vector<PuzzlePiece> kBarAndCube = {
     {"C", {{3, 3, 3}}, {{3, 1, 1}}},
 };
 
+// A platform that only keeps the sounds queued on it, in the format the game asks for.
+class SoundRecorder final : public Platform {
+  public:
+    explicit SoundRecorder(std::vector<std::vector<int16_t>>& played) : played_(played) {}
+    bool Start(std::string& /*error*/) override { return true; }
+    bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
+    bool OpenScreen(std::string& /*error*/) override { return true; }
+    Event Poll() override { return Event{EventType::kQuit}; }
+    void Present(std::span<const uint16_t> /*picture*/) override {}
+    std::span<const uint16_t> Shown() const override { return {}; }
+    bool OpenAudio(AudioFormat format) override {
+        output_ = format;
+        return true;
+    }
+    std::optional<AudioFormat> AudioOutput() const override { return output_; }
+    void QueueAudio(std::span<const int16_t> samples) override {
+        played_.emplace_back(samples.begin(), samples.end());
+    }
+    double QueuedAudioSeconds() const override { return 0.0; }
+    void ClearAudio() override {}
+    double Now() const override { return 0.0; }
+    void Wait(double /*seconds*/) override {}
+    void ShowErrorBox(const std::string& /*message*/) override {}
+
+  private:
+    std::vector<std::vector<int16_t>>& played_;
+    std::optional<AudioFormat> output_;
+};
+
 struct PlayFixture : ::testing::Test {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     FaceLibrary library;
+    std::vector<std::vector<int16_t>> played;  // every sound since the fixture began
 
     PlayFixture() { ParseFaceLibrary(library, "sq,0\r\n"); }
+    // The game's sounds reach the recorder through the framework's open display.
+    void SetUp() override {
+        UsePlatform(std::make_unique<SoundRecorder>(played));
+        GMModeInfo mode;
+        ASSERT_NE(GM_init("test"), nullptr);
+        ASSERT_TRUE(GM_findMode(&mode, kDisplayWidth, kDisplayHeight, 16));
+        ASSERT_TRUE(GM_setMode(&mode, 0, 1, 0));
+    }
+    void TearDown() override { GM_shutdown(); }
+    // The sounds played since the last call, by name: c the chime, b the refusal, f the fanfare.
+    std::string Played() {
+        std::string names;
+        for (const std::vector<int16_t>& sound : played) {
+            names += sound == FitChime()      ? 'c'
+                     : sound == RefusalBuzz() ? 'b'
+                     : sound == Fanfare()     ? 'f'
+                                              : '?';
+        }
+        played.clear();
+        return names;
+    }
     void Load(const std::string& text) {
         ASSERT_TRUE(LoadSceneText(game->scene, library, "t.vum", text));
         game->scene.currentPiece = game->scene.pieces;
@@ -204,7 +257,8 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
     struct Step {
         const char* piece;
         std::vector<GridCell> target;
-        bool fits;  // and so is set by Space
+        bool fits;           // and so is set by Space
+        const char* sounds;  // as Played() names them: the piece brought to target, then Space
     };
     struct Case {
         const char* name;
@@ -217,25 +271,25 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
         {"identical pieces swap places",
          kTwoBars,
          {},
-         {{"A", {{1, 2, 1}, {2, 2, 1}}, true}, {"B", {{1, 1, 1}, {2, 1, 1}}, true}},
+         {{"A", {{1, 2, 1}, {2, 2, 1}}, true, "c"}, {"B", {{1, 1, 1}, {2, 1, 1}}, true, "cf"}},
          true},
         {"a second packing of the region",
          kTwoBars,
          {},
-         {{"B", {{1, 1, 1}, {1, 2, 1}}, true}, {"A", {{2, 1, 1}, {2, 2, 1}}, true}},
+         {{"B", {{1, 1, 1}, {1, 2, 1}}, true, "c"}, {"A", {{2, 1, 1}, {2, 2, 1}}, true, "cf"}},
          true},
         {"a placement that blocks is set, and blocks",
          kBarAndCube,
          {},
-         {{"C", {{2, 1, 1}}, true}, {"A", {{1, 1, 1}, {2, 1, 1}}, false}},
+         {{"C", {{2, 1, 1}}, true, "c"}, {"A", {{1, 1, 1}, {2, 1, 1}}, false, "b"}},
          false},
-        {"outside the region", kBarAndCube, {}, {{"C", {{3, 2, 1}}, false}}, false},
+        {"outside the region", kBarAndCube, {}, {{"C", {{3, 2, 1}}, false, "b"}}, false},
         {"on a ground cube in the region",
          kBarAndCube,
          {{3, 1, 1}},
-         {{"C", {{3, 1, 1}}, false}, {"A", {{1, 1, 1}, {2, 1, 1}}, true}},
+         {{"C", {{3, 1, 1}}, false, "b"}, {"A", {{1, 1, 1}, {2, 1, 1}}, true, "c"}},
          false},
-        {"half in the region", kBarAndCube, {}, {{"A", {{2, 1, 1}, {2, 2, 1}}, false}}, false},
+        {"half in the region", kBarAndCube, {}, {{"A", {{2, 1, 1}, {2, 2, 1}}, false, "b"}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,6 +304,7 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
             if (step.fits) ++set;
             ASSERT_EQ(game->setPieces.size(), set);
             EXPECT_EQ(game->flashTicks, step.fits ? 0 : kFlashTicks) << "a refusal flashes";
+            EXPECT_EQ(Played(), step.sounds);
         }
         EXPECT_EQ(PuzzleSolved(*game), c.solved);
         EXPECT_EQ(game->solvedShown, c.solved);

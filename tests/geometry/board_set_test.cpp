@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,27 +48,59 @@ TEST(TurnedSlot, EachSlotGoesWhereTheTurnCarriesItsDirection) {
     }
 }
 
+TEST(CellCentre, TheCellAtHalfTheGridSizeRoundedDownLiesAtTheOrigin) {
+    struct Case {
+        int32_t n;
+        GridCell cell;
+        TVektor centre;
+    };
+    const Case cases[] = {
+        {4, {2, 2, 2}, {0, 0, 0}},     {4, {3, 1, 1}, {35, -35, 35}},    {5, {2, 2, 2}, {0, 0, 0}},
+        {5, {4, 1, 1}, {70, -35, 35}}, {5, {0, 5, 5}, {-70, 105, -105}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + ": " + std::to_string(c.cell.i) + "," +
+                     std::to_string(c.cell.j) + "," + std::to_string(c.cell.k));
+        EXPECT_EQ(CellCentre(c.cell, c.n), c.centre);
+    }
+}
+
 TEST(BoardCellAt, UndoesOffsetAndTurn) {
     struct Case {
         const char* name;
+        int32_t n;
         TVektor centre;
         BoardTurn turn;
         TVektor offset;
         std::optional<GridCell> cell;
     };
-    // N = 4, h = 2: cell (i, j, k) is centred on ((i-2)*35, (j-2)*35, (2-k)*35).
+    // h = N / 2: cell (i, j, k) is centred on ((i-h)*35, (j-h)*35, (h-k)*35); h is 2 for both
+    // N = 4 and N = 5, where the origin is not the middle of the grid.
     const BoardTurn rz{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
     const Case cases[] = {
-        {"centre of the grid", {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
-        {"one step along each axis", {35, -35, 35}, IdentityTurn(), {0, 0, 0}, GridCell{3, 1, 1}},
-        {"offset slides the board", {35, 0, 0}, IdentityTurn(), {35, 0, 0}, GridCell{2, 2, 2}},
-        {"turned board", {0, 35, 0}, rz, {0, 0, 0}, GridCell{3, 2, 2}},
-        {"turned and slid", {35, 35, 0}, rz, {35, 0, 0}, GridCell{3, 2, 2}},
-        {"between cells", {17, 0, 0}, IdentityTurn(), {0, 0, 0}, std::nullopt},
+        {"centre of the grid", 4, {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
+        {"one step along each axis",
+         4,
+         {35, -35, 35},
+         IdentityTurn(),
+         {0, 0, 0},
+         GridCell{3, 1, 1}},
+        {"offset slides the board", 4, {35, 0, 0}, IdentityTurn(), {35, 0, 0}, GridCell{2, 2, 2}},
+        {"turned board", 4, {0, 35, 0}, rz, {0, 0, 0}, GridCell{3, 2, 2}},
+        {"turned and slid", 4, {35, 35, 0}, rz, {35, 0, 0}, GridCell{3, 2, 2}},
+        {"between cells", 4, {17, 0, 0}, IdentityTurn(), {0, 0, 0}, std::nullopt},
+        {"odd grid: the origin", 5, {0, 0, 0}, IdentityTurn(), {0, 0, 0}, GridCell{2, 2, 2}},
+        {"odd grid: two steps along x",
+         5,
+         {70, -35, 35},
+         IdentityTurn(),
+         {0, 0, 0},
+         GridCell{4, 1, 1}},
+        {"odd grid, turned and slid", 5, {-35, 70, 0}, rz, {-35, 0, 0}, GridCell{4, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BoardCellAt(c.centre, c.turn, c.offset, 4), c.cell);
+        EXPECT_EQ(BoardCellAt(c.centre, c.turn, c.offset, c.n), c.cell);
     }
 }
 
@@ -116,27 +149,37 @@ void ExpectSameTriangles(const std::vector<TDrawEntry>& got, const std::vector<T
 }
 
 TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
+    // The copy's slot kSlots[s] takes the face of the piece's slot from[s]; without a turn,
+    // the face of the same slot.
+    constexpr std::array<FaceSlot, 6> kSlots{kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus};
     struct Case {
         const char* name;
         BoardTurn turn;
         TVektor offset;
         GridCell pieceCell;  // where the piece's cube is in the file
         GridCell boardCell;  // where it lands in the board's own frame
+        std::array<FaceSlot, 6> from;
     };
+    // TurnZ carries (x, y, z) to (y, -x, z): the board's own +x points along -y. TurnX carries
+    // it to (x, z, -y): the board's own +y points along -z.
     const Case cases[] = {
-        {"no turn, no offset", IdentityTurn(), {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
-        {"slid one cube along x", IdentityTurn(), {35, 0, 0}, {2, 1, 1}, {1, 1, 1}},
-        {"slid down and back", IdentityTurn(), {0, -35, 70}, {1, 1, 1}, {1, 2, 3}},
+        {"no turn, no offset", IdentityTurn(), {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, kSlots},
+        {"slid one cube along x", IdentityTurn(), {35, 0, 0}, {2, 1, 1}, {1, 1, 1}, kSlots},
+        {"slid down and back", IdentityTurn(), {0, -35, 70}, {1, 1, 1}, {1, 2, 3}, kSlots},
+        // The cube's centre (-35, -35, 35) is the board's own (35, -35, 35).
         {"turned about z",
          TurnZ(),
          {0, 0, 0},
          {1, 1, 1},
-         *BoardCellAt({-35, -35, 35}, TurnZ(), {0, 0, 0}, 4)},
+         {3, 1, 1},
+         {kZMinus, kYMinus, kZPlus, kYPlus, kXPlus, kXMinus}},
+        // (0, 35, 35) less the offset is (0, 0, 35), the board's own (0, -35, 0).
         {"turned about x and slid",
          TurnX(),
          {0, 35, 0},
-         {2, 3, 2},
-         *BoardCellAt({0, 35, 0}, TurnX(), {0, 35, 0}, 4)},
+         {2, 3, 1},
+         {2, 1, 2},
+         {kYMinus, kXPlus, kYPlus, kXMinus, kZMinus, kZPlus}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +196,10 @@ TEST_F(BoardSetTest, SetCubesJoinTheGridInTheBoardsFrameWithTheirFacesMoved) {
         ASSERT_EQ(copy, &set.back().cubes.front());
         EXPECT_EQ(set.back().triangleCount, 24);
         EXPECT_EQ(scene.groundTriangleCount, groundBefore + 24);
-        for (FaceSlot slot : {kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus}) {
-            const TDreieck* from = pieceCube->Face(TurnedSlot(c.turn, slot)).triangles;
-            const TDreieck* to = copy->Face(slot).triangles;
+        for (size_t s = 0; s < 6; ++s) {
+            SCOPED_TRACE(s);
+            const TDreieck* from = pieceCube->Face(c.from[s]).triangles;
+            const TDreieck* to = copy->Face(kSlots[s]).triangles;
             for (; from && to; from = from->next, to = to->next) {
                 EXPECT_EQ(to->p1, (TVektor{from->p1.x - c.offset.x, from->p1.y - c.offset.y,
                                            from->p1.z - c.offset.z}));
@@ -220,25 +264,37 @@ TEST_F(BoardSetTest, SetFacesAreHiddenLikeGroundFacesAndTakingOutRestoresTheBoar
 TEST_F(BoardSetTest, FacesCoveredWhileTheBoardTurnedAreTurnedWhenThePieceComesOut) {
     struct Case {
         const char* name;
-        std::array<int32_t, 3> bake;
+        std::array<int32_t, 3> before;  // the board's bake before the piece is set
+        std::array<int32_t, 3> after;   // and while it is set
     };
-    const Case cases[] = {{"about z", {0, 0, 90}}, {"about x, back", {-90, 0, 0}}};
+    const Case cases[] = {
+        {"about z", {0, 0, 0}, {0, 0, 90}},
+        {"about x, back", {0, 0, 0}, {-90, 0, 0}},
+        {"set turned about z, then turned about x", {0, 0, 90}, {90, 0, 0}},
+        {"set turned about x, then turned about z", {90, 0, 0}, {0, 0, 90}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The piece touches the ground cube (2,2,2) along x, y and z in every case's turn.
         const std::vector<std::string> ground = {CubeLine(2, 2, 2, "four"),
                                                  CubeLine(2, 2, 3, "four")};
-        const std::vector<std::string> piece = {CubeLine(3, 2, 2, "two"), CubeLine(2, 3, 2, "two")};
+        const std::vector<std::string> piece = {CubeLine(3, 2, 2, "two"), CubeLine(2, 3, 2, "two"),
+                                                CubeLine(2, 2, 1, "two")};
         // The reference: the same board turned with no piece ever set.
         Scene reference;
         Load(reference, ground, piece);
-        RotateAndCollect(reference, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
+        for (const auto& bake : {c.before, c.after}) {
+            RotateAndCollect(reference, StandardTrigTables(), bake[0], bake[1], bake[2], true);
+        }
 
         Load(scene, ground, piece);
+        RotateAndCollect(scene, StandardTrigTables(), c.before[0], c.before[1], c.before[2], true);
+        const BoardTurn atSet = AfterBake(IdentityTurn(), c.before[0], c.before[1], c.before[2]);
         std::deque<SetPiece> set;
-        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
+        ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, atSet, {0, 0, 0}, set));
         SelectPiece(scene, StandardTrigTables());
-        RotateAndCollect(scene, StandardTrigTables(), c.bake[0], c.bake[1], c.bake[2], true);
-        const BoardTurn turn = AfterBake(IdentityTurn(), c.bake[0], c.bake[1], c.bake[2]);
+        RotateAndCollect(scene, StandardTrigTables(), c.after[0], c.after[1], c.after[2], true);
+        const BoardTurn turn = AfterBake(atSet, c.after[0], c.after[1], c.after[2]);
         TakeOutLast(scene, set, turn);
         SelectPiece(scene, StandardTrigTables());
         ExpectSameTriangles(Board(scene), Board(reference));

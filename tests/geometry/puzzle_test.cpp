@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "geometry/board_keys.h"
 #include "geometry/error_box.h"
+#include "geometry/region.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "scene_text.h"
@@ -318,29 +320,58 @@ TEST_F(PuzzleTest, FittingPosesFindEveryTurnAndItsOffset) {
     Load(kTwoPieces);
     struct Case {
         const char* what;
+        int32_t n;
         std::vector<GridCell> cells, target;
         size_t poses;
+        std::vector<BoardPose> some;  // poses among them, worked out by hand
     };
     const Case cases[] = {
         // A single cube fits in every turn; a straight bar of two in the 8 that keep its axis.
-        {"one cube", {{2, 2, 2}}, {{1, 1, 1}}, 24},
-        {"a bar", {{1, 2, 2}, {2, 2, 2}}, {{1, 1, 1}, {1, 1, 2}}, 8},
-        {"an L", {{2, 2, 2}, {3, 2, 2}, {3, 2, 3}}, {{1, 2, 2}, {2, 2, 2}, {2, 3, 2}}, 2},
-        {"another shape", {{2, 2, 2}, {3, 2, 2}, {1, 2, 2}}, {{1, 2, 2}, {2, 2, 2}, {2, 3, 2}}, 0},
-        {"another count", {{2, 2, 2}}, {{1, 2, 2}, {2, 2, 2}}, 0},
-        {"no cells", {}, {}, 0},
+        {"one cube", 4, {{2, 2, 2}}, {{1, 1, 1}}, 24, {{IdentityTurn(), {35, 35, -35}}}},
+        {"a bar", 4, {{1, 2, 2}, {2, 2, 2}}, {{1, 1, 1}, {1, 1, 2}}, 8, {}},
+        {"an L", 4, {{2, 2, 2}, {3, 2, 2}, {3, 2, 3}}, {{1, 2, 2}, {2, 2, 2}, {2, 3, 2}}, 2, {}},
+        {"another shape",
+         4,
+         {{2, 2, 2}, {3, 2, 2}, {1, 2, 2}},
+         {{1, 2, 2}, {2, 2, 2}, {2, 3, 2}},
+         0,
+         {}},
+        {"another count", 4, {{2, 2, 2}}, {{1, 2, 2}, {2, 2, 2}}, 0, {}},
+        {"no cells", 4, {}, {}, 0, {}},
+        // An odd grid turns about the cell N / 2, off its middle. The bar along k turns about y
+        // onto i; the L turns about x, its arm along +j onto -z.
+        {"a bar on an odd grid",
+         5,
+         {{1, 2, 2}, {2, 2, 2}},
+         {{4, 4, 4}, {4, 4, 3}},
+         8,
+         {{AfterBake(IdentityTurn(), 0, 90, 0), {35, -70, 70}}}},
+        {"an L on an odd grid",
+         5,
+         {{2, 2, 2}, {3, 2, 2}, {3, 2, 3}},
+         {{3, 3, 3}, {4, 3, 3}, {4, 4, 3}},
+         2,
+         {{AfterBake(IdentityTurn(), 90, 0, 0), {-35, 35, 35}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<BoardPose> poses = FittingPoses(4, c.cells, c.target);
+        const std::vector<BoardPose> poses = FittingPoses(c.n, c.cells, c.target);
         EXPECT_EQ(poses.size(), c.poses);
+        for (const BoardPose& want : c.some) {
+            EXPECT_NE(std::find_if(poses.begin(), poses.end(),
+                                   [&](const BoardPose& p) {
+                                       return p.turn == want.turn && p.offset == want.offset;
+                                   }),
+                      poses.end())
+                << "offset " << want.offset.x << "," << want.offset.y << "," << want.offset.z;
+        }
         for (const BoardPose& pose : poses) {
             EXPECT_EQ(pose.offset.x % 35, 0);
             EXPECT_EQ(pose.offset.y % 35, 0);
             EXPECT_EQ(pose.offset.z % 35, 0);
-            // Each pose makes the piece fit as PieceFits sees it.
+            // Each pose makes the piece fit as PieceFits and the region's fit see it.
             Scene fake;
-            fake.gridSize = 4;
+            fake.gridSize = c.n;
             TWuerfel* cubes = nullptr;
             for (const GridCell& cell : c.cells) {
                 TWuerfel& cube = fake.cubeStore.emplace_back();
@@ -353,6 +384,7 @@ TEST_F(PuzzleTest, FittingPosesFindEveryTurnAndItsOffset) {
             fake.pieces = &piece;
             fake.solution = SceneSolution{1, {{"P", 2, c.target}}};
             EXPECT_TRUE(PieceFits(fake, piece, pose.turn, pose.offset));
+            EXPECT_TRUE(FitInRegion(fake, {}, piece, pose.turn, pose.offset).fits);
         }
     }
 }

@@ -90,6 +90,14 @@ TEST_F(SolverTest, KeysSetEveryPieceWithTheFewestKeysEachNeeds) {
          {{"A", {{6, 7, 6}}}, {"B", {{6, 5, 6}}}, {"C", {{6, 6, 6}}}, {"D", {{6, 6, 5}}}},
          "n nf nrrr llllllll ",
          1},
+        // B (current) needs one move, A fits at once but needs one "n": both cost one key, and
+        // the tie goes to B, the first in "n" order ("n r " would be as short).
+        {"a tie goes to the piece first in n order",
+         4,
+         {{"A", {{2, 2, 2}}}, {"B", {{2, 3, 2}}}},
+         {{"A", {{2, 2, 2}}}, {"B", {{1, 3, 2}}}},
+         "r l ",
+         0},
         {"no pieces", 4, {}, {}, "", 0},
     };
     for (const Case& c : cases) {

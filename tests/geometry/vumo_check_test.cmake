@@ -140,10 +140,12 @@ run_check(rc lines faults.vum unreadable.vum solved.vum)
 expect_eq("${rc}" 1 "solution faults exit status")
 list(GET lines 0 faults)
 problem_summary("${faults}" summary)
-expect_eq("${summary}" "12:warning;13:warning;14:warning;15:warning;16:warning;19:warning"
-          "faults.vum problems (count, name, outside, shape, ground, shared cell)")
-expect_messages("${faults}" faults.vum "0 the file has 2" "1 named 'A'" "2 outside the inner cells"
-                "3 not the piece's shape" "4 ground stone 'Base'" "5 also a cell of 'B' on line 17")
+expect_eq("${summary}"
+          "12:warning;13:warning;13:warning;14:warning;16:warning;17:warning;20:warning"
+          "faults.vum problems (count, name, size, outside, shape, ground, shared cell)")
+expect_messages("${faults}" faults.vum "0 the file has 2" "1 named 'A'"
+                "2 2 cells for a piece of 1 cubes" "3 outside the inner cells"
+                "4 not the piece's shape" "5 ground stone 'Base'" "6 also a cell of 'B' on line 18")
 list(GET lines 1 unreadable)
 problem_summary("${unreadable}" summary)
 expect_eq("${summary}" "14:warning" "unreadable.vum problems")

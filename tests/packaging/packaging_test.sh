@@ -81,7 +81,8 @@ check_tree() {
     mkdir -p "$work/elsewhere"
     run plain "$work/elsewhere" "$launcher"
     same_shots plain ref-scene001
-    # A sample puzzle by name, and a scene relative to the caller's folder.
+    # A sample puzzle by name, and a scene relative to the caller's folder and by its absolute
+    # path.
     run sample "$work/elsewhere" "$launcher" scene003.vum
     same_shots sample ref-scene003
     # The status line names the puzzle and its place in its folder, so each of these is compared
@@ -91,6 +92,9 @@ check_tree() {
     run relative "$work/elsewhere" "$launcher" mine/puzzle.vum
     run ref-relative "$source/data" "$work/reference/vumo" "$work/elsewhere/mine/puzzle.vum"
     same_shots relative ref-relative
+    # The same scene by its absolute path, which the launcher passes on as it is.
+    run absolute "$work/elsewhere" "$launcher" "$work/elsewhere/mine/puzzle.vum"
+    same_shots absolute ref-relative
     # A folder with a face library of its own: the game runs there.
     mkdir -p "$work/own"
     cp "$source"/data/*.dat "$work/own/"
