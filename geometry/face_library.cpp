@@ -78,7 +78,7 @@ void IndexByName(FaceLibrary& library) {
 }  // namespace
 
 int32_t PercentToUnits(int32_t percent) {
-    return static_cast<int32_t>(static_cast<int64_t>(percent) * 35 / 100);
+    return static_cast<int32_t>(static_cast<int64_t>(percent) * kCubeEdge / 100);
 }
 
 void ParseFaceLibrary(FaceLibrary& library, std::string text) {

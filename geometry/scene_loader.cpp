@@ -65,7 +65,9 @@ class SceneReader {
     int32_t LineNumber() const { return reader_.LineNumber(); }
 
   private:
-    bool KeywordError(const char* keyword);
+    void KeywordError(const char* keyword);
+    // The number on a section's first line ("grundsteine,3"); none after a keyword error.
+    std::optional<int32_t> SectionCount(const char* keyword);
     void CreateGrid(uint16_t n);
     void ReadSolution();
     void NoteSolution(int32_t line, const std::string& message, const char* kind);
@@ -83,13 +85,23 @@ class SceneReader {
     int32_t skipped_ = 0;  // cube lines skipped so far
 };
 
-bool SceneReader::KeywordError(const char* keyword) {
+std::optional<int32_t> SceneReader::SectionCount(const char* keyword) {
+    std::string line = reader_.ReadLine();
+    std::string field;
+    NextField(line, field);
+    if (field != keyword) {
+        KeywordError(keyword);
+        return std::nullopt;
+    }
+    return StrToInt(line);
+}
+
+void SceneReader::KeywordError(const char* keyword) {
     const std::string message =
         "Error reading scenefile (" + name_ + "): " + std::string(keyword) + " expected";
     if (trace_)
         Keep(*trace_, trace_->errors, {name_, reader_.LineNumber(), message, kUnreadableLineKind});
     ErrorBox(message);
-    return false;
 }
 
 void SceneReader::CreateGrid(uint16_t n) {
@@ -111,27 +123,21 @@ void SceneReader::CreateGrid(uint16_t n) {
 }
 
 bool SceneReader::Load() {
-    std::string line = reader_.ReadLine();
-    std::string field;
-    NextField(line, field);
-    if (field != "spielraumgroesse") return KeywordError("spielraumgroesse");
-    CreateGrid(static_cast<uint16_t>(StrToInt(line)));
+    const std::optional<int32_t> gridSize = SectionCount("spielraumgroesse");
+    if (!gridSize) return false;
+    CreateGrid(static_cast<uint16_t>(*gridSize));
 
     scene_.groundStones = nullptr;
-    line = reader_.ReadLine();
-    NextField(line, field);
-    if (field != "grundsteine") return KeywordError("grundsteine");
-    const int32_t groundCount = StrToInt(line);
+    const std::optional<int32_t> groundCount = SectionCount("grundsteine");
+    if (!groundCount) return false;
     scene_.groundTriangleCount = 0;
-    ReadStones(groundCount, true, scene_.groundStones, scene_.groundTriangleCount);
+    ReadStones(*groundCount, true, scene_.groundStones, scene_.groundTriangleCount);
 
     scene_.pieces = nullptr;
-    line = reader_.ReadLine();
-    NextField(line, field);
-    if (field != "spielsteine") return KeywordError("spielsteine");
-    const int32_t pieceCount = StrToInt(line);
+    const std::optional<int32_t> pieceCount = SectionCount("spielsteine");
+    if (!pieceCount) return false;
     scene_.pieceTriangleCount = 0;
-    ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
+    ReadStones(*pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
     ReadSolution();
     PrepareSolution(scene_);
 

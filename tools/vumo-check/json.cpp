@@ -1,7 +1,5 @@
 #include "json.h"
 
-#include <cstdio>
-
 namespace vumo {
 
 namespace {
@@ -33,55 +31,23 @@ size_t Utf8SequenceLength(std::string_view text, size_t pos) {
     return length;
 }
 
-void AppendEscape(std::string& out, unsigned code) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-    out += buffer;
-}
-
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
+std::string Utf8OrLatin1(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x80) {
-            const size_t length = Utf8SequenceLength(text, pos);
-            if (length == 0) {
-                AppendEscape(out, c);
-                ++pos;
-            } else {
-                out.append(text.substr(pos, length));
-                pos += length;
-            }
-            continue;
+        const auto c = static_cast<unsigned char>(text[pos]);
+        const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, pos);
+        if (length == 0) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            ++pos;
+        } else {
+            out.append(text.substr(pos, length));
+            pos += length;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    AppendEscape(out, c);
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++pos;
     }
-    out += '"';
     return out;
 }
 

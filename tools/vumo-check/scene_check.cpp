@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -371,46 +372,43 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
 }
 
 std::string ReportJson(const SceneReport& report) {
-    std::string out = "{\"scene\":" + JsonString(report.scene);
+    using Json = nlohmann::ordered_json;
+    Json out;
+    out["scene"] = Utf8OrLatin1(report.scene);
     if (report.loaded) {
-        out += ",\"gridSize\":" + std::to_string(report.gridSize);
-        out += ",\"templates\":" + std::to_string(report.templates);
-        out += ",\"groundStones\":" + std::to_string(report.groundStones);
-        out += ",\"pieces\":[";
-        for (size_t n = 0; n < report.pieces.size(); ++n) {
-            const PieceSummary& p = report.pieces[n];
-            if (n != 0) out += ',';
-            out += "{\"name\":" + JsonString(p.name) + ",\"cubes\":" + std::to_string(p.cubes) +
-                   ",\"triangles\":" + std::to_string(p.triangles) + "}";
+        out["gridSize"] = report.gridSize;
+        out["templates"] = report.templates;
+        out["groundStones"] = report.groundStones;
+        Json pieces = Json::array();
+        for (const PieceSummary& p : report.pieces) {
+            pieces.push_back(
+                {{"name", Utf8OrLatin1(p.name)}, {"cubes", p.cubes}, {"triangles", p.triangles}});
         }
-        out += "]";
-        out += ",\"groundTriangles\":" + std::to_string(report.groundTriangles);
-        out += ",\"pieceTriangles\":" + std::to_string(report.pieceTriangles);
-        out += ",\"visibleGroundTriangles\":" + std::to_string(report.visibleGroundTriangles);
+        out["pieces"] = std::move(pieces);
+        out["groundTriangles"] = report.groundTriangles;
+        out["pieceTriangles"] = report.pieceTriangles;
+        out["visibleGroundTriangles"] = report.visibleGroundTriangles;
     }
     if (report.packings) {
-        out += ",\"packings\":" + std::to_string(*report.packings);
-        if (report.packingsCapped) out += ",\"packingsCapped\":true";
+        out["packings"] = *report.packings;
+        if (report.packingsCapped) out["packingsCapped"] = true;
     }
     if (report.solveAsked) {
-        out += ",\"solution\":";
+        out["solution"] = nullptr;
         if (report.solutionKeys) {
-            out += "{\"keys\":" + JsonString(*report.solutionKeys) +
-                   ",\"keyCount\":" + std::to_string(report.solutionKeys->size()) + "}";
-        } else {
-            out += "null";
+            out["solution"] = {{"keys", *report.solutionKeys},
+                               {"keyCount", report.solutionKeys->size()}};
         }
     }
-    out += ",\"problems\":[";
-    for (size_t n = 0; n < report.problems.size(); ++n) {
-        const CheckProblem& p = report.problems[n];
-        if (n != 0) out += ',';
-        out += "{\"file\":" + JsonString(p.file) + ",\"line\":" + std::to_string(p.line) +
-               ",\"severity\":" + JsonString(p.severity) + ",\"message\":" + JsonString(p.message) +
-               "}";
+    Json problems = Json::array();
+    for (const CheckProblem& p : report.problems) {
+        problems.push_back({{"file", Utf8OrLatin1(p.file)},
+                            {"line", p.line},
+                            {"severity", p.severity},
+                            {"message", Utf8OrLatin1(p.message)}});
     }
-    out += "]}";
-    return out;
+    out["problems"] = std::move(problems);
+    return out.dump();
 }
 
 std::string SolutionScript(const std::string& keys) {
