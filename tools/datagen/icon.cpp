@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "geometry/errors.h"
@@ -153,33 +151,14 @@ Rgba Scale(const Cutout& cut, const Square& sq, int size) {
     return out;
 }
 
-struct FileClose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 void WritePng(const std::string& path, const Rgba& picture) {
-    std::unique_ptr<FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
-    if (!file) throw VumoError("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw VumoError("libpng: out of memory");
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw VumoError("libpng cannot write " + path);
-    }
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, picture.size, picture.size, 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.size; ++y) {
-        png_write_row(png, &picture.bytes[static_cast<size_t>(y) * picture.size * 4]);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.size);
+    image.height = static_cast<png_uint_32>(picture.size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, picture.bytes.data(), 0, nullptr))
+        throw VumoError("cannot write " + path + ": " + image.message);
 }
 
 }  // namespace
