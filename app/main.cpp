@@ -30,6 +30,7 @@
 #include "game/framework/script.h"
 #include "game/game.h"
 #include "geometry/error_box.h"
+#include "geometry/errors.h"
 #include "geometry/face_library.h"
 
 namespace {
@@ -74,18 +75,16 @@ int Run(const std::vector<std::string>& args) {
     // shows the error's own message so that the file's author can mend it.
     FaceLibrary library;
     try {
-        std::string reason;
-        if (!LoadFaceLibrary(library, kFaceLibraryFile, &reason)) {
-            // A missing library ends the program without a word; one that is there but cannot
-            // be read (a folder, a FIFO, a file too large) says why.
-            std::error_code ec;
-            if (std::filesystem::symlink_status(kFaceLibraryFile, ec).type() !=
-                std::filesystem::file_type::not_found) {
-                std::cerr << "vumo: cannot read " << kFaceLibraryFile << ": " << reason
-                          << std::endl;
-            }
-            return kExitFailure;
+        LoadFaceLibrary(library, kFaceLibraryFile);
+    } catch (const InOutError& e) {
+        // A missing library ends the program without a word; one that is there but cannot be
+        // read (a folder, a FIFO, a file too large) says why.
+        std::error_code ec;
+        if (std::filesystem::symlink_status(kFaceLibraryFile, ec).type() !=
+            std::filesystem::file_type::not_found) {
+            std::cerr << "vumo: cannot read " << kFaceLibraryFile << ": " << e.what() << std::endl;
         }
+        return kExitFailure;
     } catch (const std::exception& e) {
         ErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
         return kExitStartupError;

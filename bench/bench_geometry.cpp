@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/error_box.h"
+#include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -47,8 +48,10 @@ struct FullScene {
     vumo::Scene scene;
 
     void Load(benchmark::State& state) {
-        if (!vumo::LoadSceneText(scene, library, "bench.vum", text)) {
-            state.SkipWithError("scene did not load");
+        try {
+            vumo::LoadSceneText(scene, library, "bench.vum", text);
+        } catch (const vumo::VumoError& e) {
+            state.SkipWithError(e.what());
             return;
         }
         scene.currentPiece = scene.pieces;
@@ -59,8 +62,8 @@ struct FullScene {
 void LoadScene(benchmark::State& state) {
     FullScene full;
     for (auto _ : state) {
-        const bool loaded = vumo::LoadSceneText(full.scene, full.library, "bench.vum", full.text);
-        benchmark::DoNotOptimize(loaded);
+        vumo::LoadSceneText(full.scene, full.library, "bench.vum", full.text);
+        benchmark::DoNotOptimize(full.scene.groundTriangleCount);
     }
     state.SetItemsProcessed(state.iterations() * (kGridSize - 1) * (kGridSize - 1) *
                             (kGridSize - 1));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/packing.h"
 #include "geometry/puzzle.h"
@@ -61,8 +62,10 @@ struct Sample {
 
 bool LoadSample(Sample& sample, const char* name) {
     const std::string data = VUMO_SAMPLE_DATA;
-    if (!LoadFaceLibrary(sample.library, data + "/seiten.dat") ||
-        !LoadScene(*sample.scene, sample.library, data + "/" + name)) {
+    try {
+        LoadFaceLibrary(sample.library, data + "/seiten.dat");
+        LoadScene(*sample.scene, sample.library, data + "/" + name);
+    } catch (const VumoError&) {
         return false;
     }
     for (const TStein* piece : PiecesInFileOrder(*sample.scene)) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
 #include "geometry/model.h"
@@ -167,9 +168,11 @@ void RenderSample(benchmark::State& state, const char* name) {
     FaceLibrary library;
     auto scene = std::make_unique<Scene>();
     const std::string data = VUMO_SAMPLE_DATA;
-    if (!LoadFaceLibrary(library, data + "/seiten.dat") ||
-        !LoadScene(*scene, library, data + "/" + name)) {
-        state.SkipWithError("cannot load the sample data");
+    try {
+        LoadFaceLibrary(library, data + "/seiten.dat");
+        LoadScene(*scene, library, data + "/" + name);
+    } catch (const VumoError& e) {
+        state.SkipWithError(e.what());
         return;
     }
     scene->currentPiece = scene->pieces;

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     vumo::Scene scene;
     try {
-        if (!vumo::LoadSceneText(scene, Library(), "fuzz.vum", text)) return 0;
+        vumo::LoadSceneText(scene, Library(), "fuzz.vum", text);
     } catch (const vumo::VumoError&) {
         // Each of these ends the game with its message. The scene checker reads on past the
         // errors of cube lines: that path must hold up on the same text.

@@ -68,14 +68,18 @@ void StartScene(Game& game, const std::string& name) {
     }
     game.scenePath = name;
     game.lastFit.reset();
-    if (LoadScene(game.scene, *game.library, name)) {
-        game.scene.currentPiece = game.scene.pieces;
-        SelectPiece(game.scene, game.trig);
-        game.state.redraw = true;
-        UpdateFit(game);
-        PuzzleStarted(game);
+    try {
+        LoadScene(game.scene, *game.library, name);
+    } catch (const KeywordError& e) {
+        // The game runs on without a piece and without a render; any other error ends it.
+        ErrorBox(e.what());
+        return;
     }
-    // A rejected file has shown its box; the game runs on without a piece and without a render.
+    game.scene.currentPiece = game.scene.pieces;
+    SelectPiece(game.scene, game.trig);
+    game.state.redraw = true;
+    UpdateFit(game);
+    PuzzleStarted(game);
 }
 
 namespace {

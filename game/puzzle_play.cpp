@@ -185,7 +185,7 @@ void TakeBackPiece(Game& game) {
 bool SwitchScene(Game& game, const std::string& path) {
     Scene fresh;
     try {
-        if (!LoadScene(fresh, *game.library, path)) return false;  // the box is shown
+        LoadScene(fresh, *game.library, path);
     } catch (const std::exception& e) {
         ErrorBox(LocatedMessage(e));
         return false;

@@ -30,6 +30,13 @@ class VumoError : public std::runtime_error {
     int line_ = 0;
 };
 
+// A scene file whose section keyword is missing ("grundsteine expected"). The game shows it and
+// goes on without the scene, where other load errors end the program.
+class KeywordError : public VumoError {
+  public:
+    using VumoError::VumoError;
+};
+
 // The integer conversion failed: "'%s' is not a valid integer value".
 class ConvertError : public VumoError {
   public:

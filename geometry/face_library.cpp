@@ -112,20 +112,16 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
     }
 }
 
-bool LoadFaceLibrary(FaceLibrary& library, const std::string& path, std::string* reason) {
+void LoadFaceLibrary(FaceLibrary& library, const std::string& path) {
     FreeFaceLibrary(library);
     std::string text, why;
-    if (!ReadFileText(path, text, why)) {
-        if (reason != nullptr) *reason = why;
-        return false;
-    }
     try {
+        if (!ReadFileText(path, text, why)) throw InOutError(why);
         ParseFaceLibrary(library, std::move(text));
     } catch (VumoError& e) {
         e.Locate(path, 0);
         throw;
     }
-    return true;
 }
 
 const FaceTemplate* FindTemplate(const FaceLibrary& library, const std::string& name) {

@@ -30,11 +30,10 @@ inline constexpr const char* kFaceLibraryFile = "seiten.dat";
 // costs its record and its place in the index even without a triangle.
 inline constexpr size_t kMaxFaceTemplates = 65536;
 
-// Reads the library from path. False only when the file cannot be opened or read (with the
-// reason in reason when given: missing, no regular file, too large); a malformed file throws
-// ConvertError.
-bool LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibraryFile,
-                     std::string* reason = nullptr);
+// Reads the library from path. A file that cannot be opened or read throws InOutError whose
+// message is the reason alone (missing, no regular file, too large), located at path; a
+// malformed file throws ConvertError.
+void LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibraryFile);
 
 // Parses library text (the file's whole content), replacing what the library held. Errors carry
 // the line they arose on (VumoError::Line); more than kMaxFaceTemplates templates throw

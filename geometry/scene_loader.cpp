@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "error_box.h"
 #include "errors.h"
 #include "numeric.h"
 #include "puzzle.h"
@@ -61,13 +60,13 @@ class SceneReader {
                 SceneLoadTrace* trace)
         : scene_(scene), library_(library), name_(name), reader_(std::move(text)), trace_(trace) {}
 
-    bool Load();
+    void Load();
     int32_t LineNumber() const { return reader_.LineNumber(); }
 
   private:
-    void KeywordError(const char* keyword);
-    // The number on a section's first line ("grundsteine,3"); none after a keyword error.
-    std::optional<int32_t> SectionCount(const char* keyword);
+    // The number on a section's first line ("grundsteine,3"); throws KeywordError when the
+    // line does not start with the keyword.
+    int32_t SectionCount(const char* keyword);
     void CreateGrid(uint16_t n);
     void ReadSolution();
     void NoteSolution(int32_t line, const std::string& message, const char* kind);
@@ -85,23 +84,15 @@ class SceneReader {
     int32_t skipped_ = 0;  // cube lines skipped so far
 };
 
-std::optional<int32_t> SceneReader::SectionCount(const char* keyword) {
+int32_t SceneReader::SectionCount(const char* keyword) {
     std::string line = reader_.ReadLine();
     std::string field;
     NextField(line, field);
     if (field != keyword) {
-        KeywordError(keyword);
-        return std::nullopt;
+        throw vumo::KeywordError("Error reading scenefile (" + name_ +
+                                 "): " + std::string(keyword) + " expected");
     }
     return StrToInt(line);
-}
-
-void SceneReader::KeywordError(const char* keyword) {
-    const std::string message =
-        "Error reading scenefile (" + name_ + "): " + std::string(keyword) + " expected";
-    if (trace_)
-        Keep(*trace_, trace_->errors, {name_, reader_.LineNumber(), message, kUnreadableLineKind});
-    ErrorBox(message);
 }
 
 void SceneReader::CreateGrid(uint16_t n) {
@@ -122,28 +113,23 @@ void SceneReader::CreateGrid(uint16_t n) {
     scene_.gridSize = n;
 }
 
-bool SceneReader::Load() {
-    const std::optional<int32_t> gridSize = SectionCount("spielraumgroesse");
-    if (!gridSize) return false;
-    CreateGrid(static_cast<uint16_t>(*gridSize));
+void SceneReader::Load() {
+    CreateGrid(static_cast<uint16_t>(SectionCount("spielraumgroesse")));
 
     scene_.groundStones = nullptr;
-    const std::optional<int32_t> groundCount = SectionCount("grundsteine");
-    if (!groundCount) return false;
+    const int32_t groundCount = SectionCount("grundsteine");
     scene_.groundTriangleCount = 0;
-    ReadStones(*groundCount, true, scene_.groundStones, scene_.groundTriangleCount);
+    ReadStones(groundCount, true, scene_.groundStones, scene_.groundTriangleCount);
 
     scene_.pieces = nullptr;
-    const std::optional<int32_t> pieceCount = SectionCount("spielsteine");
-    if (!pieceCount) return false;
+    const int32_t pieceCount = SectionCount("spielsteine");
     scene_.pieceTriangleCount = 0;
-    ReadStones(*pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
+    ReadStones(pieceCount, false, scene_.pieces, scene_.pieceTriangleCount);
     ReadSolution();
     PrepareSolution(scene_);
 
     scene_.gridFaceList.assign(static_cast<size_t>(scene_.groundTriangleCount), nullptr);
     scene_.pieceFaceList.assign(static_cast<size_t>(scene_.pieceTriangleCount), nullptr);
-    return true;
 }
 
 void SceneReader::ReadSolution() {
@@ -411,19 +397,19 @@ std::optional<std::string> TitleOfLine(std::string line) {
     return line + std::string(kCut);
 }
 
-bool LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,
+void LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,
                    std::string text, SceneLoadTrace* trace) {
     FreeScene(scene);
     SceneReader reader(scene, library, name, std::move(text), trace);
     try {
-        return reader.Load();
+        reader.Load();
     } catch (VumoError& e) {
         e.Locate(name, reader.LineNumber());
         throw;
     }
 }
 
-bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
+void LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
                SceneLoadTrace* trace) {
     FreeScene(scene);
     std::string text, reason;
@@ -432,11 +418,7 @@ bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name
         error.Locate(name, 0);
         throw error;
     }
-    return LoadSceneText(scene, library, name, std::move(text), trace);
-}
-
-bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name) {
-    return LoadScene(scene, library, name, nullptr);
+    LoadSceneText(scene, library, name, std::move(text), trace);
 }
 
 }  // namespace vumo

@@ -105,18 +105,17 @@ std::optional<std::string> TitleOfLine(std::string line);
 //     NAME,C          the piece's name, then C lines "i,j,k": the cells it fills when solved
 //     titel,TEXT      optional, right after the block: the puzzle's title (scene.title)
 // A block that cannot be read leaves scene.solution empty and never fails the load.
-// False after a keyword error (already shown through ErrorBox).
-// Conversion errors, unknown templates, out-of-range ground cubes, unreadable files and scenes
-// past the limits above (OutOfMemoryError) throw.
-// Errors carry the file and line they arose on (VumoError::File, VumoError::Line).
-bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name);
-
-// The same, also filling trace (when not null) for an author's check of the file.
-bool LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
-               SceneLoadTrace* trace);
+// Every error that ends the load throws, carrying the file and line it arose on
+// (VumoError::File, VumoError::Line): a missing section keyword KeywordError (the game shows it
+// and goes on), conversion errors, unknown templates, out-of-range ground cubes, unreadable files
+// (InOutError) and scenes past the limits above (OutOfMemoryError). What was read before the
+// error stays in scene. With trace (when not null), an author's check of the file, the load also
+// notes what the game passes over, and with trace->keepGoing reads on past unreadable cube lines.
+void LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
+               SceneLoadTrace* trace = nullptr);
 
 // Loads scene text as if read from the file name (which only appears in messages).
-bool LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,
+void LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& name,
                    std::string text, SceneLoadTrace* trace = nullptr);
 
 // Builds face.triangles from the template named face.name, placed at reference point (x, y, z)

@@ -205,9 +205,9 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     PieceMarks looks;
     {
         FaceLibrary library;
-        ASSERT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
+        ASSERT_NO_THROW(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
         Scene scene;
-        ASSERT_TRUE(LoadScene(scene, library, box.Path("block.vum").string()));
+        ASSERT_NO_THROW(LoadScene(scene, library, box.Path("block.vum").string()));
         for (const GridCell& c : PieceCells(*scene.pieces)) {
             looks.cubes.push_back(c.j == 1   ? CubeLook::kInBoard
                                   : c.j == 2 ? CubeLook::kInRegion

@@ -79,9 +79,9 @@ inline Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
                          const std::function<void(Arrangement&)>& prepare,
                          const PieceMarks& marks = {}) {
     FaceLibrary library;
-    EXPECT_TRUE(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
+    EXPECT_NO_THROW(LoadFaceLibrary(library, box.Path("seiten.dat").string()));
     Scene scene;
-    EXPECT_TRUE(LoadScene(scene, library, box.Path(sceneFile).string()));
+    EXPECT_NO_THROW(LoadScene(scene, library, box.Path(sceneFile).string()));
     TrigTables trig;
     FillTrigTables(trig);
     scene.currentPiece = scene.pieces;

@@ -97,9 +97,10 @@ TEST(UpdateFit, JudgesEachSettledPoseOnce) {
     ParseFaceLibrary(library, "sq,0\r\n");
     std::string cube = "1,1,1";
     for (int side = 0; side < 6; ++side) cube += ",sq,FF0000,00FF00";
-    ASSERT_TRUE(LoadSceneText(game->scene, library, "t.vum",
-                              "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine,1\r\nP,1\r\n" +
-                                  cube + "\r\nloesung,1\r\nP,1\r\n1,1,1\r\n"));
+    ASSERT_NO_THROW(
+        LoadSceneText(game->scene, library, "t.vum",
+                      "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine,1\r\nP,1\r\n" + cube +
+                          "\r\nloesung,1\r\nP,1\r\n1,1,1\r\n"));
     game->scene.currentPiece = game->scene.pieces;
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
@@ -223,7 +224,7 @@ struct PlayFixture : ::testing::Test {
         return names;
     }
     void Load(const std::string& text) {
-        ASSERT_TRUE(LoadSceneText(game->scene, library, "t.vum", text));
+        ASSERT_NO_THROW(LoadSceneText(game->scene, library, "t.vum", text));
         game->scene.currentPiece = game->scene.pieces;
         SelectPiece(game->scene, game->trig);
     }

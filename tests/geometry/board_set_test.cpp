@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error_box.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "scene_text.h"
@@ -106,11 +105,6 @@ TEST(BoardCellAt, UndoesOffsetAndTurn) {
 
 class BoardSetTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetErrorBoxHandler([](const std::string&) {});
-    }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
     // Ground cubes G and one piece P in a grid of size 4; P made current.
     static void Load(Scene& scene, const std::vector<std::string>& ground,
                      const std::vector<std::string>& piece) {
@@ -120,7 +114,7 @@ class BoardSetTest : public ::testing::Test {
         text += "spielsteine,1\r\nP," + std::to_string(piece.size()) + "\r\n";
         for (const std::string& cube : piece) text += cube + "\r\n";
         static const FaceLibrary library = testing::TestLibrary();
-        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", text));
+        ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text));
         scene.currentPiece = scene.pieces;
         SelectPiece(scene, StandardTrigTables());
     }

@@ -205,18 +205,25 @@ TEST(ParseFaceLibrary, MalformedLinesFailWithTheFieldAndTheirLine) {
     }
 }
 
-TEST(LoadFaceLibrary, FalseOnlyWhenTheFileCannotBeReadAndErrorsNameTheFile) {
+TEST(LoadFaceLibrary, UnreadableFilesAndErrorsNameTheFile) {
     const auto dir =
         std::filesystem::temp_directory_path() /
         ("vumo_faces_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
     FaceLibrary lib;
-    EXPECT_FALSE(LoadFaceLibrary(lib, (dir / "missing.dat").string()));
-    EXPECT_FALSE(LoadFaceLibrary(lib, dir.string()));  // a directory opens but cannot be read
+    for (const auto& unreadable : {dir / "missing.dat", dir}) {  // a directory cannot be read
+        try {
+            LoadFaceLibrary(lib, unreadable.string());
+            ADD_FAILURE() << unreadable << " accepted";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.File(), unreadable.string());
+            EXPECT_FALSE(std::string(e.what()).empty());
+        }
+    }
 
     const auto good = (dir / "good.dat").string();
     std::ofstream(good, std::ios::binary) << "t,1\r\n0,0,0,100,0,0,0,100,0,1\r\n";
-    ASSERT_TRUE(LoadFaceLibrary(lib, good));
+    ASSERT_NO_THROW(LoadFaceLibrary(lib, good));
     EXPECT_EQ(lib.templates.size(), 1u);
 
     const auto bad = (dir / "bad.dat").string();

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/error_box.h"
 #include "geometry/puzzle.h"
 #include "geometry/region.h"
 #include "geometry/scene_loader.h"
@@ -265,7 +264,6 @@ class RegionTest : public ::testing::Test {
     };
 
     void SetUp() override {
-        SetErrorBoxHandler([](const std::string&) {});
         std::string pieces, block;
         for (const Piece& p : kPieces) {
             pieces += std::string(p.name) + "," + std::to_string(p.view.size()) + "\r\n";
@@ -281,13 +279,11 @@ class RegionTest : public ::testing::Test {
         const std::string text = "spielraumgroesse,6\r\ngrundsteine,1\r\nG,1\r\n" +
                                  testing::CubeLine(1, 1, 1, "dot") + "\r\nspielsteine,4\r\n" +
                                  pieces + "loesung,4\r\n" + block;
-        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", text));
+        ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text));
         ASSERT_TRUE(scene.solution);
         pieces_ = PiecesInFileOrder(scene);
         ASSERT_EQ(pieces_.size(), 4u);
     }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
     const TStein& Stone(int index) const { return *pieces_[static_cast<size_t>(index)]; }
 
     const Piece kPieces[4] = {

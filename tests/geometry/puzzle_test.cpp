@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "geometry/board_keys.h"
-#include "geometry/error_box.h"
 #include "geometry/region.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -42,14 +41,9 @@ std::string SceneText(int n, const std::vector<std::string>& ground,
 
 class PuzzleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetErrorBoxHandler([](const std::string&) {});
-    }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
     void Load(const std::string& text) {
         trace = SceneLoadTrace{};
-        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", text, &trace));
+        ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text, &trace));
         scene.currentPiece = scene.pieces;
         SelectPiece(scene, StandardTrigTables());
     }

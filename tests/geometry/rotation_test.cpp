@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "geometry/error_box.h"
+#include "geometry/errors.h"
 #include "geometry/scene_loader.h"
 #include "scene_text.h"
 
@@ -35,11 +35,6 @@ TEST(BuildMatrix, CameraAnglesGiveTheKnownRows) {
 
 class RotationTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetErrorBoxHandler([](const std::string&) {});
-    }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
     // Ground stone cubes and one piece P, then P made current and the lists built.
     void Load(int n, const std::vector<std::string>& ground,
               const std::vector<std::string>& piece) {
@@ -48,7 +43,7 @@ class RotationTest : public ::testing::Test {
         for (const std::string& cube : ground) text += cube + "\r\n";
         text += "spielsteine,1\r\nP," + std::to_string(piece.size()) + "\r\n";
         for (const std::string& cube : piece) text += cube + "\r\n";
-        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", text));
+        ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text));
         scene.currentPiece = scene.pieces;
         SelectPiece(scene, trig);
     }
@@ -284,9 +279,10 @@ TEST_F(RotationTest, DegenerateScenesCollectNothingAndNeverLeaveTheGrid) {
 
     // A load that stopped at the pieces keyword leaves face lists of length 0 behind while
     // ground stones exist; rebuilding must not write past them.
-    ASSERT_FALSE(LoadSceneText(
-        scene, library, "test.vum",
-        "spielraumgroesse,4\r\ngrundsteine,1\r\nG,1\r\n" + CubeLine(2, 2, 2, "two") + "\r\n"));
+    ASSERT_THROW(LoadSceneText(scene, library, "test.vum",
+                               "spielraumgroesse,4\r\ngrundsteine,1\r\nG,1\r\n" +
+                                   CubeLine(2, 2, 2, "two") + "\r\n"),
+                 KeywordError);
     scene.gridFaceList.clear();
     SelectPiece(scene, trig);
     EXPECT_EQ(scene.gridFaceCount, 12);
@@ -294,7 +290,7 @@ TEST_F(RotationTest, DegenerateScenesCollectNothingAndNeverLeaveTheGrid) {
     EXPECT_EQ(scene.pieceFaceCount, 0);
 
     // A keyword error on the first line leaves no grid at all.
-    ASSERT_FALSE(LoadSceneText(scene, library, "test.vum", "nonsense\r\n"));
+    ASSERT_THROW(LoadSceneText(scene, library, "test.vum", "nonsense\r\n"), KeywordError);
     SelectPiece(scene, trig);
     EXPECT_EQ(scene.gridFaceCount, 0);
 }

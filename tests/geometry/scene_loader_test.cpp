@@ -18,21 +18,16 @@ using testing::CubeLine;
 
 class SceneLoaderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetErrorBoxHandler([this](const std::string& message) { shown.push_back(message); });
-    }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
-    bool Load(const std::string& text, SceneLoadTrace* trace = nullptr) {
-        return LoadSceneText(scene, library, "test.vum", text, trace);
+    void Load(const std::string& text, SceneLoadTrace* trace = nullptr) {
+        LoadSceneText(scene, library, "test.vum", text, trace);
     }
 
     // A scene of size n with one ground stone G holding the given cube lines and no pieces.
-    bool LoadGround(int n, std::initializer_list<std::string> cubes) {
+    void LoadGround(int n, std::initializer_list<std::string> cubes) {
         std::string text = "spielraumgroesse," + std::to_string(n) + "\r\ngrundsteine,1\r\nG," +
                            std::to_string(cubes.size()) + "\r\n";
         for (const std::string& cube : cubes) text += cube + "\r\n";
-        return Load(text + "spielsteine,0\r\n");
+        Load(text + "spielsteine,0\r\n");
     }
 
     const TWuerfel& OnlyGroundCube() const {
@@ -43,7 +38,6 @@ class SceneLoaderTest : public ::testing::Test {
 
     FaceLibrary library = testing::TestLibrary();
     Scene scene;
-    std::vector<std::string> shown;
 };
 
 TEST_F(SceneLoaderTest, CubeCentresUseHalfTheGridSizeAndRunZAgainstTheThirdIndex) {
@@ -56,7 +50,7 @@ TEST_F(SceneLoaderTest, CubeCentresUseHalfTheGridSizeAndRunZAgainstTheThirdIndex
         {4, 2, 2, 2, {0, 0, 0}}, {4, 0, 4, 1, {-70, 70, 35}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(LoadGround(c.n, {CubeLine(c.i, c.j, c.k, "dot")}));
+        ASSERT_NO_THROW(LoadGround(c.n, {CubeLine(c.i, c.j, c.k, "dot")}));
         // dot sits on each side's reference point: the centre moved 17 out.
         const TDreieck* t = OnlyGroundCube().Face(kXMinus).triangles;
         ASSERT_NE(t, nullptr);
@@ -81,7 +75,7 @@ TEST_F(SceneLoaderTest, EachSideMirrorsTheTemplateOntoItsFace) {
         {kZMinus, {-17, 17, -17}, {17, 17, -17}, {17, -17, -17}, {0, 0, 1156}},
         {kZPlus, {-17, -17, 17}, {17, -17, 17}, {17, 17, 17}, {0, 0, -1156}},
     };
-    ASSERT_TRUE(LoadGround(5, {CubeLine(2, 2, 2, "sq", "FF0000,0000FF")}));
+    ASSERT_NO_THROW(LoadGround(5, {CubeLine(2, 2, 2, "sq", "FF0000,0000FF")}));
     for (const Case& c : cases) {
         const TDreieck* t = OnlyGroundCube().Face(c.slot).triangles;
         ASSERT_NE(t, nullptr);
@@ -100,7 +94,7 @@ TEST_F(SceneLoaderTest, EachSideMirrorsTheTemplateOntoItsFace) {
 }
 
 TEST_F(SceneLoaderTest, SlotsPickTheSidesColoursAndMissingColoursAreBlack) {
-    ASSERT_TRUE(LoadGround(
+    ASSERT_NO_THROW(LoadGround(
         5, {"2,2,2,two,FF0000,0000FF,two,ffffff,,sq,1,2,sq,,,odd,FFFFFF,FFFFFF,TWO,123456"}));
     const TWuerfel& cube = OnlyGroundCube();
     const TDreieck* xm = cube.Face(kXMinus).triangles;  // slot 1 then slot 2
@@ -112,13 +106,13 @@ TEST_F(SceneLoaderTest, SlotsPickTheSidesColoursAndMissingColoursAreBlack) {
     const TDreieck* odd = cube.Face(kZMinus).triangles;  // slot 3 has no colour
     EXPECT_EQ((std::vector<int>{odd->red, odd->green, odd->blue}), (std::vector<int>{0, 0, 0}));
     // The line ends after the last side's name: both its colours are black.
-    ASSERT_TRUE(LoadGround(5, {"2,2,2,sq,1,1,sq,1,1,sq,1,1,sq,1,1,sq,1,1,sq"}));
+    ASSERT_NO_THROW(LoadGround(5, {"2,2,2,sq,1,1,sq,1,1,sq,1,1,sq,1,1,sq,1,1,sq"}));
     const TDreieck* zp = OnlyGroundCube().Face(kZPlus).triangles;
     EXPECT_EQ((std::vector<int>{zp->red, zp->green, zp->blue}), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(SceneLoaderTest, AFaceListsTheTemplateTrianglesInFileLineOrder) {
-    ASSERT_TRUE(LoadGround(5, {CubeLine(2, 2, 2, "four")}));
+    ASSERT_NO_THROW(LoadGround(5, {CubeLine(2, 2, 2, "four")}));
     std::vector<int32_t> xs;
     for (const TDreieck* t = OnlyGroundCube().Face(kZPlus).triangles; t; t = t->next) {
         xs.push_back(t->p1.x);  // zPlus keeps the template's x
@@ -128,11 +122,10 @@ TEST_F(SceneLoaderTest, AFaceListsTheTemplateTrianglesInFileLineOrder) {
 
 TEST_F(SceneLoaderTest, ListsRunInReverseFileOrderWithCountsAndLinks) {
     const std::string two = CubeLine(1, 1, 1, "two");
-    ASSERT_TRUE(Load(
+    ASSERT_NO_THROW(Load(
         Crlf({"spielraumgroesse,4", "grundsteine,2", "G1,3", two, two, two, "G2,0", "spielsteine,3",
               "A,1", CubeLine(1, 1, 1, "sq"), "B,1", CubeLine(1, 1, 2, "sq"), "C,2",
               CubeLine(-1, 0, 0, "dot"), CubeLine(1, 1, 3, "sq"), "this line is never read"})));
-    EXPECT_TRUE(shown.empty());
 
     const TStein* g2 = scene.groundStones;
     ASSERT_NE(g2, nullptr);
@@ -169,7 +162,7 @@ TEST_F(SceneLoaderTest, ListsRunInReverseFileOrderWithCountsAndLinks) {
     EXPECT_EQ(scene.pieceFaceList.size(), 24u);
 }
 
-TEST_F(SceneLoaderTest, KeywordErrorsShowTheirBoxAndStopTheLoad) {
+TEST_F(SceneLoaderTest, KeywordErrorsStopTheLoadWithTheirOwnError) {
     struct Case {
         std::string text;
         const char* keyword;
@@ -184,11 +177,14 @@ TEST_F(SceneLoaderTest, KeywordErrorsShowTheirBoxAndStopTheLoad) {
          "spielsteine", true},
     };
     for (const Case& c : cases) {
-        shown.clear();
-        EXPECT_FALSE(Load(c.text));
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0],
-                  std::string("Error reading scenefile (test.vum): ") + c.keyword + " expected");
+        try {
+            Load(c.text);
+            ADD_FAILURE() << "loaded " << c.text;
+        } catch (const KeywordError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Error reading scenefile (test.vum): ") +
+                                                 c.keyword + " expected");
+            EXPECT_EQ(e.File(), "test.vum");
+        }
         EXPECT_EQ(scene.grid.Empty(), !c.gridBuilt);
         EXPECT_EQ(scene.pieces, nullptr);
     }
@@ -237,7 +233,6 @@ TEST_F(SceneLoaderTest, FatalErrorsCarryTheirMessageAndLine) {
             EXPECT_EQ(e.File(), "test.vum");
             EXPECT_EQ(e.Line(), c.line) << c.message;
         }
-        EXPECT_TRUE(shown.empty());
     }
     EXPECT_THROW(Load("spielraumgroesse,512\r\n"), OutOfMemoryError);
     EXPECT_THROW(Load(head + CubeLine(2, 2, 2, "nope")), ListIndexError);
@@ -328,7 +323,7 @@ TEST_F(SceneLoaderTest, ScenesPastALimitAreRefused) {
             SceneLoadTrace trace;
             trace.keepGoing = keepGoing;
             if (!c.refusal) {
-                EXPECT_TRUE(Load(c.text, &trace));
+                EXPECT_NO_THROW(Load(c.text, &trace));
                 continue;
             }
             try {
@@ -354,7 +349,7 @@ TEST_F(SceneLoaderTest, ATraceKeepsAFewProblemsOfAKindAndSkipsABoundedNumberOfLi
     SceneLoadTrace trace;
     trace.keepGoing = true;
     trace.keepAtMost = 20;
-    ASSERT_TRUE(Load(badLines(kMaxSkippedLines), &trace));
+    ASSERT_NO_THROW(Load(badLines(kMaxSkippedLines), &trace));
     ASSERT_EQ(trace.errors.size(), 20u);
     EXPECT_EQ(trace.errors.back().line, 23);
     EXPECT_EQ(trace.errors.back().kind, kUnreadableLineKind);
@@ -374,8 +369,8 @@ TEST_F(SceneLoaderTest, ATraceKeepsAFewProblemsOfAKindAndSkipsABoundedNumberOfLi
 }
 
 TEST_F(SceneLoaderTest, PieceCubesMayLieOutsideTheGrid) {
-    EXPECT_TRUE(Load(Crlf({"spielraumgroesse,2", "grundsteine,0", "spielsteine,1", "P,1",
-                           CubeLine(9, -1, 70000, "sq")})));
+    EXPECT_NO_THROW(Load(Crlf({"spielraumgroesse,2", "grundsteine,0", "spielsteine,1", "P,1",
+                               CubeLine(9, -1, 70000, "sq")})));
     EXPECT_EQ(scene.pieceTriangleCount, 6);
 }
 
@@ -393,7 +388,7 @@ TEST_F(SceneLoaderTest, AFileThatCannotBeReadThrowsNamingIt) {
 TEST_F(SceneLoaderTest, TraceRecordsEveryBadCubeLineAndGoesOn) {
     SceneLoadTrace trace;
     trace.keepGoing = true;
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         Load(Crlf({"spielraumgroesse,4", "grundsteine,1", "G,4", CubeLine(1, 1, 1, "sq"),
                    CubeLine(1, 1, 9, "sq"), CubeLine(1, 2, 1, "missing"), CubeLine(3, 3, 3, "two"),
                    "spielsteine,1", "P,2", CubeLine(1, 1, 1, "sq"), "?" + CubeLine(1, 1, 1, "sq")}),

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error_box.h"
 #include "geometry/scene_loader.h"
 #include "key_playback.h"
 #include "scene_text.h"
@@ -49,11 +48,6 @@ std::string Block(const std::vector<PieceText>& pieces) {
 
 class SolverTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetErrorBoxHandler([](const std::string&) {});
-    }
-    void TearDown() override { SetErrorBoxHandler(nullptr); }
-
     FaceLibrary library = testing::TestLibrary();
 };
 
@@ -103,7 +97,7 @@ TEST_F(SolverTest, KeysSetEveryPieceWithTheFewestKeysEachNeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene scene;
-        ASSERT_TRUE(
+        ASSERT_NO_THROW(
             LoadSceneText(scene, library, "test.vum", SceneText(c.n, c.pieces, Block(c.solution))));
         const std::optional<std::string> keys = SolvePuzzle(scene);
         ASSERT_TRUE(keys);
@@ -130,7 +124,7 @@ TEST_F(SolverTest, WithoutABlockOrAPlaceThatFitsThereIsNoSolution) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene scene;
-        ASSERT_TRUE(LoadSceneText(scene, library, "test.vum", SceneText(4, pieces, c.tail)));
+        ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", SceneText(4, pieces, c.tail)));
         EXPECT_FALSE(SolvePuzzle(scene));
     }
 }
@@ -165,7 +159,7 @@ TEST_F(SolverTest, ScenesThatAreNoPuzzleAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene scene;
-        ASSERT_TRUE(
+        ASSERT_NO_THROW(
             LoadSceneText(scene, library, "test.vum", SceneText(12, c.pieces, Block(c.pieces))));
         const std::optional<std::string> refusal = SolveRefusal(scene);
         const std::optional<std::string> keys = SolvePuzzle(scene);

@@ -70,8 +70,7 @@ PackingCount PuzzleChecker::CountCavity(const PuzzleDef& puzzle, uint64_t cap) c
 
 std::optional<std::string> PuzzleChecker::SolutionKeys(const PuzzleDef& puzzle) const {
     Scene scene;
-    if (!LoadSceneText(scene, tables_->library, puzzle.file, SceneText(puzzle)))
-        throw VumoError(puzzle.file + ": the game does not load it");
+    LoadSceneText(scene, tables_->library, puzzle.file, SceneText(puzzle));
     return SolvePuzzle(scene);
 }
 
@@ -81,8 +80,7 @@ bool PuzzleChecker::StartsInView(const PuzzleDef& puzzle) const {
 
 bool PuzzleChecker::StartsInView(const std::string& name, const std::string& sceneText) const {
     Scene scene;
-    if (!LoadSceneText(scene, tables_->library, name, sceneText))
-        throw VumoError(name + ": the game does not load it");
+    LoadSceneText(scene, tables_->library, name, sceneText);
     const std::vector<uint16_t> panel(
         static_cast<size_t>(kViewLeft - kPanelLeft) * (kViewBottom - kViewTop), 0);
     std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);

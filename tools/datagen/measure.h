@@ -54,8 +54,8 @@ class PuzzleChecker {
     // current in turn: nothing drawn on the window's outermost rows and columns nor under the
     // status line.
     bool StartsInView(const PuzzleDef& puzzle) const;
-    // The same for the scene file text, which name names in messages; throws VumoError when the
-    // game does not load it.
+    // The same for the scene file text, which name names in messages; throws the loader's
+    // VumoError when the game does not load it.
     bool StartsInView(const std::string& name, const std::string& sceneText) const;
 
     // Everything above for a puzzle that loads and solves; throws VumoError naming the puzzle

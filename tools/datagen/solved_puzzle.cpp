@@ -17,8 +17,7 @@ std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puz
     const auto puzzle = std::find_if(puzzles.begin(), puzzles.end(),
                                      [&](const PuzzleDef& p) { return p.title == title; });
     if (puzzle == puzzles.end()) throw VumoError("no puzzle titled " + title);
-    if (!LoadSceneText(solved->scene, solved->library, puzzle->file, SceneText(*puzzle, true)))
-        throw VumoError("the puzzle " + title + " does not load");
+    LoadSceneText(solved->scene, solved->library, puzzle->file, SceneText(*puzzle, true));
     solved->scene.currentPiece = nullptr;
     SelectPiece(solved->scene, trig);
     return solved;
