@@ -95,7 +95,8 @@ int Run(const std::vector<std::string>& args) {
     int code = kExitOk;
     try {
         if (RunIntro(ActivePlatform(), IntroVideoPath()) == IntroEnd::kFinished) {
-            auto game = std::make_unique<Game>();
+            PlatformHost host(ActivePlatform());
+            auto game = std::make_unique<Game>(host);
             RunGame(*game, library, args);
         }
     } catch (const ProgramExit& e) {

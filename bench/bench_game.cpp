@@ -50,7 +50,8 @@ std::string BenchScene() {
 // A headless game set up as RunGame does, up to the main loop.
 struct BenchGame {
     vumo::FaceLibrary library;
-    std::unique_ptr<vumo::Game> game = std::make_unique<vumo::Game>();
+    std::unique_ptr<vumo::PlatformHost> host;
+    std::unique_ptr<vumo::Game> game;
 
     explicit BenchGame(const std::string& scene = BenchScene()) {
         const fs::path dir =
@@ -68,13 +69,16 @@ struct BenchGame {
         const fs::path previous = fs::current_path();
         fs::current_path(dir);
         setenv("VUMO_SCRIPT", "empty.txt", 1);  // the headless platform: no window, no waiting
-        game->library = &library;
-        game->framework = vumo::GM_init("Vumo");
+        vumo::GMGame* framework = vumo::GM_init("Vumo");
         vumo::GMModeInfo mode;
-        if (game->framework == nullptr || !vumo::GM_findMode(&mode, 800, 600, 16) ||
+        if (framework == nullptr || !vumo::GM_findMode(&mode, 800, 600, 16) ||
             !vumo::GM_setMode(&mode, 0, 1, 0)) {
             std::abort();
         }
+        host = std::make_unique<vumo::PlatformHost>(vumo::ActivePlatform());
+        game = std::make_unique<vumo::Game>(*host);
+        game->library = &library;
+        game->framework = framework;
         vumo::InitGame(*game);
         vumo::StartScene(*game, "bench.vum");
         unsetenv("VUMO_SCRIPT");

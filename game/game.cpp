@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "game/puzzle_play.h"
-#include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -63,7 +62,7 @@ void StartScene(Game& game, const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(name, ec)) {
         // The exit code stays that of a missing file; the player is told which file it was.
-        ErrorBox("puzzle file " + Excerpt(name) + " not found");
+        game.host.ShowErrorBox("puzzle file " + Excerpt(name) + " not found");
         throw ProgramExit{1};
     }
     game.scenePath = name;
@@ -72,7 +71,7 @@ void StartScene(Game& game, const std::string& name) {
         LoadScene(game.scene, *game.library, name);
     } catch (const KeywordError& e) {
         // The game runs on without a piece and without a render; any other error ends it.
-        ErrorBox(e.what());
+        game.host.ShowErrorBox(e.what());
         return;
     }
     game.scene.currentPiece = game.scene.pieces;
@@ -190,7 +189,7 @@ void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::stri
 
     GMModeInfo mode;
     if (!GM_findMode(&mode, 800, 600, kColourDepth)) {
-        ErrorBox(ModeErrorText());
+        game.host.ShowErrorBox(ModeErrorText());
         return;
     }
     if (!GM_setMode(&mode, 0, 1, 0)) RaiseMGLError();

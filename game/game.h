@@ -10,6 +10,7 @@
 #include "game/animation.h"
 #include "game/framework/framework.h"
 #include "game/framework/text_mask.h"
+#include "game/game_host.h"
 #include "game/play_status.h"
 #include "game/puzzle_list.h"
 #include "geometry/board_set.h"
@@ -34,6 +35,9 @@ struct ProgramExit {
 };
 
 struct Game {
+    explicit Game(GameHost& gameHost) : host(gameHost) {}
+
+    GameHost& host;  // sounds and error boxes
     GameState state;
     TrigTables trig;
     const FaceLibrary* library = nullptr;

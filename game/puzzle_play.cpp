@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "game/game.h"
-#include "game/sounds.h"
 #include "game/text_paint.h"
 #include "geometry/error_box.h"
 #include "geometry/packing.h"
@@ -143,7 +142,7 @@ void UpdateFit(Game& game) {
     game.state.redraw = true;
     if (fits) {
         game.flashTicks = 0;  // the refusal is over once the piece fits
-        GM_playSound(FitChime());
+        game.host.Play(Sound::kFitChime);
     }
 }
 
@@ -152,7 +151,7 @@ void SetCurrentPiece(Game& game) {
     if (piece == nullptr || !game.fits ||
         !SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state),
                       game.setPieces)) {
-        GM_playSound(RefusalBuzz());
+        game.host.Play(Sound::kRefusalBuzz);
         if (piece != nullptr && game.scene.solution) {
             game.flashTicks = kFlashTicks;
             game.state.redraw = true;
@@ -165,7 +164,7 @@ void SetCurrentPiece(Game& game) {
     game.state.view.pieceOpaque = false;
     if (PuzzleSolved(game)) {
         game.solvedShown = true;
-        GM_playSound(Fanfare());
+        game.host.Play(Sound::kFanfare);
     }
     UpdateFit(game);
 }
@@ -187,7 +186,7 @@ bool SwitchScene(Game& game, const std::string& path) {
     try {
         LoadScene(fresh, *game.library, path);
     } catch (const std::exception& e) {
-        ErrorBox(LocatedMessage(e));
+        game.host.ShowErrorBox(LocatedMessage(e));
         return false;
     }
     // The set pieces point into the old scene: they go with it.

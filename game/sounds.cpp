@@ -1,9 +1,9 @@
 #include "game/sounds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
-
-#include "game/framework/framework.h"
 
 namespace vumo {
 namespace {
@@ -49,6 +49,18 @@ std::vector<int16_t> RefusalBuzz() {
 std::vector<int16_t> Fanfare() {
     return Notes(
         {{523.25, 0.12, 0.4}, {659.25, 0.12, 0.4}, {783.99, 0.12, 0.4}, {1046.5, 0.45, 0.4}});
+}
+
+std::vector<int16_t> SoundSamples(Sound sound) {
+    switch (sound) {
+        case Sound::kFitChime:
+            return FitChime();
+        case Sound::kRefusalBuzz:
+            return RefusalBuzz();
+        case Sound::kFanfare:
+            return Fanfare();
+    }
+    return {};
 }
 
 }  // namespace vumo

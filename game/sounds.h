@@ -1,16 +1,27 @@
 #pragma once
-// The game's sounds, synthesised: mono 16-bit samples at kSoundRate, ready for GM_playSound.
+// The game's sounds, synthesised: mono 16-bit samples at kSoundRate.
 
 #include <cstdint>
 #include <vector>
 
 namespace vumo {
 
-// A short bright two-note chime: the current piece has just come to fit.
+inline constexpr int32_t kSoundRate = 22050;
+
+enum class Sound {
+    kFitChime,     // the current piece has just come to fit
+    kRefusalBuzz,  // Space on a piece that does not fit
+    kFanfare,      // the last piece is set and the puzzle is solved
+};
+
+// A short bright two-note chime.
 std::vector<int16_t> FitChime();
-// A short low buzz: Space on a piece that does not fit.
+// A short low buzz.
 std::vector<int16_t> RefusalBuzz();
-// A rising four-note fanfare: the last piece is set and the puzzle is solved.
+// A rising four-note fanfare.
 std::vector<int16_t> Fanfare();
+
+// The samples of a sound.
+std::vector<int16_t> SoundSamples(Sound sound);
 
 }  // namespace vumo

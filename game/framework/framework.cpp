@@ -25,12 +25,10 @@ struct FrameworkState {
     GMStatsFunc stats;
     bool exitRequested = false;
     bool displayOpen = false;
-    uint64_t frames = 0;      // GM_swapBuffers calls so far
-    bool soundTried = false;  // GM_playSound has looked for the sound output
+    uint64_t frames = 0;  // GM_swapBuffers calls so far
 };
 
 constexpr double kTickSeconds = 1.0 / kTicksPerSecond;
-constexpr AudioFormat kSoundFormat{kSoundRate, 1};
 // After a stall (a dragged window, a debugger) the game does not race to catch up: at most this
 // much game time is made up at once.
 constexpr double kMaxCatchUpSeconds = 0.25;
@@ -234,21 +232,6 @@ void GM_swapBuffers(int32_t /*waitVRT*/) {
     ++state.frames;
     ActivePlatform().Present(
         {display->surface, static_cast<size_t>(display->width) * display->height});
-}
-
-void GM_playSound(std::span<const int16_t> samples) {
-    FrameworkState& state = EnsureState();
-    if (!state.displayOpen || samples.empty()) return;
-    Platform& platform = ActivePlatform();
-    // The sound output stays in the format it was first opened with: the intro's, when it had
-    // sound; else the game opens it for its own sounds on the first one (one attempt only).
-    if (!state.soundTried) {
-        state.soundTried = true;
-        if (!platform.AudioOutput()) platform.OpenAudio(kSoundFormat);
-    }
-    const std::optional<AudioFormat> output = platform.AudioOutput();
-    if (!output) return;  // no sound device: the game stays silent
-    platform.QueueAudio(ConvertAudio(samples, kSoundFormat, *output));
 }
 
 void GM_shutdown() {

@@ -1,14 +1,12 @@
 #pragma once
-// The game framework: the display, the main loop with its callbacks, off-screen surfaces and
-// sound.
+// The game framework: the display, the main loop with its callbacks and off-screen surfaces.
 //
 // The game talks to the screen only through the operations below, named after the classic
 // game-framework calls it was written against. They are thin names over the platform
 // (platform.h), which the intro has used before them: GM_init starts it, GM_setMode opens its
 // screen (already open after the intro: the same window), GM_mainLoop is the game's loop over
-// its events, GM_swapBuffers presents the display context's picture and GM_playSound queues a
-// game sound on its sound output. The parameters that are accepted and ignored are listed in
-// platform.h.
+// its events and GM_swapBuffers presents the display context's picture. The parameters that are
+// accepted and ignored are listed in platform.h.
 //
 // What the game can rely on:
 //   - All calls come from one thread; callbacks run one at a time from GM_mainLoop.
@@ -103,9 +101,6 @@ enum MGLResult : int32_t {
     grInvalidDC = -6,
 };
 
-// Game sounds: mono signed 16-bit samples at this rate.
-inline constexpr int32_t kSoundRate = 22050;
-
 // The display the game renders for: the platform's screen.
 inline constexpr int32_t kDisplayWidth = kScreenWidth;
 inline constexpr int32_t kDisplayHeight = kScreenHeight;
@@ -128,10 +123,6 @@ void GM_mainLoop();
 void GM_exit();
 // Shows the display context's picture.
 void GM_swapBuffers(int32_t waitVRT);
-// Queues a game sound (kSoundRate mono samples) to play after whatever is still playing. The
-// desktop plays it through the platform's sound output, converted to the format that output
-// was opened with (the intro's film opens it first); headless it is dropped.
-void GM_playSound(std::span<const int16_t> samples);
 // Releases every record and surface and the platform (the window closes). Safe to call more
 // than once.
 void GM_shutdown();

@@ -11,11 +11,13 @@
 
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
+#include "recording_host.h"
 #include "three_pieces.h"
 
 namespace vumo {
 namespace {
 
+using testing::RecordingHost;
 using testing::ThreePieces;
 
 TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
@@ -32,7 +34,8 @@ TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
 }
 
 TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
-    auto game = std::make_unique<Game>();
+    RecordingHost host;
+    auto game = std::make_unique<Game>(host);
     FillTrigTables(game->trig);
     GMEvent event;
     event.message = 0x100 | 'n';  // only the low 8 bits are the key
@@ -49,10 +52,9 @@ TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
     EXPECT_TRUE(game->state.redraw);
 }
 
-// A game on a bare scene, with or without a solution block; no framework is needed as long as
-// no key plays a sound or quits.
-std::unique_ptr<Game> BareGame(bool block) {
-    auto game = std::make_unique<Game>();
+// A game on a bare scene, with or without a solution block.
+std::unique_ptr<Game> BareGame(GameHost& host, bool block) {
+    auto game = std::make_unique<Game>(host);
     FillTrigTables(game->trig);
     if (block) game->scene.solution = SceneSolution{};
     return game;
@@ -83,7 +85,8 @@ TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto game = BareGame(c.block);
+        RecordingHost host;
+        const auto game = BareGame(host, c.block);
         Press(*game, c.keys);
         for (int tick = 0; tick < 200; ++tick) GameLogic(*game);
         EXPECT_EQ(game->state.view.pieceOffset[0], c.offsetX);
@@ -94,7 +97,8 @@ TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock)
 
 TEST(Game, NAndSpaceActAtOnceWhileBoardKeysWait) {
     ThreePieces p;
-    const auto game = BareGame(true);
+    RecordingHost host;
+    const auto game = BareGame(host, true);
     game->scene.stoneStore.swap(p.scene.stoneStore);
     game->scene.pieces = game->scene.currentPiece = p.c;
     Press(*game, "rrn");
@@ -141,7 +145,8 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ThreePieces p;
-        const auto game = BareGame(c.block);
+        RecordingHost host;
+        const auto game = BareGame(host, c.block);
         game->scene.stoneStore.swap(p.scene.stoneStore);
         game->scene.pieces = game->scene.currentPiece = p.c;
         game->scene.title = c.title;
@@ -163,7 +168,8 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
 }
 
 TEST(Game, AChangedStatusLineAsksForARedraw) {
-    const auto game = BareGame(true);
+    RecordingHost host;
+    const auto game = BareGame(host, true);
     UpdateStatusLine(*game);
     game->state.redraw = false;
     UpdateStatusLine(*game);
@@ -193,7 +199,8 @@ TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto game = BareGame(true);
+        RecordingHost host;
+        const auto game = BareGame(host, true);
         game->list.open = true;
         game->list.files = {"a.vum", "b.vum", "c.vum"};
         game->list.selected = c.from;

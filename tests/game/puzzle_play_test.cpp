@@ -1,20 +1,19 @@
 #include "game/puzzle_play.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <span>
 
-#include "game/framework/framework.h"
 #include "game/game.h"
 #include "game/sounds.h"
 #include "geometry/board_set.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "recording_host.h"
 #include "three_pieces.h"
 
 namespace vumo {
@@ -92,7 +91,8 @@ double Crossings(const std::vector<int16_t>& s) {
 // A settled pose is judged once: the fit holds for the same piece, turn and offset whatever
 // happens to the region meanwhile, and is judged again when the board settles elsewhere.
 TEST(UpdateFit, JudgesEachSettledPoseOnce) {
-    auto game = std::make_unique<Game>();
+    testing::RecordingHost host;
+    auto game = std::make_unique<Game>(host);
     FaceLibrary library;
     ParseFaceLibrary(library, "sq,0\r\n");
     std::string cube = "1,1,1";
@@ -167,60 +167,19 @@ const std::vector<PuzzlePiece> kBarAndCube = {
     {"C", {{3, 3, 3}}, {{3, 1, 1}}},
 };
 
-// A platform that only keeps the sounds queued on it, in the format the game asks for.
-class SoundRecorder final : public Platform {
-  public:
-    explicit SoundRecorder(std::vector<std::vector<int16_t>>& played) : played_(played) {}
-    bool Start(std::string& /*error*/) override { return true; }
-    bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
-    bool OpenScreen(std::string& /*error*/) override { return true; }
-    Event Poll() override { return Event{EventType::kQuit}; }
-    void Present(std::span<const uint16_t> /*picture*/) override {}
-    std::span<const uint16_t> Shown() const override { return {}; }
-    bool OpenAudio(AudioFormat format) override {
-        output_ = format;
-        return true;
-    }
-    std::optional<AudioFormat> AudioOutput() const override { return output_; }
-    void QueueAudio(std::span<const int16_t> samples) override {
-        played_.emplace_back(samples.begin(), samples.end());
-    }
-    double QueuedAudioSeconds() const override { return 0.0; }
-    void ClearAudio() override {}
-    double Now() const override { return 0.0; }
-    void Wait(double /*seconds*/) override {}
-    void ShowErrorBox(const std::string& /*message*/) override {}
-
-  private:
-    std::vector<std::vector<int16_t>>& played_;
-    std::optional<AudioFormat> output_;
-};
-
 struct PlayFixture : ::testing::Test {
-    std::unique_ptr<Game> game = std::make_unique<Game>();
+    testing::RecordingHost host;
+    std::unique_ptr<Game> game = std::make_unique<Game>(host);
     FaceLibrary library;
-    std::vector<std::vector<int16_t>> played;  // every sound since the fixture began
 
     PlayFixture() { ParseFaceLibrary(library, "sq,0\r\n"); }
-    // The game's sounds reach the recorder through the framework's open display.
-    void SetUp() override {
-        UsePlatform(std::make_unique<SoundRecorder>(played));
-        GMModeInfo mode;
-        ASSERT_NE(GM_init("test"), nullptr);
-        ASSERT_TRUE(GM_findMode(&mode, kDisplayWidth, kDisplayHeight, 16));
-        ASSERT_TRUE(GM_setMode(&mode, 0, 1, 0));
-    }
-    void TearDown() override { GM_shutdown(); }
     // The sounds played since the last call, by name: c the chime, b the refusal, f the fanfare.
     std::string Played() {
         std::string names;
-        for (const std::vector<int16_t>& sound : played) {
-            names += sound == FitChime()      ? 'c'
-                     : sound == RefusalBuzz() ? 'b'
-                     : sound == Fanfare()     ? 'f'
-                                              : '?';
+        for (const Sound sound : host.sounds) {
+            names += sound == Sound::kFitChime ? 'c' : sound == Sound::kRefusalBuzz ? 'b' : 'f';
         }
-        played.clear();
+        host.sounds.clear();
         return names;
     }
     void Load(const std::string& text) {
@@ -294,7 +253,7 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game = std::make_unique<Game>();
+        game = std::make_unique<Game>(host);
         Load(PuzzleText(c.ground, c.pieces));
         size_t set = 0;
         for (const Step& step : c.steps) {

@@ -1,0 +1,20 @@
+#pragma once
+// A host that keeps what the game asked of it: the sounds in the order played and the messages
+// of the error boxes.
+
+#include <string>
+#include <vector>
+
+#include "game/game_host.h"
+
+namespace vumo::testing {
+
+struct RecordingHost final : GameHost {
+    std::vector<Sound> sounds;
+    std::vector<std::string> boxes;
+
+    void Play(Sound sound) override { sounds.push_back(sound); }
+    void ShowErrorBox(const std::string& message) override { boxes.push_back(message); }
+};
+
+}  // namespace vumo::testing
