@@ -48,4 +48,10 @@ void ShowPanel(uint16_t* renderBuffer, const uint16_t* controlPanel) {
     ShowImage(renderBuffer, controlPanel, kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
 }
 
+void CopyShownRegion(const uint16_t* renderBuffer, uint16_t* screen) {
+    CopyRows(renderBuffer + kShownTop * kBufferWidth + kShownLeft, screen, kShownHeight,
+             kShownWidth * kBytesPerPixel / kBytesPerWord,
+             (kBufferWidth - kShownWidth) * kBytesPerPixel, 0);
+}
+
 }  // namespace vumo

@@ -1,6 +1,6 @@
 #pragma once
 // The two fixed pictures around the 3D view: the backdrop behind it and the control panel
-// beside it, copied into the render buffer row by row.
+// beside it, copied into the render buffer row by row; and the shown region copied out of it.
 
 #include <cstdint>
 
@@ -22,5 +22,8 @@ void ShowBackdrop(uint16_t* renderBuffer, const uint16_t* backdrop);
 
 // The 200x600 control panel into columns 100-299 of rows 100-699.
 void ShowPanel(uint16_t* renderBuffer, const uint16_t* controlPanel);
+
+// The shown region, columns 100-899 of rows 100-699, into an 800x600 screen of gap-free rows.
+void CopyShownRegion(const uint16_t* renderBuffer, uint16_t* screen);
 
 }  // namespace vumo

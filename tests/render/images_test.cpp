@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/screen_layout.h"
 #include "tests/support/guarded_buffer.h"
 
 namespace vumo {
@@ -57,6 +58,19 @@ TEST(Images, FirstAndLastPixelsOfTheFiles) {
     EXPECT_EQ(buf.At(900, 100), 7);
     EXPECT_EQ(buf.At(99, 100), 7);
     EXPECT_EQ(buf.At(500, 99), 7);
+}
+
+TEST(Images, TheScreenIsTheShownRegionOfTheRenderBuffer) {
+    const std::vector<uint16_t> buffer = Numbered(kBufferWidth, kBufferHeight);
+    std::vector<uint16_t> screen(static_cast<size_t>(kShownWidth) * kShownHeight, 0);
+    CopyShownRegion(buffer.data(), screen.data());
+    for (int y = 0; y < kShownHeight; ++y) {
+        for (int x = 0; x < kShownWidth; ++x) {
+            ASSERT_EQ(screen[static_cast<size_t>(y) * kShownWidth + x],
+                      buffer[static_cast<size_t>(y + 100) * kBufferWidth + (x + 100)])
+                << x << "," << y;
+        }
+    }
 }
 
 TEST(CopyRows, CopiesAtLeastOneRowAndSkipsAsTold) {
