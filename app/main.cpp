@@ -20,13 +20,12 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/intro/intro.h"
-#include "game/framework/framework.h"
+#include "game/framework/platform.h"
 #include "game/framework/script.h"
 #include "game/game.h"
 #include "geometry/error_box.h"
@@ -94,10 +93,9 @@ int Run(const std::vector<std::string>& args) {
     // Escape in the game would. Step 3: the game.
     int code = kExitOk;
     try {
-        if (RunIntro(ActivePlatform(), IntroVideoPath()) == IntroEnd::kFinished) {
-            PlatformHost host(ActivePlatform());
-            auto game = std::make_unique<Game>(host);
-            RunGame(*game, library, args);
+        Platform& platform = ActivePlatform();
+        if (RunIntro(platform, IntroVideoPath()) == IntroEnd::kFinished) {
+            RunGame(platform, library, args);
         }
     } catch (const ProgramExit& e) {
         code = e.code;
@@ -108,7 +106,7 @@ int Run(const std::vector<std::string>& args) {
         ErrorBox(LocatedMessage(e));
         code = kExitFailure;
     }
-    GM_shutdown();
+    ReleasePlatform();
     return code;
 }
 

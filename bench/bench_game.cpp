@@ -1,5 +1,5 @@
 // One headless game frame: GameDraw with and without a scene render. A frame without a change
-// must cost only the copy of the shown 800x600 region and the page flip.
+// must cost only the copy of the shown 800x600 region and its presentation.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "game/framework/framework.h"
+#include "game/framework/script.h"
 #include "game/game.h"
 #include "geometry/face_library.h"
 
@@ -50,14 +50,15 @@ std::string BenchScene() {
 // A headless game set up as RunGame does, up to the main loop.
 struct BenchGame {
     vumo::FaceLibrary library;
-    std::unique_ptr<vumo::PlatformHost> host;
-    std::unique_ptr<vumo::Game> game;
+    vumo::Script script;  // none: the headless platform, no window and no waiting
+    std::unique_ptr<vumo::Platform> platform = vumo::MakeHeadlessPlatform(script);
+    vumo::PlatformHost host{*platform};
+    std::unique_ptr<vumo::Game> game = std::make_unique<vumo::Game>(host);
 
     explicit BenchGame(const std::string& scene = BenchScene()) {
         const fs::path dir =
             fs::temp_directory_path() / ("vumo_bench_game_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        std::ofstream(dir / "empty.txt");
         std::ofstream(dir / "sterne.dat", std::ios::binary) << std::string(600 * 600 * 2, '\x21');
         std::ofstream(dir / "steuerung.dat", std::ios::binary)
             << std::string(200 * 600 * 2, '\x42');
@@ -68,33 +69,23 @@ struct BenchGame {
 
         const fs::path previous = fs::current_path();
         fs::current_path(dir);
-        setenv("VUMO_SCRIPT", "empty.txt", 1);  // the headless platform: no window, no waiting
-        vumo::GMGame* framework = vumo::GM_init("Vumo");
-        vumo::GMModeInfo mode;
-        if (framework == nullptr || !vumo::GM_findMode(&mode, 800, 600, 16) ||
-            !vumo::GM_setMode(&mode, 0, 1, 0)) {
-            std::abort();
-        }
-        host = std::make_unique<vumo::PlatformHost>(vumo::ActivePlatform());
-        game = std::make_unique<vumo::Game>(*host);
+        std::string error;
+        if (!platform->Start(error) || !platform->OpenScreen(error)) std::abort();
         game->library = &library;
-        game->framework = framework;
         vumo::InitGame(*game);
         vumo::StartScene(*game, "bench.vum");
-        unsetenv("VUMO_SCRIPT");
         fs::current_path(previous);
         fs::remove_all(dir);
     }
-    ~BenchGame() { vumo::GM_shutdown(); }
 };
 
 void GameFrameIdle(benchmark::State& state) {
     BenchGame bench;
     vumo::Game& game = *bench.game;
-    vumo::GameDraw(game);  // the first frame renders the loaded scene
+    vumo::GameDraw(game, *bench.platform);  // the first frame renders the loaded scene
     const uint64_t renders = game.renderCount;
     for (auto _ : state) {
-        vumo::GameDraw(game);
+        vumo::GameDraw(game, *bench.platform);
         benchmark::ClobberMemory();
     }
     if (game.renderCount != renders) state.SkipWithError("an idle frame rendered the scene");
@@ -107,7 +98,7 @@ void GameFrameRedraw(benchmark::State& state) {
     vumo::Game& game = *bench.game;
     for (auto _ : state) {
         game.state.redraw = true;
-        vumo::GameDraw(game);
+        vumo::GameDraw(game, *bench.platform);
         benchmark::ClobberMemory();
     }
     state.counters["frames_per_second"] =

@@ -1,5 +1,5 @@
 #pragma once
-// The game's keyboard commands and animation rules, over plain state: no framework, no scene.
+// The game's keyboard commands and animation rules, over plain state: no platform, no scene.
 // game.cpp applies what these rules ask for (ending the loop, selecting the next piece, baking
 // a finished turn into the model).
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "game/main_loop.h"
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
@@ -15,8 +17,8 @@
 namespace vumo {
 namespace {
 
-// Eleven driver options as the game has always passed them; the platform ignores them.
-constexpr GMDriverOptions kDriverOptions{{-1, -1, 0, 0, 0, -1, 0, -1, 0, 0, 15}};
+static_assert(kShownWidth == kScreenWidth && kShownHeight == kScreenHeight,
+              "the shown region fills the screen");
 
 std::string ModeErrorText() {
     char text[64];
@@ -24,14 +26,16 @@ std::string ModeErrorText() {
     return text;
 }
 
-}  // namespace
-
-void RaiseMGLError() {
-    throw VumoError(std::string("Vumo: MGL error ") + MGL_errorMsg(MGL_result()));
+// The words in front are those the game's display errors have always begun with: players and
+// scripts know the message by them.
+[[noreturn]] void RaiseDisplayError(const std::string& reason) {
+    throw VumoError("Vumo: MGL error " + reason);
 }
 
-void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes) {
-    const size_t capacity = static_cast<size_t>(surface.width) * surface.height * 2;
+}  // namespace
+
+void LoadRawImage(const std::string& path, std::span<uint16_t> pixels, size_t bytes) {
+    const size_t capacity = pixels.size_bytes();
     std::string data, reason;
     // A folder, a FIFO or a device is refused like a missing file; a short file is no error.
     if (!ReadFilePrefix(path, std::min(bytes, capacity), data, reason)) {
@@ -39,7 +43,7 @@ void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes) {
     }
     // Little-endian words, byte by byte: an odd last byte sets only the low half of its pixel.
     for (size_t i = 0; i < data.size(); ++i) {
-        uint16_t& pixel = surface.surface[i / 2];
+        uint16_t& pixel = pixels[i / 2];
         const auto byte = static_cast<uint16_t>(static_cast<unsigned char>(data[i]));
         pixel = (i % 2 == 0) ? static_cast<uint16_t>((pixel & 0xFF00u) | byte)
                              : static_cast<uint16_t>((pixel & 0x00FFu) | (byte << 8));
@@ -50,12 +54,13 @@ void InitGame(Game& game) {
     FillTrigTables(game.trig);
     game.state = GameState{};
 
-    const PixelFormat format = kRgb565Format;
-    game.renderBuffer = MGL_createMemoryDC(kBufferWidth, kBufferHeight, kColourDepth, &format);
-    game.backdrop = MGL_createMemoryDC(kBackdropWidth, kBackdropHeight, kColourDepth, &format);
-    LoadRawImage(kBackdropFile, *game.backdrop, kBackdropWidth * kBackdropHeight * 2);
-    game.controlPanel = MGL_createMemoryDC(kPanelWidth, kPanelHeight, kColourDepth, &format);
-    LoadRawImage(kControlPanelFile, *game.controlPanel, kPanelWidth * kPanelHeight * 2);
+    // Every picture starts black: nothing relies on its first content.
+    game.renderBuffer.assign(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+    game.backdrop.assign(static_cast<size_t>(kBackdropWidth) * kBackdropHeight, 0);
+    LoadRawImage(kBackdropFile, game.backdrop, game.backdrop.size() * sizeof(uint16_t));
+    game.controlPanel.assign(static_cast<size_t>(kPanelWidth) * kPanelHeight, 0);
+    LoadRawImage(kControlPanelFile, game.controlPanel, game.controlPanel.size() * sizeof(uint16_t));
+    game.screen.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
 void StartScene(Game& game, const std::string& name) {
@@ -88,7 +93,7 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
     const auto moving = game.state.moveActive;
     const auto turning = game.state.turnActive;
     const KeyRequest request = ApplyKey(game.state, code);
-    if (request.exit) GM_exit();
+    if (request.exit) game.quit = true;
     // Without a current piece "n" has nothing to go on from: it only asks for a redraw.
     const bool next = request.nextPiece && game.scene.currentPiece != nullptr;
     if (next) {
@@ -109,11 +114,11 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
 
 }  // namespace
 
-void GameKeyDown(Game& game, const GMEvent& event) {
+void GameKeyDown(Game& game, uint32_t code, KeyId key) {
     if (game.list.open) {
-        PuzzleListKey(game, event);
+        PuzzleListKey(game, key);
     } else {
-        switch (event.key) {
+        switch (key) {
             case KeyId::kPageDown:
                 SwitchToNeighbour(game, 1);
                 return;
@@ -126,12 +131,9 @@ void GameKeyDown(Game& game, const GMEvent& event) {
             case KeyId::kTab:
                 if (HasSolutionBlock(game)) OpenPuzzleList(game);
                 break;
-            default: {
-                // every other key goes by its character code
-                const uint32_t code = event.message & 0xFFu;
+            default:  // every other key goes by its character code
                 if (!TypeAhead(game, code)) ApplyCharacterKey(game, code);
                 break;
-            }
         }
     }
     UpdateStatusLine(game);
@@ -149,55 +151,41 @@ void GameLogic(Game& game) {
     UpdateStatusLine(game);
 }
 
-void GameDraw(Game& game) {
-    MGL_makeCurrentDC(game.renderBuffer);
+void GameDraw(Game& game, Platform& platform) {
+    uint16_t* buffer = game.renderBuffer.data();
     if (game.state.redraw) {
-        const FrameTargets targets{game.renderBuffer->surface, game.backdrop->surface,
-                                   game.controlPanel->surface};
+        const FrameTargets targets{buffer, game.backdrop.data(), game.controlPanel.data()};
         RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
                     game.state.redraw, PuzzleMarks(game));
         if (game.solvedShown) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
-            DrawSolvedBanner(game.renderBuffer->surface, game.solvedText);
+            DrawSolvedBanner(buffer, game.solvedText);
         }
-        DrawStatusLine(game, game.renderBuffer->surface);
-        DrawPuzzleList(game, game.renderBuffer->surface);
+        DrawStatusLine(game, buffer);
+        DrawPuzzleList(game, buffer);
         ++game.renderCount;
     }
-    MGLDC* display = game.framework->dc;
-    MGL_makeCurrentDC(display);
-    MGL_bitBltCoord(display, game.renderBuffer, kShownLeft, kShownTop, kShownRight, kShownBottom, 0,
-                    0, 0);
-    GM_swapBuffers(0);
+    CopyShownRegion(buffer, game.screen.data());
+    ++game.frameCount;
+    platform.Present(game.screen);
 }
 
-void GameModeSwitch(GMModeInfo* /*mode*/, bool /*windowed*/) {}
-
-void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::string>& args) {
-    game.library = &library;
-    GM_setDriverOptions(kDriverOptions);
-    game.framework = GM_init("Vumo");
-    if (game.framework == nullptr) RaiseMGLError();
-
-    GM_setDrawFunc([&game] { GameDraw(game); });
-    GM_setGameLogicFunc([&game] { GameLogic(game); });
-    GM_setKeyDownFunc([&game](GMEvent* event) { GameKeyDown(game, *event); });
-    GM_setModeSwitchFunc(GameModeSwitch);
-    GM_setStatsFunc([&game] {
-        return "renders=" + std::to_string(game.renderCount) + " " + PuzzleStats(game);
-    });
-
-    GMModeInfo mode;
-    if (!GM_findMode(&mode, 800, 600, kColourDepth)) {
-        game.host.ShowErrorBox(ModeErrorText());
+void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args) {
+    std::string error;
+    if (!platform.Start(error)) RaiseDisplayError(error);
+    if (!platform.HasMode(kScreenWidth, kScreenHeight, kColourDepth)) {
+        platform.ShowErrorBox(ModeErrorText());
         return;
     }
-    if (!GM_setMode(&mode, 0, 1, 0)) RaiseMGLError();
+    if (!platform.OpenScreen(error)) RaiseDisplayError(error);
 
-    InitGame(game);
-    LoadPlayProgress(game, HeadlessRequested());
-    StartScene(game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
-    GM_mainLoop();
+    PlatformHost host(platform);
+    const auto game = std::make_unique<Game>(host);
+    game->library = &library;
+    InitGame(*game);
+    LoadPlayProgress(*game, HeadlessRequested());
+    StartScene(*game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
+    RunMainLoop(*game, platform);
 }
 
 }  // namespace vumo

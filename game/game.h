@@ -1,14 +1,15 @@
 #pragma once
-// The game shell: set-up, the four framework callbacks, and the game's state.
+// The game shell: set-up, what a key, a logic tick and a frame do, and the game's state.
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "game/animation.h"
-#include "game/framework/framework.h"
+#include "game/framework/platform.h"
 #include "game/framework/text_mask.h"
 #include "game/game_host.h"
 #include "game/play_status.h"
@@ -43,11 +44,15 @@ struct Game {
     const FaceLibrary* library = nullptr;
     Scene scene;
     Renderer renderer;
-    GMGame* framework = nullptr;
-    MGLDC* renderBuffer = nullptr;  // 1000 x 800
-    MGLDC* backdrop = nullptr;      // 600 x 600, from sterne.dat
-    MGLDC* controlPanel = nullptr;  // 200 x 600, from steuerung.dat
-    uint64_t renderCount = 0;       // scene renders so far (the headless "stats" command)
+    // Pictures of gap-free RGB565 rows, made by InitGame.
+    std::vector<uint16_t> renderBuffer;  // 1000 x 800
+    std::vector<uint16_t> backdrop;      // 600 x 600, from sterne.dat
+    std::vector<uint16_t> controlPanel;  // 200 x 600, from steuerung.dat
+    std::vector<uint16_t> screen;        // 800 x 600: the shown region of the render buffer
+    // What the headless "stats" command counts.
+    uint64_t frameCount = 0;   // frames shown so far
+    uint64_t renderCount = 0;  // scene renders so far
+    bool quit = false;         // Escape: the main loop ends
 
     // Puzzle play.
     std::string scenePath;                 // the file the scene came from
@@ -86,26 +91,29 @@ struct Game {
     PuzzleList list;          // Tab's list of the folder's puzzles
 };
 
-// Runs the game until Escape. args are the command-line arguments after the program name; the
-// first, if any, names the scene file. Returns at once after the mode error box.
-void RunGame(Game& game, const FaceLibrary& library, const std::vector<std::string>& args);
+// Starts the platform and opens its screen, where the intro has not already (it is the same
+// window), and runs the game until Escape, the window's close command, a quit signal or the end
+// of the headless script. args are the command-line arguments after the program name; the
+// first, if any, names the scene file. Returns at once after the mode error box; throws
+// VumoError when there is no display.
+void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args);
 
-// Tables, initial state, surfaces and the two images. Needs the display mode set.
+// Tables, initial state, pictures and the two images.
 void InitGame(Game& game);
 // Loads the scene and selects its first piece. Shows "puzzle file NAME not found" and throws
 // ProgramExit{1} when the file is missing.
 void StartScene(Game& game, const std::string& name);
-// Throws "Vumo: MGL error <text of the framework's last result>".
-[[noreturn]] void RaiseMGLError();
 
-void GameKeyDown(Game& game, const GMEvent& event);
+// A key went down: its character code, and which key it was (KeyId).
+void GameKeyDown(Game& game, uint32_t code, KeyId key);
+// One logic tick: moves and turns advance, typed-ahead keys act, the timers run down.
 void GameLogic(Game& game);
-void GameDraw(Game& game);
-void GameModeSwitch(GMModeInfo* mode, bool windowed);
+// One frame: renders the scene when a redraw is due, then shows the shown region.
+void GameDraw(Game& game, Platform& platform);
 
-// Reads up to bytes of a raw little-endian RGB565 image into surface from its first pixel. A
-// short file fills what it has and leaves the rest; a file that cannot be opened throws
-// InOutError naming it.
-void LoadRawImage(const std::string& path, MGLDC& surface, size_t bytes);
+// Reads up to bytes of a raw little-endian RGB565 image into pixels from the first. A short file
+// fills what it has and leaves the rest; a file that cannot be opened throws InOutError naming
+// it.
+void LoadRawImage(const std::string& path, std::span<uint16_t> pixels, size_t bytes);
 
 }  // namespace vumo

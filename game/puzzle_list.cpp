@@ -68,10 +68,10 @@ void OpenPuzzleList(Game& game) {
     game.state.redraw = true;
 }
 
-void PuzzleListKey(Game& game, const GMEvent& event) {
+void PuzzleListKey(Game& game, KeyId key) {
     PuzzleList& list = game.list;
     const size_t count = list.files.size();
-    switch (event.key) {
+    switch (key) {
         case KeyId::kUp:
             list.selected = (list.selected + count - 1) % count;
             break;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/framework.h"
+#include "game/framework/platform.h"
 #include "game/framework/text_mask.h"
 
 namespace vumo {
@@ -29,7 +29,7 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
 // Reads the folder and opens the list on the current puzzle. Nothing when the folder holds none.
 void OpenPuzzleList(Game& game);
 // A key while the list is open: every key goes to the list.
-void PuzzleListKey(Game& game, const GMEvent& event);
+void PuzzleListKey(Game& game, KeyId key);
 // Paints the open list over the view window.
 void DrawPuzzleList(const Game& game, uint16_t* renderBuffer);
 

@@ -26,12 +26,6 @@
 //     runs a script's counted step looks at QuitSignalled() between its repetitions.
 //   - Every resource is owned by the platform and released when it is destroyed (SDL's video
 //     subsystem aside: it stays up to the end of the process, see platform_sdl.cpp).
-//
-// Accepted and ignored: the game framework's driver options and mode-switch callback
-// (GM_setDriverOptions, GM_setModeSwitchFunc), the name given to GM_init (the window is always
-// titled "Vumo"), GM_setMode's windowed, pages and forceSysMem, GM_swapBuffers' waitVRT (the
-// SDL screen waits for the retrace where it can), MGL_bitBltCoord's operation (only replace
-// exists) and MGL_makeCurrentDC (every operation names its surfaces).
 
 #include <cstdint>
 #include <memory>
@@ -48,8 +42,7 @@ inline constexpr int32_t kScreenWidth = 800;
 inline constexpr int32_t kScreenHeight = 600;
 
 // Keys without a character of their own, and the control keys that have one. A key event
-// carries both: the character code (what the game reads in the low 8 bits of its message) and
-// this identifier.
+// carries both: the character code (0-255) and this identifier.
 enum class KeyId : uint32_t {
     kCharacter = 0,  // a key that typed the character `code`
     kEscape,         // code 27

@@ -37,9 +37,7 @@ TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
     RecordingHost host;
     auto game = std::make_unique<Game>(host);
     FillTrigTables(game->trig);
-    GMEvent event;
-    event.message = 0x100 | 'n';  // only the low 8 bits are the key
-    GameKeyDown(*game, event);
+    GameKeyDown(*game, 'n', KeyId::kCharacter);
     EXPECT_TRUE(game->state.redraw);
     EXPECT_EQ(game->scene.currentPiece, nullptr);
 
@@ -47,7 +45,7 @@ TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
     game->scene.stoneStore.swap(p.scene.stoneStore);  // a deque swap keeps the records in place
     game->scene.pieces = game->scene.currentPiece = p.c;
     game->state.redraw = false;
-    GameKeyDown(*game, event);
+    GameKeyDown(*game, 'n', KeyId::kCharacter);
     EXPECT_EQ(game->scene.currentPiece, p.b);
     EXPECT_TRUE(game->state.redraw);
 }
@@ -61,11 +59,8 @@ std::unique_ptr<Game> BareGame(GameHost& host, bool block) {
 }
 
 void Press(Game& game, const std::string& keys) {
-    for (const char key : keys) {
-        GMEvent event;
-        event.message = static_cast<unsigned char>(key);
-        GameKeyDown(game, event);
-    }
+    for (const char key : keys)
+        GameKeyDown(game, static_cast<unsigned char>(key), KeyId::kCharacter);
 }
 
 TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock) {
@@ -204,10 +199,7 @@ TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
         game->list.open = true;
         game->list.files = {"a.vum", "b.vum", "c.vum"};
         game->list.selected = c.from;
-        GMEvent event;
-        event.key = c.key;
-        event.message = c.code;
-        GameKeyDown(*game, event);
+        GameKeyDown(*game, c.code, c.key);
         EXPECT_EQ(game->list.selected, c.selected);
         EXPECT_EQ(game->list.open, c.open);
         EXPECT_FALSE(game->state.moveActive[0]) << "the board waits while the list is open";
@@ -221,10 +213,7 @@ class RawImage : public ::testing::Test {
                ("vumo_raw_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
-        surface_.width = 4;
-        surface_.height = 2;
-        surface_.storage.assign(8, 0xAAAA);
-        surface_.surface = surface_.storage.data();
+        pixels_.assign(8, 0xAAAA);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& bytes) {
@@ -233,30 +222,30 @@ class RawImage : public ::testing::Test {
         return path;
     }
     std::filesystem::path dir_;
-    MGLDC surface_;
+    std::vector<uint16_t> pixels_;
 };
 
 TEST_F(RawImage, ShortFileFillsWhatItHasLittleEndianAndLeavesTheRest) {
     // 1F 00 is pure blue, 00 F8 pure red; an odd last byte sets only the low half of its pixel.
-    LoadRawImage(Write(std::string("\x1F\x00\x00\xF8\x34", 5)), surface_, 16);
-    EXPECT_EQ(surface_.storage[0], 0x001F);
-    EXPECT_EQ(surface_.storage[1], 0xF800);
-    EXPECT_EQ(surface_.storage[2], 0xAA34);
-    for (size_t i = 3; i < 8; ++i) EXPECT_EQ(surface_.storage[i], 0xAAAA) << i;
+    LoadRawImage(Write(std::string("\x1F\x00\x00\xF8\x34", 5)), pixels_, 16);
+    EXPECT_EQ(pixels_[0], 0x001F);
+    EXPECT_EQ(pixels_[1], 0xF800);
+    EXPECT_EQ(pixels_[2], 0xAA34);
+    for (size_t i = 3; i < 8; ++i) EXPECT_EQ(pixels_[i], 0xAAAA) << i;
 }
 
 TEST_F(RawImage, LongFileReadsOnlyTheImageSize) {
     std::string bytes(20, '\x11');
     bytes[4] = '\x22';
-    LoadRawImage(Write(bytes), surface_, 4);  // two pixels wanted of the eight the surface has
-    EXPECT_EQ(surface_.storage[0], 0x1111);
-    EXPECT_EQ(surface_.storage[1], 0x1111);
-    EXPECT_EQ(surface_.storage[2], 0xAAAA);
+    LoadRawImage(Write(bytes), pixels_, 4);  // two pixels wanted of the eight there are
+    EXPECT_EQ(pixels_[0], 0x1111);
+    EXPECT_EQ(pixels_[1], 0x1111);
+    EXPECT_EQ(pixels_[2], 0xAAAA);
 }
 
 TEST_F(RawImage, MissingFileIsAnInputOutputErrorNamingTheFile) {
     try {
-        LoadRawImage((dir_ / "sterne.dat").string(), surface_, 16);
+        LoadRawImage((dir_ / "sterne.dat").string(), pixels_, 16);
         FAIL() << "no error";
     } catch (const InOutError& e) {
         EXPECT_NE(std::string(e.what()).find("sterne.dat"), std::string::npos) << e.what();
