@@ -20,6 +20,8 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,15 +62,19 @@ void OpenClosedStandardStreams() {
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
     CatchQuitSignals();
-    SetErrorBoxHandler(ShowPlatformErrorBox);
 
     // A typo in a test script must never pass silently, so the whole script is read first.
+    std::optional<Script> script;
     try {
-        ActiveScript();
+        script = ScriptFromEnvironment();
     } catch (const ScriptError& e) {
         std::cerr << e.what() << std::endl;
         return kScriptErrorExitCode;
     }
+    // One platform from the first intro frame to the game's end: one window, closed on return.
+    const std::unique_ptr<Platform> platform = MakePlatform(script ? &*script : nullptr);
+    SetErrorBoxHandler(
+        [&platform](const std::string& message) { platform->ShowErrorBox(message); });
 
     // Step 1: the face library. Errors here are start-up errors (exit code 217); the box also
     // shows the error's own message so that the file's author can mend it.
@@ -93,20 +99,15 @@ int Run(const std::vector<std::string>& args) {
     // Escape in the game would. Step 3: the game.
     int code = kExitOk;
     try {
-        Platform& platform = ActivePlatform();
-        if (RunIntro(platform, IntroVideoPath()) == IntroEnd::kFinished) {
-            RunGame(platform, library, args);
+        if (RunIntro(*platform, IntroVideoPath()) == IntroEnd::kFinished) {
+            RunGame(*platform, library, args);
         }
     } catch (const ProgramExit& e) {
         code = e.code;
-    } catch (const ScriptError& e) {
-        std::cerr << e.what() << std::endl;
-        code = kScriptErrorExitCode;
     } catch (const std::exception& e) {
         ErrorBox(LocatedMessage(e));
         code = kExitFailure;
     }
-    ReleasePlatform();
     return code;
 }
 

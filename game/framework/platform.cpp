@@ -1,5 +1,5 @@
-// What both platforms share: the choice between them, the one platform of a run, the quit
-// signals, the key identifiers of control characters and the conversion between sound formats.
+// What both platforms share: the choice between them, the quit signals, the key identifiers of
+// control characters and the conversion between sound formats.
 
 #include "platform.h"
 
@@ -8,10 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
-#include <utility>
-
-#include "script.h"
 
 namespace vumo {
 namespace {
@@ -20,11 +16,6 @@ volatile sig_atomic_t g_quitSignalled = 0;
 
 extern "C" void OnQuitSignal(int /*signal*/) {
     g_quitSignalled = 1;
-}
-
-std::unique_ptr<Platform>& ThePlatform() {
-    static std::unique_ptr<Platform> platform;
-    return platform;
 }
 
 }  // namespace
@@ -86,29 +77,8 @@ bool HeadlessRequested() {
     return script != nullptr && script[0] != '\0';
 }
 
-Platform& ActivePlatform() {
-    std::unique_ptr<Platform>& platform = ThePlatform();
-    if (!platform) {
-        Script* script = HeadlessRequested() ? ActiveScript() : nullptr;
-        platform = script != nullptr ? MakeHeadlessPlatform(*script) : MakeSdlPlatform();
-    }
-    return *platform;
-}
-
-void ReleasePlatform() {
-    ThePlatform().reset();
-}
-
-void UsePlatform(std::unique_ptr<Platform> platform) {
-    ThePlatform() = std::move(platform);
-}
-
-void ShowPlatformErrorBox(const std::string& message) {
-    try {
-        ActivePlatform().ShowErrorBox(message);
-    } catch (const ScriptError&) {
-        std::cerr << "Error: " << message << std::endl;  // no platform without its script
-    }
+std::unique_ptr<Platform> MakePlatform(Script* script) {
+    return script != nullptr ? MakeHeadlessPlatform(*script) : MakeSdlPlatform();
 }
 
 void CatchQuitSignals() {

@@ -12,7 +12,7 @@
 //   - the clock and a short wait;
 //   - the error box.
 //
-// Two implementations, chosen once by ActivePlatform() (platform.cpp, with what both share):
+// Two implementations, chosen once by MakePlatform (platform.cpp, with what both share):
 //   - SDL2 (platform_sdl.cpp, the default): a borderless full-screen window on the desktop (the
 //     monitor's mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1.
 //   - headless (platform_headless.cpp, VUMO_SCRIPT=FILE): no window, no sound, no real time; the
@@ -136,17 +136,9 @@ std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
 // True when VUMO_SCRIPT selects the headless platform.
 bool HeadlessRequested();
 
-// The platform of this run, made on the first call: headless over ActiveScript() when
-// VUMO_SCRIPT is set, else SDL. Throws ScriptError for a malformed script.
-Platform& ActivePlatform();
-// Destroys the platform of this run (the window closes). Safe to call more than once.
-void ReleasePlatform();
-// Makes `platform` the platform of this run in place of the one ActivePlatform would make; the
-// one before it is destroyed. For tests that stand in a platform of their own.
-void UsePlatform(std::unique_ptr<Platform> platform);
-
-// The error box of the active platform, usable before anything is started.
-void ShowPlatformErrorBox(const std::string& message);
+// The platform of a run: headless over the script when there is one (which must outlive it),
+// else SDL.
+std::unique_ptr<Platform> MakePlatform(Script* script);
 
 // From the first call of this on, SIGTERM, SIGINT and SIGHUP only set a flag that QuitSignalled
 // reads.

@@ -54,8 +54,6 @@ struct SubsystemDeleter {
 using Subsystem = std::unique_ptr<SdlId, SubsystemDeleter>;
 using AudioDevice = std::unique_ptr<SdlId, AudioDeviceDeleter>;
 
-SDL_Window* g_errorBoxParent = nullptr;  // the window while it is open
-
 // SDL's drivers for a display nobody can see.
 bool IsInvisibleDriver(const std::string& driver) {
     return driver == "offscreen" || driver == "dummy";
@@ -129,7 +127,6 @@ constexpr ControlKey kControlKeys[] = {
 class SdlPlatform final : public Platform {
   public:
     ~SdlPlatform() override {
-        g_errorBoxParent = nullptr;
         if (window_) SDL_ShowCursor(SDL_ENABLE);
         // SDL's video stays initialised until the process ends, right after: shutting it down
         // unloads the X libraries, and what they allocated for good would then show up as
@@ -220,7 +217,6 @@ class SdlPlatform final : public Platform {
         SDL_RenderClear(renderer_.get());
         SDL_RenderPresent(renderer_.get());
         lastPresent_ = SDL_GetPerformanceCounter();
-        g_errorBoxParent = window_.get();
         return true;
     }
 
@@ -315,7 +311,7 @@ class SdlPlatform final : public Platform {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), g_errorBoxParent);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), window_.get());
     }
 
   private:

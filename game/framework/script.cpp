@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <memory>
 
 #include "geometry/text_fields.h"
 
@@ -111,20 +110,14 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
     return commands;
 }
 
-Script* ActiveScript() {
-    static std::unique_ptr<Script> script;
-    static bool loaded = false;
-    if (!loaded) {
-        const char* path = std::getenv("VUMO_SCRIPT");
-        if (path == nullptr || path[0] == '\0') return nullptr;
-        std::string text, reason;
-        if (!ReadFileText(path, text, reason)) {
-            throw ScriptError(std::string(path) + ": cannot read the script: " + reason);
-        }
-        script = std::make_unique<Script>(ParseScript(text, path));
-        loaded = true;
+std::optional<Script> ScriptFromEnvironment() {
+    const char* path = std::getenv("VUMO_SCRIPT");
+    if (path == nullptr || path[0] == '\0') return std::nullopt;
+    std::string text, reason;
+    if (!ReadFileText(path, text, reason)) {
+        throw ScriptError(std::string(path) + ": cannot read the script: " + reason);
     }
-    return script.get();
+    return Script(ParseScript(text, path));
 }
 
 }  // namespace vumo

@@ -52,7 +52,8 @@ struct ScriptCommand {
 // Parses a whole script. Throws ScriptError "<name>:<line>: <what is wrong>".
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name);
 
-// A parsed script with a read position shared by every consumer.
+// A parsed script with a read position shared by every consumer: the program has one, which the
+// headless platform reads for the intro and then for the game.
 class Script {
   public:
     Script() = default;
@@ -69,9 +70,8 @@ class Script {
     size_t next_ = 0;
 };
 
-// The script named by VUMO_SCRIPT, read and parsed on the first call; null without VUMO_SCRIPT.
-// Throws ScriptError when the file cannot be read or is malformed. Every later call returns the
-// same script with its read position.
-Script* ActiveScript();
+// The script named by VUMO_SCRIPT, read and parsed; none without VUMO_SCRIPT. Throws ScriptError
+// when the file cannot be read or is malformed.
+std::optional<Script> ScriptFromEnvironment();
 
 }  // namespace vumo
