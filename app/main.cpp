@@ -73,8 +73,6 @@ int Run(const std::vector<std::string>& args) {
     }
     // One platform from the first intro frame to the game's end: one window, closed on return.
     const std::unique_ptr<Platform> platform = MakePlatform(script ? &*script : nullptr);
-    SetErrorBoxHandler(
-        [&platform](const std::string& message) { platform->ShowErrorBox(message); });
 
     // Step 1: the face library. Errors here are start-up errors (exit code 217); the box also
     // shows the error's own message so that the file's author can mend it.
@@ -91,7 +89,7 @@ int Run(const std::vector<std::string>& args) {
         }
         return kExitFailure;
     } catch (const std::exception& e) {
-        ErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
+        platform->ShowErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
         return kExitStartupError;
     }
 
@@ -105,7 +103,7 @@ int Run(const std::vector<std::string>& args) {
     } catch (const ProgramExit& e) {
         code = e.code;
     } catch (const std::exception& e) {
-        ErrorBox(LocatedMessage(e));
+        platform->ShowErrorBox(LocatedMessage(e));
         code = kExitFailure;
     }
     return code;

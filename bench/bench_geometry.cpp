@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/rotation.h"
@@ -92,7 +91,6 @@ void Bake90(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    vumo::SetErrorBoxHandler([](const std::string&) {});
     benchmark::RegisterBenchmark("Geometry_LoadScene/N20", LoadScene)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Geometry_SelectPiece/N20", SelectPiece)

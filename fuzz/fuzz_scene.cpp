@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
@@ -115,7 +114,6 @@ void CheckLists(const vumo::Scene& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    vumo::SetErrorBoxHandler([](const std::string&) {});
     Library();
     return 0;
 }

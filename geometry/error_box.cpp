@@ -1,29 +1,8 @@
 #include "error_box.h"
 
-#include <iostream>
-#include <utility>
-
 #include "errors.h"
 
 namespace vumo {
-
-namespace {
-
-ErrorBoxHandler& InstalledHandler() {
-    static ErrorBoxHandler handler;
-    return handler;
-}
-
-}  // namespace
-
-void ErrorBox(const std::string& message) {
-    const ErrorBoxHandler& handler = InstalledHandler();
-    if (handler) {
-        handler(message);
-    } else {
-        std::cerr << "Error: " << message << std::endl;
-    }
-}
 
 std::string LocatedMessage(const std::exception& error) {
     const auto* located = dynamic_cast<const VumoError*>(&error);
@@ -37,10 +16,6 @@ std::string LocatedMessage(const std::exception& error) {
         where += std::to_string(located->Line());
     }
     return where + ": " + message;
-}
-
-void SetErrorBoxHandler(ErrorBoxHandler handler) {
-    InstalledHandler() = std::move(handler);
 }
 
 }  // namespace vumo

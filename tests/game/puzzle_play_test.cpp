@@ -271,6 +271,42 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
     }
 }
 
+// A puzzle file that fails to load shows its error in a box, and the game stays on its puzzle.
+TEST_F(PlayFixture, APuzzleThatFailsToLoadShowsItsBoxAndTheGameStays) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("vumo_switch_scene_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string refused = (dir / "refused.vum").string();
+    const std::string missing = (dir / "missing.vum").string();
+    std::ofstream(refused) << "nonsense\r\n";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string boxStart;
+    };
+    const Case cases[] = {
+        {"a keyword error", refused,
+         "Error reading scenefile (" + refused + "): spielraumgroesse expected"},
+        {"a file that cannot be read", missing, "Cannot read scenefile (" + missing + "): "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = std::make_unique<Game>(host);
+        game->library = &library;
+        host.boxes.clear();
+        Load(PuzzleText({}, kBarAndCube));
+        game->scenePath = "t.vum";
+        const TStein* pieces = game->scene.pieces;
+        EXPECT_FALSE(SwitchScene(*game, c.path));
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].rfind(c.boxStart, 0), 0u) << host.boxes[0];
+        EXPECT_EQ(game->scene.pieces, pieces);
+        EXPECT_EQ(game->scenePath, "t.vum");
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(PlayFixture, ASymmetricPieceFitsAndSetsInEachOfItsPoses) {
     // A bar of three: eight turns carry it onto its own cells.
     Load(PuzzleText({},

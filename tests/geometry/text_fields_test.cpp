@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error_box.h"
 #include "geometry/errors.h"
 
 namespace vumo {
@@ -240,19 +239,6 @@ TEST(ReadFileText, ReadsRegularFilesOnlyAndWithinTheLimit) {
     EXPECT_TRUE(ReadFilePrefix(regular, 5, text, error));
     EXPECT_EQ(text, "spiel");
     std::filesystem::remove_all(dir);
-}
-
-TEST(ErrorBox, GoesThroughTheInstalledHandlerUntilItIsRemoved) {
-    std::vector<std::string> shown;
-    SetErrorBoxHandler([&](const std::string& message) { shown.push_back(message); });
-    ErrorBox("first");
-    ErrorBox("second");
-    SetErrorBoxHandler(nullptr);
-    ::testing::internal::CaptureStderr();
-    ErrorBox("third");
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
-    EXPECT_NE(err.find("third"), std::string::npos);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/error_box.h"
 #include "geometry/face_library.h"
 #include "geometry/packing.h"
 #include "scene_check.h"
@@ -96,9 +95,6 @@ int main(int argc, char** argv) {
         facesPath =
             (std::filesystem::path(scenes.front()).parent_path() / vumo::kFaceLibraryFile).string();
     }
-
-    // Keyword errors are reported with their line; no box, no standard-error noise.
-    vumo::SetErrorBoxHandler([](const std::string&) {});
 
     vumo::FaceLibraryCheck faces;
     vumo::CheckFaceLibrary(facesPath, faces);
