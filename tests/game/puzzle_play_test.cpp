@@ -271,6 +271,61 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
     }
 }
 
+// Space and Backspace as the player presses them, through the game's keys: what each is heard
+// as, with nothing else in between (the table above holds the sounds of each placement).
+TEST_F(PlayFixture, SpaceAndBackspaceAreHeardAsTheyAct) {
+    enum class Act { kBring, kSpace, kBackspace };
+    struct Step {
+        Act act;
+        const char* piece = "";
+        std::vector<GridCell> target = {};
+    };
+    struct Case {
+        const char* name;
+        bool block;
+        std::vector<Step> steps;
+        const char* heard;  // as Played() names them
+    };
+    const Step bringA{Act::kBring, "A", {{1, 1, 1}, {2, 1, 1}}};
+    const Step space{Act::kSpace};
+    const Case cases[] = {
+        {"Space on a piece that does not fit buzzes and never chimes",
+         true,
+         {{Act::kBring, "C", {{3, 2, 1}}}, space},
+         "b"},
+        {"a piece judged again in the same pose chimes once", true, {bringA, bringA}, "c"},
+        {"Space sets, and on the last piece plays the fanfare",
+         true,
+         {bringA, space, {Act::kBring, "C", {{3, 1, 1}}}, space},
+         "ccf"},
+        {"a piece taken back fits where it stood and chimes again",
+         true,
+         {bringA, space, {Act::kBackspace}},
+         "cc"},
+        {"without a block nothing fits: Space buzzes", false, {space}, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = std::make_unique<Game>(host);
+        Played();
+        Load(PuzzleText({}, kBarAndCube, c.block));
+        for (const Step& step : c.steps) {
+            switch (step.act) {
+                case Act::kBring:
+                    ASSERT_TRUE(Bring(step.piece, step.target));
+                    break;
+                case Act::kSpace:
+                    GameKeyDown(*game, ' ', KeyId::kCharacter);
+                    break;
+                case Act::kBackspace:
+                    GameKeyDown(*game, 8, KeyId::kBackspace);
+                    break;
+            }
+        }
+        EXPECT_EQ(Played(), c.heard);
+    }
+}
+
 // A puzzle file that fails to load shows its error in a box, and the game stays on its puzzle.
 TEST_F(PlayFixture, APuzzleThatFailsToLoadShowsItsBoxAndTheGameStays) {
     namespace fs = std::filesystem;
