@@ -54,7 +54,7 @@ struct FullScene {
             return;
         }
         scene.currentPiece = scene.pieces;
-        vumo::SelectPiece(scene, vumo::StandardTrigTables());
+        vumo::SelectPieceAndCollectFaces(scene, vumo::StandardTrigTables());
     }
 };
 
@@ -69,11 +69,11 @@ void LoadScene(benchmark::State& state) {
     state.counters["triangles"] = full.scene.groundTriangleCount;
 }
 
-void SelectPiece(benchmark::State& state) {
+void SelectPieceAndCollectFaces(benchmark::State& state) {
     FullScene full;
     full.Load(state);
     for (auto _ : state) {
-        vumo::SelectPiece(full.scene, vumo::StandardTrigTables());
+        vumo::SelectPieceAndCollectFaces(full.scene, vumo::StandardTrigTables());
         benchmark::DoNotOptimize(full.scene.gridFaceCount);
     }
     state.counters["visible"] = full.scene.gridFaceCount;
@@ -84,7 +84,7 @@ void Bake90(benchmark::State& state) {
     full.Load(state);
     // Quarter turns map integers to integers exactly, so the turns may pile up.
     for (auto _ : state) {
-        vumo::RotateAndCollect(full.scene, vumo::StandardTrigTables(), 90, 0, 0, true);
+        vumo::RotateAndCollectFaces(full.scene, vumo::StandardTrigTables(), 90, 0, 0, true);
         benchmark::DoNotOptimize(full.scene.gridFaceList.data());
     }
     state.SetItemsProcessed(state.iterations() * full.scene.gridFaceCount);
@@ -93,7 +93,7 @@ void Bake90(benchmark::State& state) {
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Geometry_LoadScene/N20", LoadScene)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Geometry_SelectPiece/N20", SelectPiece)
+    benchmark::RegisterBenchmark("Geometry_SelectPiece/N20", SelectPieceAndCollectFaces)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Geometry_Bake90/N20", Bake90)->Unit(benchmark::kMicrosecond);
     return true;

@@ -159,7 +159,7 @@ void RenderScene(benchmark::State& state, const SceneShape* shape) {
     const std::unique_ptr<Scene> scene = BuildScene(*shape);
     ViewState view;
     view.turnAngles = {0, 21, 0};
-    view.pieceOffset = {35, 0, -35};
+    view.boardOffset = {35, 0, -35};
     view.moveProgress = {0, 0, 9};
     RenderFrames(state, *scene, view);
 }
@@ -176,7 +176,7 @@ void RenderSample(benchmark::State& state, const char* name) {
         return;
     }
     scene->currentPiece = scene->pieces;
-    SelectPiece(*scene, StandardTrigTables());
+    SelectPieceAndCollectFaces(*scene, StandardTrigTables());
     RenderFrames(state, *scene, ViewState{});
 }
 

@@ -154,20 +154,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vumo::BoardTurn turn = vumo::AfterBake(vumo::IdentityTurn(), 90, 0, 0);
     for (vumo::TStein* piece = scene.pieces; piece != nullptr; piece = piece->next) {
         scene.currentPiece = piece;
-        vumo::SelectPiece(scene, trig);
+        vumo::SelectPieceAndCollectFaces(scene, trig);
         CheckLists(scene);
         vumo::PieceFits(scene, *piece, vumo::IdentityTurn(), {});
         vumo::PieceFits(scene, *piece, turn, {35, -70, 2147483645});
         turn = vumo::AfterBake(turn, 0, 0, -90);
     }
     scene.currentPiece = scene.pieces;
-    vumo::SelectPiece(scene, trig);
+    vumo::SelectPieceAndCollectFaces(scene, trig);
     CheckLists(scene);
     const size_t visible = static_cast<size_t>(scene.gridFaceCount);
     try {
-        vumo::RotateAndCollect(scene, trig, 90, 0, 0, true);
-        vumo::RotateAndCollect(scene, trig, 0, -90, 0, true);
-        vumo::RotateAndCollect(scene, trig, 0, 0, 90, true);
+        vumo::RotateAndCollectFaces(scene, trig, 90, 0, 0, true);
+        vumo::RotateAndCollectFaces(scene, trig, 0, -90, 0, true);
+        vumo::RotateAndCollectFaces(scene, trig, 0, 0, 90, true);
     } catch (const vumo::ArithmeticError&) {
         return 0;  // a turned coordinate past int32 ends the game like any unhandled error
     }

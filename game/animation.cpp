@@ -39,7 +39,7 @@ std::optional<TurnBake> AdvanceAnimations(GameState& state) {
         if (!state.moveActive[i]) continue;
         view.moveProgress[i] += state.moveDelta[i];
         if (view.moveProgress[i] > kCubeEdge || view.moveProgress[i] < -kCubeEdge) {
-            view.pieceOffset[i] += view.moveProgress[i] > 0 ? kCubeEdge : -kCubeEdge;
+            view.boardOffset[i] += view.moveProgress[i] > 0 ? kCubeEdge : -kCubeEdge;
             state.moveActive[i] = false;
             view.moveProgress[i] = 0;  // whatever went past the cube edge is dropped
         }

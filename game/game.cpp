@@ -80,7 +80,7 @@ void StartScene(Game& game, const std::string& name) {
         return;
     }
     game.scene.currentPiece = game.scene.pieces;
-    SelectPiece(game.scene, game.trig);
+    SelectPieceAndCollectFaces(game.scene, game.trig);
     game.state.redraw = true;
     UpdateFit(game);
     PuzzleStarted(game);
@@ -99,7 +99,7 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
     if (next) {
         game.scene.currentPiece =
             NextUnsetPiece(game.scene, game.scene.currentPiece, game.setPieces);
-        SelectPiece(game.scene, game.trig);
+        SelectPieceAndCollectFaces(game.scene, game.trig);
     }
     const bool started = game.state.moveActive != moving || game.state.turnActive != turning;
     // "Solved!" stays until the board starts its next move or turn.
@@ -142,7 +142,7 @@ void GameKeyDown(Game& game, uint32_t code, KeyId key) {
 void GameLogic(Game& game) {
     if (const auto bake = AdvanceAnimations(game.state)) {
         const auto& a = bake->angles;
-        RotateAndCollect(game.scene, game.trig, a[0], a[1], a[2], true);
+        RotateAndCollectFaces(game.scene, game.trig, a[0], a[1], a[2], true);
         game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
     }
     AdvancePuzzleTimers(game);

@@ -28,13 +28,13 @@ bool IsSet(const std::deque<SetPiece>& set, const TStein* piece) {
 }
 
 TVektor SettledOffset(const GameState& state) {
-    const auto& o = state.view.pieceOffset;
+    const auto& o = state.view.boardOffset;
     return {o[0], o[1], o[2]};
 }
 
 void MakeCurrent(Game& game, TStein* piece) {
     game.scene.currentPiece = piece;
-    SelectPiece(game.scene, game.trig);
+    SelectPieceAndCollectFaces(game.scene, game.trig);
     game.state.redraw = true;
 }
 

@@ -15,7 +15,7 @@
 
 namespace vumo {
 
-// The turn after RotateAndCollect(scene, trig, a, b, c, true) has baked a quarter turn
+// The turn after RotateAndCollectFaces(scene, trig, a, b, c, true) has baked a quarter turn
 // (a, b, c each 0 or ±90, in whole degrees about x, y and z).
 BoardTurn AfterBake(const BoardTurn& turn, int32_t a, int32_t b, int32_t c);
 

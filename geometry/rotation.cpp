@@ -44,8 +44,8 @@ void EnsureCapacity(std::vector<TDreieck*>& list, int32_t needed) {
 
 }  // namespace
 
-void RotateAndCollect(Scene& scene, const TrigTables& trig, int32_t a, int32_t b, int32_t c,
-                      bool board) {
+void RotateAndCollectFaces(Scene& scene, const TrigTables& trig, int32_t a, int32_t b, int32_t c,
+                           bool board) {
     const TMatrix m = BuildMatrix(trig, a, b, c, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
     const bool turning = a != 0 || b != 0 || c != 0;
 
@@ -98,9 +98,9 @@ void RotateAndCollect(Scene& scene, const TrigTables& trig, int32_t a, int32_t b
     scene.pieceFaceCount = count;
 }
 
-void SelectPiece(Scene& scene, const TrigTables& trig) {
+void SelectPieceAndCollectFaces(Scene& scene, const TrigTables& trig) {
     scene.currentCubes = scene.currentPiece ? scene.currentPiece->cubes : nullptr;
-    RotateAndCollect(scene, trig, 0, 0, 0, true);
+    RotateAndCollectFaces(scene, trig, 0, 0, 0, true);
 }
 
 }  // namespace vumo

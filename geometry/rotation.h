@@ -10,11 +10,11 @@ namespace vumo {
 
 // Turns the collected triangles (ground stones when board is true, else the current piece)
 // by BuildMatrix(a, b, c) when any angle is nonzero, and rebuilds both face lists and counts.
-void RotateAndCollect(Scene& scene, const TrigTables& trig, int32_t a, int32_t b, int32_t c,
-                      bool board);
+void RotateAndCollectFaces(Scene& scene, const TrigTables& trig, int32_t a, int32_t b, int32_t c,
+                           bool board);
 
 // currentCubes := the current piece's cubes (none without a current piece), then rebuilds the
 // lists with no turn.
-void SelectPiece(Scene& scene, const TrigTables& trig);
+void SelectPieceAndCollectFaces(Scene& scene, const TrigTables& trig);
 
 }  // namespace vumo

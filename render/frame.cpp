@@ -26,7 +26,7 @@ void BuildMatrices(Renderer& r, const TrigTables& trig, const ViewState& view) {
                     static_cast<double>(cs[1]), static_cast<double>(cs[2]), 0.0, 0.0, 0.0);
     // The offset is summed as an integer, then made a double.
     double t[3];
-    for (int k = 0; k < 3; ++k) t[k] = WrapAdd(view.pieceOffset[k], view.moveProgress[k]);
+    for (int k = 0; k < 3; ++k) t[k] = WrapAdd(view.boardOffset[k], view.moveProgress[k]);
     const auto& ta = view.turnAngles;
     r.objectMatrix = BuildMatrix(trig, ta[0], ta[1], ta[2], 1.0, 1.0, 1.0, t[0], t[1], t[2]);
 }

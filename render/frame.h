@@ -17,7 +17,7 @@ struct ViewState {
     std::array<int32_t, 3> cameraAngles{305, 45, 0};
     std::array<int32_t, 3> cameraScale{1, 1, 1};
     std::array<int32_t, 3> turnAngles{};    // running board turn, whole degrees
-    std::array<int32_t, 3> pieceOffset{};   // settled board offset, multiples of 35
+    std::array<int32_t, 3> boardOffset{};   // settled board offset, multiples of 35
     std::array<int32_t, 3> moveProgress{};  // running board move
     bool pieceOpaque = false;               // the piece fits: drawn opaque, not translucent
 };

@@ -377,7 +377,7 @@ TEST(E2eScreen, MovesTurnsAndPieceSelectionReachTheExpectedStates) {
               }))
         << "half a move shows";
     EXPECT_EQ(s[2], expected([](Arrangement& a) {
-                  a.view.pieceOffset = {35, 0, 0};
+                  a.view.boardOffset = {35, 0, 0};
               }))
         << "a settled move shows";
     EXPECT_EQ(s[3], s0) << "r then l returns the board";

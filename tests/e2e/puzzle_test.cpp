@@ -55,7 +55,7 @@ Difference Compare(const Shot& a, const Shot& b, int rows) {
 
 // Piece B set with the board slid one cube to the left; A current.
 void BSet(Arrangement& s) {
-    s.view.pieceOffset = {-35, 0, 0};
+    s.view.boardOffset = {-35, 0, 0};
     s.Set(*s.scene.pieces, {-35, 0, 0});
     s.scene.currentPiece = s.scene.pieces->next;
 }
@@ -110,11 +110,11 @@ TEST(E2ePuzzle, APieceThatFitsIsOpaqueAndOnlyWhileItRests) {
                                         "scene=puzzle.vum fits=0 set=0 pieces=2 solved=0",
                                         "scene=puzzle.vum fits=0 set=0 pieces=2 solved=0"}));
     const Shot opaque = ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
-        s.view.pieceOffset = {-35, 0, 0};
+        s.view.boardOffset = {-35, 0, 0};
         s.view.pieceOpaque = true;
     });
     const Shot translucent = ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
-        s.view.pieceOffset = {-35, 0, 0};
+        s.view.boardOffset = {-35, 0, 0};
     });
     EXPECT_EQ(run["fit.png"], opaque);
     EXPECT_NE(run["fit.png"], translucent);
@@ -312,7 +312,7 @@ TEST(E2ePuzzle, MovesTypedAheadActInTurnOnlyInAPuzzleWithABlock) {
     const PuzzleRun run("key r\nkey r\nkey r\ntick 40\nframe\nstats\nshot three.png\n");
     EXPECT_EQ(run.Counts(), (std::vector<std::string>{"keys=3 par=4 hints=0"}));
     EXPECT_EQ(run["three.png"], ExpectedShot(run.box, "puzzle.vum", [](Arrangement& s) {
-                  s.view.pieceOffset = {105, 0, 0};
+                  s.view.boardOffset = {105, 0, 0};
               }));
 
     // scene001 of the fixtures has no solution block: a key during a move is dropped, as ever.
@@ -322,7 +322,7 @@ TEST(E2ePuzzle, MovesTypedAheadActInTurnOnlyInAPuzzleWithABlock) {
     EXPECT_EQ(CountReports(r.out), (std::vector<std::string>{"keys=1 par=0 hints=0"}));
     EXPECT_EQ(ReadShot(plain.Path("one.png")),
               ExpectedShot(plain, "scene001.vum", [](Arrangement& s) {
-                  s.view.pieceOffset = {35, 0, 0};
+                  s.view.boardOffset = {35, 0, 0};
               }));
 }
 
@@ -349,7 +349,7 @@ TEST(E2ePuzzle, AStatusLineWithTitleAndGoalShowsAboveTheBoardOnlyWithABlock) {
     EXPECT_TRUE(titled.within);
     // "l" brings B where it fits.
     EXPECT_EQ(WithoutStatus(keyed), ExpectedShot(box, "a.vum", [](Arrangement& s) {
-                  s.view.pieceOffset = {-35, 0, 0};
+                  s.view.boardOffset = {-35, 0, 0};
                   s.view.pieceOpaque = true;
               }));
     const Difference goal = Compare(a, keyed, kStatusTop + 2 * kStatusLineHeight - 100);

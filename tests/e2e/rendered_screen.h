@@ -53,8 +53,8 @@ struct Arrangement {
     }
     // A settled quarter turn as the game bakes it, over the faces the board shows now.
     void Turn(int32_t a, int32_t b, int32_t c) {
-        SelectPiece(scene, trig);
-        RotateAndCollect(scene, trig, a, b, c, true);
+        SelectPieceAndCollectFaces(scene, trig);
+        RotateAndCollectFaces(scene, trig, a, b, c, true);
     }
 };
 
@@ -89,7 +89,7 @@ inline Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
     std::deque<SetPiece> set;
     Arrangement setup{scene, view, set, trig};
     prepare(setup);
-    SelectPiece(scene, trig);
+    SelectPieceAndCollectFaces(scene, trig);
     const Shot shot = RenderedScreen(box, scene, trig, view, marks);
     return scene.solution ? WithoutStatus(shot) : shot;
 }

@@ -35,17 +35,17 @@ TEST(Animation, EachMoveKeyShowsElevenStepsThenSettlesInTheTwelfthTick) {
         EXPECT_FALSE(state.redraw) << "starting an animation does not ask for a redraw";
         EXPECT_FALSE(Ticks(state, 11).has_value());
         EXPECT_EQ(state.view.moveProgress[c.axis], c.settled / 35 * 33);
-        EXPECT_EQ(state.view.pieceOffset[c.axis], 0);
+        EXPECT_EQ(state.view.boardOffset[c.axis], 0);
         EXPECT_TRUE(state.redraw);
         Ticks(state, 1);
         EXPECT_EQ(state.view.moveProgress[c.axis], 0);
-        EXPECT_EQ(state.view.pieceOffset[c.axis], c.settled);
+        EXPECT_EQ(state.view.boardOffset[c.axis], c.settled);
         EXPECT_FALSE(state.moveActive[c.axis]);
         // Idle again: further ticks change nothing and ask for no redraw.
         state.redraw = false;
         Ticks(state, 5);
         EXPECT_FALSE(state.redraw);
-        EXPECT_EQ(state.view.pieceOffset[c.axis], c.settled);
+        EXPECT_EQ(state.view.boardOffset[c.axis], c.settled);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(Animation, MoveAndTurnSettlingInOneTickBothFinish) {
     EXPECT_EQ(state.view.turnAngles[0], 84);
     const auto bake = AdvanceAnimations(state);
     EXPECT_TRUE(bake.has_value());
-    EXPECT_EQ(state.view.pieceOffset[0], 35);
+    EXPECT_EQ(state.view.boardOffset[0], 35);
     EXPECT_EQ(state.view.moveProgress[0], 0);
     EXPECT_EQ(state.view.turnAngles[0], 0);
 }
@@ -134,7 +134,7 @@ TEST(Animation, NextPieceKeyLeavesRunningAnimationsAndOffsetAlone) {
     EXPECT_EQ(state.moveActive, before.moveActive);
     EXPECT_EQ(state.turnActive, before.turnActive);
     Ticks(state, 10);
-    EXPECT_EQ(state.view.pieceOffset[0], 35);
+    EXPECT_EQ(state.view.boardOffset[0], 35);
 }
 
 }  // namespace

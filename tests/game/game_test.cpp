@@ -84,7 +84,7 @@ TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock)
         const auto game = BareGame(host, c.block);
         Press(*game, c.keys);
         for (int tick = 0; tick < 200; ++tick) GameLogic(*game);
-        EXPECT_EQ(game->state.view.pieceOffset[0], c.offsetX);
+        EXPECT_EQ(game->state.view.boardOffset[0], c.offsetX);
         EXPECT_EQ(game->keysUsed, c.keysUsed);
         EXPECT_TRUE(game->status.typedAhead.empty());
     }

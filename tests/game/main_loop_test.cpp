@@ -34,7 +34,7 @@ TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
     RunMainLoop(*game, *platform);
     const std::string out = ::testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(game->state.view.pieceOffset[0], 35) << "twelve ticks settle the move";
+    EXPECT_EQ(game->state.view.boardOffset[0], 35) << "twelve ticks settle the move";
     // The first frame renders, the second only shows it again, the third shows the move.
     EXPECT_EQ(game->frameCount, 3u);
     EXPECT_EQ(game->renderCount, 2u);

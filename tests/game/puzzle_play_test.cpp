@@ -110,10 +110,10 @@ TEST(UpdateFit, JudgesEachSettledPoseOnce) {
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
     // A new offset is judged against the region as it is now.
-    game->state.view.pieceOffset[0] = -kCubeEdge;
+    game->state.view.boardOffset[0] = -kCubeEdge;
     UpdateFit(*game);
     EXPECT_TRUE(game->fits);
-    game->state.view.pieceOffset[0] = 0;
+    game->state.view.boardOffset[0] = 0;
     UpdateFit(*game);
     EXPECT_FALSE(game->fits);
 }
@@ -185,7 +185,7 @@ struct PlayFixture : ::testing::Test {
     void Load(const std::string& text) {
         ASSERT_NO_THROW(LoadSceneText(game->scene, library, "t.vum", text));
         game->scene.currentPiece = game->scene.pieces;
-        SelectPiece(game->scene, game->trig);
+        SelectPieceAndCollectFaces(game->scene, game->trig);
     }
     TStein* Piece(const std::string& name) const {
         for (TStein* p = game->scene.pieces; p; p = p->next) {
@@ -201,9 +201,9 @@ struct PlayFixture : ::testing::Test {
         const auto poses = FittingPoses(game->scene.gridSize, PieceCells(*piece), target);
         if (pose >= poses.size()) return false;
         game->scene.currentPiece = piece;
-        SelectPiece(game->scene, game->trig);
+        SelectPieceAndCollectFaces(game->scene, game->trig);
         game->boardTurn = poses[pose].turn;
-        game->state.view.pieceOffset = {poses[pose].offset.x, poses[pose].offset.y,
+        game->state.view.boardOffset = {poses[pose].offset.x, poses[pose].offset.y,
                                         poses[pose].offset.z};
         UpdateFit(*game);
         return true;

@@ -116,7 +116,7 @@ class BoardSetTest : public ::testing::Test {
         static const FaceLibrary library = testing::TestLibrary();
         ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text));
         scene.currentPiece = scene.pieces;
-        SelectPiece(scene, StandardTrigTables());
+        SelectPieceAndCollectFaces(scene, StandardTrigTables());
     }
 
     // Every triangle the grid walk collects, by value.
@@ -244,13 +244,13 @@ TEST_F(BoardSetTest, SetFacesAreHiddenLikeGroundFacesAndTakingOutRestoresTheBoar
 
     std::deque<SetPiece> set;
     ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, IdentityTurn(), {0, 0, 0}, set));
-    SelectPiece(scene, StandardTrigTables());
+    SelectPieceAndCollectFaces(scene, StandardTrigTables());
     // 3 cubes with 6 faces each, less the two touching pairs: 18 - 4.
     EXPECT_EQ(scene.gridFaceCount, 14);
 
     TakeOutLast(scene, set, IdentityTurn());
     EXPECT_TRUE(set.empty());
-    SelectPiece(scene, StandardTrigTables());
+    SelectPieceAndCollectFaces(scene, StandardTrigTables());
     ExpectSameTriangles(Board(scene), before);
     EXPECT_EQ(scene.groundTriangleCount, 6);
 }
@@ -278,19 +278,21 @@ TEST_F(BoardSetTest, FacesCoveredWhileTheBoardTurnedAreTurnedWhenThePieceComesOu
         Scene reference;
         Load(reference, ground, piece);
         for (const auto& bake : {c.before, c.after}) {
-            RotateAndCollect(reference, StandardTrigTables(), bake[0], bake[1], bake[2], true);
+            RotateAndCollectFaces(reference, StandardTrigTables(), bake[0], bake[1], bake[2], true);
         }
 
         Load(scene, ground, piece);
-        RotateAndCollect(scene, StandardTrigTables(), c.before[0], c.before[1], c.before[2], true);
+        RotateAndCollectFaces(scene, StandardTrigTables(), c.before[0], c.before[1], c.before[2],
+                              true);
         const BoardTurn atSet = AfterBake(IdentityTurn(), c.before[0], c.before[1], c.before[2]);
         std::deque<SetPiece> set;
         ASSERT_TRUE(SetIntoBoard(scene, *scene.pieces, atSet, {0, 0, 0}, set));
-        SelectPiece(scene, StandardTrigTables());
-        RotateAndCollect(scene, StandardTrigTables(), c.after[0], c.after[1], c.after[2], true);
+        SelectPieceAndCollectFaces(scene, StandardTrigTables());
+        RotateAndCollectFaces(scene, StandardTrigTables(), c.after[0], c.after[1], c.after[2],
+                              true);
         const BoardTurn turn = AfterBake(atSet, c.after[0], c.after[1], c.after[2]);
         TakeOutLast(scene, set, turn);
-        SelectPiece(scene, StandardTrigTables());
+        SelectPieceAndCollectFaces(scene, StandardTrigTables());
         ExpectSameTriangles(Board(scene), Board(reference));
     }
 }

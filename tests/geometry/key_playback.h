@@ -1,6 +1,6 @@
 #pragma once
 // Plays a key sequence on a loaded scene the way the game treats the keys, in geometry terms:
-// turn keys bake their quarter turn into the ground stones (RotateAndCollect) and into the
+// turn keys bake their quarter turn into the ground stones (RotateAndCollectFaces) and into the
 // board's turn (AfterBake), move keys slide the offset, "n" makes the next unset piece current
 // and Space sets the current piece, which must fit.
 
@@ -48,7 +48,7 @@ inline Playback PlayKeys(Scene& scene, const std::string& keys) {
         const BoardKey* board = FindBoardKey(static_cast<unsigned char>(key));
         if (board && board->turn) {
             const auto& a = board->angles;
-            RotateAndCollect(scene, StandardTrigTables(), a[0], a[1], a[2], true);
+            RotateAndCollectFaces(scene, StandardTrigTables(), a[0], a[1], a[2], true);
             turn = AfterBake(turn, a[0], a[1], a[2]);
             ++result.turns;
         } else if (board) {

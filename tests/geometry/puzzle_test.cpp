@@ -45,7 +45,7 @@ class PuzzleTest : public ::testing::Test {
         trace = SceneLoadTrace{};
         ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text, &trace));
         scene.currentPiece = scene.pieces;
-        SelectPiece(scene, StandardTrigTables());
+        SelectPieceAndCollectFaces(scene, StandardTrigTables());
     }
 
     FaceLibrary library = testing::TestLibrary();
@@ -211,7 +211,7 @@ TEST_F(PuzzleTest, AfterBakeFollowsTheCubesThatRotateAndCollectTurns) {
         BoardTurn turn = IdentityTurn();
         for (const char* key = keys; *key; ++key) {
             const auto& a = FindBoardKey(static_cast<unsigned char>(*key))->angles;
-            RotateAndCollect(scene, StandardTrigTables(), a[0], a[1], a[2], true);
+            RotateAndCollectFaces(scene, StandardTrigTables(), a[0], a[1], a[2], true);
             turn = AfterBake(turn, a[0], a[1], a[2]);
             for (const GridCell& s : cells) {
                 EXPECT_EQ(DotCentre(*scene.grid.At(s.i, s.j, s.k)), Expected(turn, s, n))

@@ -45,7 +45,7 @@ class RotationTest : public ::testing::Test {
         for (const std::string& cube : piece) text += cube + "\r\n";
         ASSERT_NO_THROW(LoadSceneText(scene, library, "test.vum", text));
         scene.currentPiece = scene.pieces;
-        SelectPiece(scene, trig);
+        SelectPieceAndCollectFaces(scene, trig);
     }
 
     std::vector<TDreieck*> GridList() const {
@@ -214,7 +214,7 @@ TEST_F(RotationTest, QuarterTurnsMapCoordinatesExactlyAndUndoExactly) {
         const auto piece = PieceList();
         const Snapshot before(grid), pieceBefore(piece);
 
-        RotateAndCollect(scene, trig, c.a, c.b, c.c, true);
+        RotateAndCollectFaces(scene, trig, c.a, c.b, c.c, true);
         EXPECT_EQ(GridList(), grid);  // same triangles, same order
         EXPECT_EQ(PieceList(), piece);
         for (size_t n = 0; n < grid.size(); ++n) {
@@ -231,13 +231,14 @@ TEST_F(RotationTest, QuarterTurnsMapCoordinatesExactlyAndUndoExactly) {
         }
         EXPECT_EQ(Snapshot(piece).entries[0].p1, pieceBefore.entries[0].p1);
 
-        RotateAndCollect(scene, trig, -c.a, -c.b, -c.c, true);
+        RotateAndCollectFaces(scene, trig, -c.a, -c.b, -c.c, true);
         for (size_t n = 0; n < grid.size(); ++n) {
             EXPECT_EQ(grid[n]->p2, before.entries[n].p2);
             EXPECT_EQ(grid[n]->normal2, before.entries[n].normal2);
         }
 
-        for (int turn = 0; turn < 4; ++turn) RotateAndCollect(scene, trig, c.a, c.b, c.c, true);
+        for (int turn = 0; turn < 4; ++turn)
+            RotateAndCollectFaces(scene, trig, c.a, c.b, c.c, true);
         for (size_t n = 0; n < grid.size(); ++n) {
             EXPECT_EQ(grid[n]->p3, before.entries[n].p3);
             EXPECT_EQ(grid[n]->faceNormal, before.entries[n].faceNormal);
@@ -249,20 +250,20 @@ TEST_F(RotationTest, ZeroAnglesChangeNothingAndPieceTurnsLeaveTheBoard) {
     Load(4, {CubeLine(1, 2, 3, "two")}, {CubeLine(1, 1, 1, "sq")});
     const auto grid = GridList();
     const Snapshot before(grid);
-    RotateAndCollect(scene, trig, 0, 0, 0, true);
-    RotateAndCollect(scene, trig, 0, 0, 0, false);
+    RotateAndCollectFaces(scene, trig, 0, 0, 0, true);
+    RotateAndCollectFaces(scene, trig, 0, 0, 0, false);
     EXPECT_EQ(GridList(), grid);
     EXPECT_EQ(Snapshot(grid).entries[3].p1, before.entries[3].p1);
 
     const TVektor pieceBefore = scene.pieceFaceList[0]->p1;
-    RotateAndCollect(scene, trig, 0, 0, 90, false);
+    RotateAndCollectFaces(scene, trig, 0, 0, 90, false);
     EXPECT_EQ(scene.pieceFaceList[0]->p1, (TVektor{pieceBefore.y, -pieceBefore.x, pieceBefore.z}));
     for (size_t n = 0; n < grid.size(); ++n) EXPECT_EQ(grid[n]->p1, before.entries[n].p1);
 }
 
 TEST_F(RotationTest, DegenerateScenesCollectNothingAndNeverLeaveTheGrid) {
     // No scene at all.
-    SelectPiece(scene, trig);
+    SelectPieceAndCollectFaces(scene, trig);
     EXPECT_EQ(scene.gridFaceCount, 0);
     EXPECT_EQ(scene.pieceFaceCount, 0);
 
@@ -274,7 +275,7 @@ TEST_F(RotationTest, DegenerateScenesCollectNothingAndNeverLeaveTheGrid) {
 
     // No current piece: the piece list stays empty, the grid is still collected.
     scene.currentPiece = nullptr;
-    RotateAndCollect(scene, trig, 90, 0, 0, true);
+    RotateAndCollectFaces(scene, trig, 90, 0, 0, true);
     EXPECT_EQ(scene.pieceFaceCount, 0);
 
     // A load that stopped at the pieces keyword leaves face lists of length 0 behind while
@@ -284,14 +285,14 @@ TEST_F(RotationTest, DegenerateScenesCollectNothingAndNeverLeaveTheGrid) {
                                    CubeLine(2, 2, 2, "two") + "\r\n"),
                  KeywordError);
     scene.gridFaceList.clear();
-    SelectPiece(scene, trig);
+    SelectPieceAndCollectFaces(scene, trig);
     EXPECT_EQ(scene.gridFaceCount, 12);
     EXPECT_GE(scene.gridFaceList.size(), 12u);
     EXPECT_EQ(scene.pieceFaceCount, 0);
 
     // A keyword error on the first line leaves no grid at all.
     ASSERT_THROW(LoadSceneText(scene, library, "test.vum", "nonsense\r\n"), KeywordError);
-    SelectPiece(scene, trig);
+    SelectPieceAndCollectFaces(scene, trig);
     EXPECT_EQ(scene.gridFaceCount, 0);
 }
 

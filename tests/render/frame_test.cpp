@@ -62,7 +62,7 @@ TEST_F(FrameFixture, OneBoardFaceUnderTheTranslucentPiece) {
     // round(31 * 0.40825) = 13, round(63 * 0.40825) = 26. The board is offset by one cube (35).
     Add(scene.gridFaceList, scene.gridFaceCount, RightTriangle(0, 31, 63, 31));
     Add(scene.pieceFaceList, scene.pieceFaceCount, RightTriangle(0, 31, 0, 0));
-    view.pieceOffset = {35, 0, 0};
+    view.boardOffset = {35, 0, 0};
     Render();
 
     // Equal depth keys: the board entry (second in the list) sorts first, the piece covers it.
@@ -151,7 +151,7 @@ TEST_F(FrameFixture, FailuresEndTheirPhaseButThePanelAndFlagFollow) {
 
     // Phase A: the offset pushes a board vertex past the int32 range; the list keeps the
     // entries filled before the failure, unsorted, and the frame still ends normally.
-    view.pieceOffset = {2147483000, 0, 0};
+    view.boardOffset = {2147483000, 0, 0};
     scene.gridFaceList.resize(1);
     scene.gridFaceCount = 1;
     scene.gridFaceList[0]->p2.x = 1000;
@@ -165,7 +165,7 @@ TEST_F(FrameFixture, FailuresEndTheirPhaseButThePanelAndFlagFollow) {
 
 TEST_F(FrameFixture, MatricesFollowTheViewState) {
     view.cameraAngles = {305, 45, 0};
-    view.pieceOffset = {35, 0, -70};
+    view.boardOffset = {35, 0, -70};
     view.moveProgress = {0, 6, 0};
     Render();
     const auto& o = renderer.objectMatrix.m;

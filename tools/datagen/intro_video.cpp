@@ -395,7 +395,7 @@ void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzz
         view.gridFaceCount = static_cast<int32_t>(view.gridFaceList.size());
         ViewState state;
         state.turnAngles = {0, RoundHalfEven(-50 + 70 * t / kSeconds), 0};
-        state.pieceOffset = {0, 45, 0};
+        state.boardOffset = {0, 45, 0};
         bool redraw = true;
         RenderFrame(renderer, view, trig, state, targets, redraw);
 

@@ -91,7 +91,7 @@ bool PuzzleChecker::StartsInView(const std::string& name, const std::string& sce
     };
     for (TStein* piece = scene.pieces; piece; piece = piece->next) {
         scene.currentPiece = piece;
-        SelectPiece(scene, tables_->trig);
+        SelectPieceAndCollectFaces(scene, tables_->trig);
         Renderer renderer;
         bool redraw = true;
         RenderFrame(renderer, scene, tables_->trig, ViewState{},

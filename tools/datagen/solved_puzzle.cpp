@@ -19,7 +19,7 @@ std::unique_ptr<SolvedPuzzle> LoadSolvedPuzzle(const std::vector<PuzzleDef>& puz
     if (puzzle == puzzles.end()) throw VumoError("no puzzle titled " + title);
     LoadSceneText(solved->scene, solved->library, puzzle->file, SceneText(*puzzle, true));
     solved->scene.currentPiece = nullptr;
-    SelectPiece(solved->scene, trig);
+    SelectPieceAndCollectFaces(solved->scene, trig);
     return solved;
 }
 

@@ -341,7 +341,7 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
         report.groundTriangles = scene.groundTriangleCount;
         report.pieceTriangles = scene.pieceTriangleCount;
         scene.currentPiece = scene.pieces;
-        SelectPiece(scene, StandardTrigTables());
+        SelectPieceAndCollectFaces(scene, StandardTrigTables());
         report.visibleGroundTriangles = scene.gridFaceCount;
 
         trace.leftOut.erase(kUnreadableLineKind);
