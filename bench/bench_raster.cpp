@@ -1,5 +1,6 @@
 // The triangle rasterizer against its peers on one fixed list of screen triangles per case:
-//   Raster_Ours/<case>   DrawTriangle into the 1000x800 RGB565 buffer
+//   Raster_Ours/<case>   DrawTriangle into the 1000x800 RGB565 buffer, with the instruction set
+//                        it chooses (named as raster_isa in the context; see VUMO_RASTER_ISA)
 //   Raster_Ours<Isa>/<case>  the same with one instruction set (Portable, Avx2, Avx512), skipped
 //                        where the processor lacks it
 //   Raster_Sdl/<case>    SDL2's software renderer (SDL_RenderGeometry on an RGB565 surface)
@@ -728,7 +729,14 @@ void RegisterInstructionSets() {
     }
 }
 
-const bool kRegistered = (RegisterAll(), RegisterInstructionSets(), true);
+// The set Raster_Ours and every other drawing benchmark (RenderFrame) use: the best this processor
+// runs, or the one VUMO_RASTER_ISA names (VUMO_RASTER_ISA=avx2 measures what a processor without
+// AVX-512 runs).
+void NameTheChosenSet() {
+    benchmark::AddCustomContext("raster_isa", RasterIsaName(BestRasterIsa()));
+}
+
+const bool kRegistered = (RegisterAll(), RegisterInstructionSets(), NameTheChosenSet(), true);
 
 }  // namespace
 }  // namespace vumo

@@ -1,6 +1,9 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -387,7 +390,35 @@ Colour ColourOf(int32_t red, int32_t green, int32_t blue) {
 
 }  // namespace
 
+const char* RasterIsaName(RasterIsa isa) {
+    switch (isa) {
+        case RasterIsa::kAvx2:
+            return "avx2";
+        case RasterIsa::kAvx512:
+            return "avx512";
+        default:
+            return "portable";
+    }
+}
+
+namespace {
+
+// The best set VUMO_RASTER_ISA allows: the one it names, else the best there is.
+RasterIsa Ceiling() {
+    static const RasterIsa ceiling = [] {
+        const char* name = std::getenv("VUMO_RASTER_ISA");
+        for (const RasterIsa isa : kRasterIsas) {
+            if (name != nullptr && std::strcmp(name, RasterIsaName(isa)) == 0) return isa;
+        }
+        return kRasterIsas[std::size(kRasterIsas) - 1];
+    }();
+    return ceiling;
+}
+
+}  // namespace
+
 bool RasterIsaSupported(RasterIsa isa) {
+    if (static_cast<int>(isa) > static_cast<int>(Ceiling())) return false;
     switch (isa) {
         case RasterIsa::kPortable:
             return true;

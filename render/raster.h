@@ -37,8 +37,14 @@ enum class RasterIsa { kPortable, kAvx2, kAvx512 };
 inline constexpr RasterIsa kRasterIsas[] = {RasterIsa::kPortable, RasterIsa::kAvx2,
                                             RasterIsa::kAvx512};  // worst to best
 
+// The environment variable VUMO_RASTER_ISA, read once, makes the rasterizer behave as on a
+// processor whose best set is the one it names (portable, avx2 or avx512): DrawSpan and
+// DrawTriangle use that set, or the best one below it that this processor runs, and
+// RasterIsaSupported denies the sets above it. So one machine runs, tests and measures what a
+// machine without its better sets would. Any other value is ignored.
 RasterIsa BestRasterIsa();
 bool RasterIsaSupported(RasterIsa isa);
+const char* RasterIsaName(RasterIsa isa);  // as VUMO_RASTER_ISA names it
 
 // The same with a given instruction set, which the processor must support (for the tests,
 // the fuzz target and the benchmarks, which check and measure every set).

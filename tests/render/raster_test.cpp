@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +55,10 @@ struct Rasterizer {
     std::function<void(uint16_t*, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&, uint8_t)>
         triangle;
 };
+
+void PrintTo(const Rasterizer& r, std::ostream* os) {
+    *os << r.name;
+}
 
 Rasterizer Fast(const std::string& name, RasterIsa isa) {
     return {name, RasterIsaSupported(isa),
@@ -411,6 +417,36 @@ TEST_P(MatchesReference, Spans) {
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, MatchesReference,
                          ::testing::ValuesIn(EveryInstructionSet()),
                          [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The choice of instruction set. ctest runs these tests a second time with VUMO_RASTER_ISA=avx2,
+// which must then really be what DrawSpan and DrawTriangle use, with AVX-512 denied.
+
+bool ProcessorHas(RasterIsa isa) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (isa == RasterIsa::kAvx2) return __builtin_cpu_supports("avx2");
+    if (isa == RasterIsa::kAvx512) {
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    }
+#endif
+    return isa == RasterIsa::kPortable;
+}
+
+TEST(RasterDispatch, ChoosesTheBestSetTheEnvironmentAllows) {
+    const char* forced = std::getenv("VUMO_RASTER_ISA");
+    RasterIsa ceiling = kRasterIsas[std::size(kRasterIsas) - 1];
+    for (const RasterIsa isa : kRasterIsas) {
+        if (forced != nullptr && std::string(forced) == RasterIsaName(isa)) ceiling = isa;
+    }
+    RasterIsa want = RasterIsa::kPortable;
+    for (const RasterIsa isa : kRasterIsas) {
+        const bool allowed = isa <= ceiling && ProcessorHas(isa);
+        EXPECT_EQ(RasterIsaSupported(isa), allowed) << RasterIsaName(isa);
+        if (allowed) want = isa;
+    }
+    EXPECT_EQ(BestRasterIsa(), want) << "VUMO_RASTER_ISA=" << (forced ? forced : "(unset)");
+}
 
 // ---------------------------------------------------------------------------------------------
 // The division tables behind the fast rasterizer.
