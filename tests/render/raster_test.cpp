@@ -71,8 +71,8 @@ Rasterizer Fast(const std::string& name, RasterIsa isa) {
 }
 
 std::vector<Rasterizer> EveryInstructionSet() {
-    return {Fast("Portable", RasterIsa::kPortable), Fast("Avx2", RasterIsa::kAvx2),
-            Fast("Avx512", RasterIsa::kAvx512)};
+    return {Fast("Portable", RasterIsa::kPortable), Fast("Portable16", RasterIsa::kPortable16),
+            Fast("Avx2", RasterIsa::kAvx2), Fast("Avx512", RasterIsa::kAvx512)};
 }
 
 // The reference, every instruction set, and the one DrawSpan and DrawTriangle choose.
@@ -430,21 +430,24 @@ bool ProcessorHas(RasterIsa isa) {
                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     }
 #endif
-    return isa == RasterIsa::kPortable;
+    return isa == RasterIsa::kPortable || isa == RasterIsa::kPortable16;
 }
 
 TEST(RasterDispatch, ChoosesTheBestSetTheEnvironmentAllows) {
     const char* forced = std::getenv("VUMO_RASTER_ISA");
-    RasterIsa ceiling = kRasterIsas[std::size(kRasterIsas) - 1];
+    RasterIsa ceiling = RasterIsa::kAvx512;
     for (const RasterIsa isa : kRasterIsas) {
         if (forced != nullptr && std::string(forced) == RasterIsaName(isa)) ceiling = isa;
     }
-    RasterIsa want = RasterIsa::kPortable;
-    for (const RasterIsa isa : kRasterIsas) {
+    // The two portable forms run everywhere; only the named one of them is ever chosen.
+    RasterIsa want = ceiling == RasterIsa::kPortable16 ? ceiling : RasterIsa::kPortable;
+    for (const RasterIsa isa : {RasterIsa::kAvx2, RasterIsa::kAvx512}) {
         const bool allowed = isa <= ceiling && ProcessorHas(isa);
         EXPECT_EQ(RasterIsaSupported(isa), allowed) << RasterIsaName(isa);
         if (allowed) want = isa;
     }
+    EXPECT_TRUE(RasterIsaSupported(RasterIsa::kPortable));
+    EXPECT_TRUE(RasterIsaSupported(RasterIsa::kPortable16));
     EXPECT_EQ(BestRasterIsa(), want) << "VUMO_RASTER_ISA=" << (forced ? forced : "(unset)");
 }
 
