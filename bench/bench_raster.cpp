@@ -1,7 +1,8 @@
 // The triangle rasterizer against its peers on one fixed list of screen triangles per case:
-//   Raster_Ours/<case>   DrawTriangle into the 1000x800 RGB565 buffer
-//   Raster_Ours<Isa>/<case>  the same with one instruction set (Portable, Avx2, Avx512), skipped
-//                        where the processor lacks it
+//   Raster_Ours/<case>   DrawTriangle into the 1000x800 RGB565 buffer, with the instruction set
+//                        it chooses (named as raster_isa in the context; see VUMO_RASTER_ISA)
+//   Raster_Ours<Isa>/<case>  the same with one instruction set (Portable, Portable16, Avx2,
+//                        Avx512), skipped where the processor lacks it
 //   Raster_Sdl/<case>    SDL2's software renderer (SDL_RenderGeometry on an RGB565 surface)
 //   Raster_Mesa1/<case>  Mesa llvmpipe through OSMesa with LP_NUM_THREADS=1
 //   Raster_Mesa/<case>   the same with llvmpipe's default thread count
@@ -711,6 +712,7 @@ void RegisterAll() {
 // Ours with each instruction set, after the peers.
 void RegisterInstructionSets() {
     const std::pair<RasterIsa, const char*> isas[] = {{RasterIsa::kPortable, "Portable"},
+                                                      {RasterIsa::kPortable16, "Portable16"},
                                                       {RasterIsa::kAvx2, "Avx2"},
                                                       {RasterIsa::kAvx512, "Avx512"}};
     for (const auto& [isa, isaName] : isas) {
@@ -728,7 +730,14 @@ void RegisterInstructionSets() {
     }
 }
 
-const bool kRegistered = (RegisterAll(), RegisterInstructionSets(), true);
+// The set Raster_Ours and every other drawing benchmark (RenderFrame) use: the best this processor
+// runs, or the one VUMO_RASTER_ISA names (VUMO_RASTER_ISA=avx2 measures what a processor without
+// AVX-512 runs).
+void NameTheChosenSet() {
+    benchmark::AddCustomContext("raster_isa", RasterIsaName(BestRasterIsa()));
+}
+
+const bool kRegistered = (RegisterAll(), RegisterInstructionSets(), NameTheChosenSet(), true);
 
 }  // namespace
 }  // namespace vumo

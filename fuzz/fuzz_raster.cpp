@@ -175,9 +175,9 @@ void CompareWithReference(vumo::test::GuardedBuffer& reference, uint16_t backgro
             for (size_t i = 0; i < vumo::test::kBufferPixels; ++i) {
                 if (form->buffer.Pixels()[i] != reference.Pixels()[i]) {
                     std::fprintf(
-                        stderr, "instruction set %d: pixel (%zu, %zu) 0x%04x, reference 0x%04x\n",
-                        static_cast<int>(form->isa), i % vumo::kBufferWidth, i / vumo::kBufferWidth,
-                        form->buffer.Pixels()[i], reference.Pixels()[i]);
+                        stderr, "instruction set %s: pixel (%zu, %zu) 0x%04x, reference 0x%04x\n",
+                        vumo::RasterIsaName(form->isa), i % vumo::kBufferWidth,
+                        i / vumo::kBufferWidth, form->buffer.Pixels()[i], reference.Pixels()[i]);
                     break;
                 }
             }

@@ -1,6 +1,9 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -359,6 +362,7 @@ using SixteenLanes = Widths<span::Width16, span::Width4, span::Width16, true>;
                               {Name##Span<false>, Name##Span<true>}};
 
 VUMO_RASTER_ENTRIES(Portable, , FourLanes)
+VUMO_RASTER_ENTRIES(Portable16, , SixteenLanes)
 #if defined(__x86_64__) || defined(__i386__)
 #define VUMO_HAVE_X86_VECTORS 1
 VUMO_RASTER_ENTRIES(Avx2, __attribute__((target("avx2"))), EightLanes)
@@ -367,6 +371,7 @@ VUMO_RASTER_ENTRIES(Avx512, __attribute__((target("avx2,avx512f,avx512bw,avx512v
 #undef VUMO_RASTER_ENTRIES
 
 const Entries& EntriesFor(RasterIsa isa) {
+    if (isa == RasterIsa::kPortable16) return kPortable16;
 #ifdef VUMO_HAVE_X86_VECTORS
     if (RasterIsaSupported(isa)) {
         if (isa == RasterIsa::kAvx512) return kAvx512;
@@ -387,10 +392,39 @@ Colour ColourOf(int32_t red, int32_t green, int32_t blue) {
 
 }  // namespace
 
-bool RasterIsaSupported(RasterIsa isa) {
+const char* RasterIsaName(RasterIsa isa) {
     switch (isa) {
-        case RasterIsa::kPortable:
-            return true;
+        case RasterIsa::kAvx2:
+            return "avx2";
+        case RasterIsa::kAvx512:
+            return "avx512";
+        case RasterIsa::kPortable16:
+            return "portable16";
+        default:
+            return "portable";
+    }
+}
+
+namespace {
+
+// The best set VUMO_RASTER_ISA allows: the one it names, else the best there is.
+RasterIsa Ceiling() {
+    static const RasterIsa ceiling = [] {
+        const char* name = std::getenv("VUMO_RASTER_ISA");
+        for (const RasterIsa isa : kRasterIsas) {
+            if (name != nullptr && std::strcmp(name, RasterIsaName(isa)) == 0) return isa;
+        }
+        return kRasterIsas[std::size(kRasterIsas) - 1];
+    }();
+    return ceiling;
+}
+
+}  // namespace
+
+bool RasterIsaSupported(RasterIsa isa) {
+    if (isa == RasterIsa::kPortable || isa == RasterIsa::kPortable16) return true;
+    if (static_cast<int>(isa) > static_cast<int>(Ceiling())) return false;
+    switch (isa) {
 #ifdef VUMO_HAVE_X86_VECTORS
         case RasterIsa::kAvx2:
             return __builtin_cpu_supports("avx2");
@@ -405,8 +439,9 @@ bool RasterIsaSupported(RasterIsa isa) {
 
 RasterIsa BestRasterIsa() {
     static const RasterIsa best = [] {
+        if (Ceiling() == RasterIsa::kPortable16) return Ceiling();
         RasterIsa chosen = RasterIsa::kPortable;
-        for (const RasterIsa isa : kRasterIsas) {
+        for (const RasterIsa isa : {RasterIsa::kAvx2, RasterIsa::kAvx512}) {
             if (RasterIsaSupported(isa)) chosen = isa;
         }
         return chosen;

@@ -29,16 +29,24 @@ void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
 void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent);
 
-// The instruction sets the rasterizer is compiled for, from the same source: the build's own
-// (kPortable) and, on x86, AVX2 and AVX-512 (F, BW, VL). DrawSpan and DrawTriangle use the best
-// one this processor runs, chosen once; everything below them, down to the pixel loops, is
-// compiled for that one set.
-enum class RasterIsa { kPortable, kAvx2, kAvx512 };
-inline constexpr RasterIsa kRasterIsas[] = {RasterIsa::kPortable, RasterIsa::kAvx2,
-                                            RasterIsa::kAvx512};  // worst to best
+// The forms the rasterizer is compiled in, from the same source: the build's own instruction set
+// (kPortable), the same with the sixteen-lane logic of the AVX-512 form (kPortable16), and on x86
+// AVX2 and AVX-512 (F, BW, VL). DrawSpan and DrawTriangle use the best of kPortable, kAvx2 and
+// kAvx512 that this processor runs, chosen once; everything below them, down to the pixel loops,
+// is compiled for that one set. kPortable16 runs anywhere, slowly: it lets the tests and the fuzz
+// target check the logic that otherwise runs only with AVX-512 on every processor.
+enum class RasterIsa { kPortable, kPortable16, kAvx2, kAvx512 };
+inline constexpr RasterIsa kRasterIsas[] = {RasterIsa::kPortable, RasterIsa::kPortable16,
+                                            RasterIsa::kAvx2, RasterIsa::kAvx512};
 
+// The environment variable VUMO_RASTER_ISA (portable, portable16, avx2 or avx512), read once,
+// names the set DrawSpan and DrawTriangle use instead (where this processor lacks it, the best of
+// the others before it in kRasterIsas), and RasterIsaSupported then denies AVX2 and AVX-512 where
+// they come after it. So one machine runs, tests and measures what a machine without AVX-512
+// would (avx2). Any other value is ignored.
 RasterIsa BestRasterIsa();
 bool RasterIsaSupported(RasterIsa isa);
+const char* RasterIsaName(RasterIsa isa);  // as VUMO_RASTER_ISA names it
 
 // The same with a given instruction set, which the processor must support (for the tests,
 // the fuzz target and the benchmarks, which check and measure every set).

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +56,10 @@ struct Rasterizer {
         triangle;
 };
 
+void PrintTo(const Rasterizer& r, std::ostream* os) {
+    *os << r.name;
+}
+
 Rasterizer Fast(const std::string& name, RasterIsa isa) {
     return {name, RasterIsaSupported(isa),
             [isa](uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t r0, int32_t r1,
@@ -65,8 +71,8 @@ Rasterizer Fast(const std::string& name, RasterIsa isa) {
 }
 
 std::vector<Rasterizer> EveryInstructionSet() {
-    return {Fast("Portable", RasterIsa::kPortable), Fast("Avx2", RasterIsa::kAvx2),
-            Fast("Avx512", RasterIsa::kAvx512)};
+    return {Fast("Portable", RasterIsa::kPortable), Fast("Portable16", RasterIsa::kPortable16),
+            Fast("Avx2", RasterIsa::kAvx2), Fast("Avx512", RasterIsa::kAvx512)};
 }
 
 // The reference, every instruction set, and the one DrawSpan and DrawTriangle choose.
@@ -411,6 +417,39 @@ TEST_P(MatchesReference, Spans) {
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, MatchesReference,
                          ::testing::ValuesIn(EveryInstructionSet()),
                          [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The choice of instruction set. ctest runs these tests a second time with VUMO_RASTER_ISA=avx2,
+// which must then really be what DrawSpan and DrawTriangle use, with AVX-512 denied.
+
+bool ProcessorHas(RasterIsa isa) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (isa == RasterIsa::kAvx2) return __builtin_cpu_supports("avx2");
+    if (isa == RasterIsa::kAvx512) {
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    }
+#endif
+    return isa == RasterIsa::kPortable || isa == RasterIsa::kPortable16;
+}
+
+TEST(RasterDispatch, ChoosesTheBestSetTheEnvironmentAllows) {
+    const char* forced = std::getenv("VUMO_RASTER_ISA");
+    RasterIsa ceiling = RasterIsa::kAvx512;
+    for (const RasterIsa isa : kRasterIsas) {
+        if (forced != nullptr && std::string(forced) == RasterIsaName(isa)) ceiling = isa;
+    }
+    // The two portable forms run everywhere; only the named one of them is ever chosen.
+    RasterIsa want = ceiling == RasterIsa::kPortable16 ? ceiling : RasterIsa::kPortable;
+    for (const RasterIsa isa : {RasterIsa::kAvx2, RasterIsa::kAvx512}) {
+        const bool allowed = isa <= ceiling && ProcessorHas(isa);
+        EXPECT_EQ(RasterIsaSupported(isa), allowed) << RasterIsaName(isa);
+        if (allowed) want = isa;
+    }
+    EXPECT_TRUE(RasterIsaSupported(RasterIsa::kPortable));
+    EXPECT_TRUE(RasterIsaSupported(RasterIsa::kPortable16));
+    EXPECT_EQ(BestRasterIsa(), want) << "VUMO_RASTER_ISA=" << (forced ? forced : "(unset)");
+}
 
 // ---------------------------------------------------------------------------------------------
 // The division tables behind the fast rasterizer.
