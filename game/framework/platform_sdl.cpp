@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "geometry/text_fields.h"
+#include "letterbox.h"
 #include "platform.h"
 #include "system_hooks.h"
 
@@ -66,20 +67,6 @@ bool WindowedRequested() {
 
 Subsystem InitSubsystem(Uint32 flags) {
     return Subsystem(SdlId(SDL_InitSubSystem(flags) == 0 ? flags : 0));
-}
-
-// Where an 800x600 picture lands on a width x height output: as large as fits, aspect kept,
-// centred.
-SDL_Rect FitScreen(int width, int height) {
-    SDL_Rect r{0, 0, width, height};
-    if (static_cast<int64_t>(width) * kScreenHeight > static_cast<int64_t>(height) * kScreenWidth) {
-        r.w = static_cast<int>(static_cast<int64_t>(height) * kScreenWidth / kScreenHeight);
-    } else {
-        r.h = static_cast<int>(static_cast<int64_t>(width) * kScreenHeight / kScreenWidth);
-    }
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
 }
 
 // Decodes UTF-8 text input; each character the keyboard produced that fits in 8 bits is one
@@ -329,7 +316,8 @@ class SdlPlatform final : public Platform {
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-        const SDL_Rect where = FitScreen(width, height);
+        const ScreenRect fit = Letterbox(width, height);
+        const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
         SDL_RenderClear(renderer_.get());
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
         SDL_RenderPresent(renderer_.get());
