@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
@@ -279,7 +280,8 @@ class SdlPlatform final : public Platform {
 
     void Wait(double seconds) override {
         const double ms = std::clamp(seconds, 0.0, 1.0) * 1000.0;
-        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(ms)));
+        // Rounded up: a wait that ends before a tick is due only wakes the loop for nothing.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::ceil(ms))));
     }
 
     void ShowErrorBox(const std::string& message) override {
