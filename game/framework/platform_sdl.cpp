@@ -177,6 +177,14 @@ class SdlPlatform final : public Platform {
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // SDL's own renderer scales the one picture into the window's surface in our memory.
+        // An OpenGL renderer would bring in the system's GL stack for it: on a virtual or
+        // driverless X server Mesa's llvmpipe with LLVM, some 60 MB resident and a slower
+        // present. A player with a graphics card may ask for it (SDL_RENDER_DRIVER=opengl in
+        // the environment outranks these hints); the surface must then not be a GL texture
+        // either, which is SDL's default.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
         if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
         if (!renderer_) {
