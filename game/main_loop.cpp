@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kTickSeconds = 1.0 / kTicksPerSecond;
 constexpr double kMaxCatchUpSeconds = 0.25;
-constexpr double kLongestWait = 1.0;
 
 bool Running(const Game& game) {
     return !game.quit && !QuitSignalled();
@@ -78,10 +77,10 @@ void RunDueTicks(Game& game, RealTime& clock, double now) {
 }
 
 // Nothing new to show: waits for an event, or until the next tick that may change something is
-// due, never longer than kLongestWait so that a quit signal is seen in time.
+// due, never longer than kLongestSleepSeconds.
 void Sleep(const Game& game, const RealTime& clock, Platform& platform) {
     const int32_t quiet = QuietTicks(game);
-    double wait = kLongestWait;
+    double wait = kLongestSleepSeconds;
     if (quiet != kStill) {
         const double owed = clock.pending + (platform.Now() - clock.last);
         wait = std::min(wait, (quiet + 1) * kTickSeconds - owed);

@@ -126,7 +126,7 @@ std::vector<int64_t> Joined(std::initializer_list<std::vector<int64_t>> parts) {
 }
 
 // On the desktop a picture is shown only when it is new, on the ticks' beat; in between the
-// loop sleeps, a second at most at a time, through ticks that would change nothing.
+// loop sleeps through ticks that would change nothing.
 TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
     struct Case {
         const char* what;
@@ -160,12 +160,13 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
          {{1.504, 'r'}},
          Joined({{0}, TickRange(91, 102), {kNoticeTicks}})},
     };
+    constexpr double kRun = 6.0;  // seconds
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::RecordingHost host;
         const auto game = DrawableGame(host);
         c.start(*game);
-        FakeDesktop desktop(c.keys, 6.0);
+        FakeDesktop desktop(c.keys, kRun);
         RunMainLoop(*game, desktop);
 
         ASSERT_LT(desktop.polls, FakeDesktop::kMaxPolls) << "the loop never waited";
@@ -173,10 +174,11 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
         for (const double at : desktop.shownAt) ticks.push_back(std::llround(at * kTicksPerSecond));
         EXPECT_EQ(ticks, c.frameTicks);
         EXPECT_EQ(game->frameCount, c.frameTicks.size());
-        EXPECT_LE(*std::max_element(desktop.waits.begin(), desktop.waits.end()), 1.0);
-        // Woken by the ticks that change something and the one-second look at the signals,
-        // not by every tick.
-        EXPECT_LE(desktop.waits.size(), 2 * c.frameTicks.size() + 8);
+        EXPECT_LE(*std::max_element(desktop.waits.begin(), desktop.waits.end()),
+                  kLongestSleepSeconds);
+        // Woken by the ticks that change something and the looks at the quit signals, not by
+        // every tick.
+        EXPECT_LE(desktop.waits.size(), 2 * c.frameTicks.size() + kRun / kLongestSleepSeconds + 2);
     }
 }
 
