@@ -151,6 +151,11 @@ void GameLogic(Game& game) {
     UpdateStatusLine(game);
 }
 
+int32_t QuietTicks(const Game& game) {
+    if (Animating(game.state) || !game.status.typedAhead.empty()) return 0;
+    return QuietTimerTicks(game);
+}
+
 void GameDraw(Game& game, Platform& platform) {
     uint16_t* buffer = game.renderBuffer.data();
     if (game.state.redraw) {

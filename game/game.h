@@ -108,6 +108,11 @@ void StartScene(Game& game, const std::string& name);
 void GameKeyDown(Game& game, uint32_t code, KeyId key);
 // One logic tick: moves and turns advance, typed-ahead keys act, the timers run down.
 void GameLogic(Game& game);
+// The logic ticks from now that change nothing a player sees or hears: 0 while the board moves
+// or keys wait their turn; while only timers count down, those before the next change; kStill
+// (puzzle_play.h) when nothing runs at all, so that no tick changes anything until the next key.
+int32_t QuietTicks(const Game& game);
+
 // One frame: renders the scene when a redraw is due, then shows the shown region.
 void GameDraw(Game& game, Platform& platform);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -40,31 +41,66 @@ void PrintStats(const Game& game) {
     }
 }
 
-// Real time: the logic ticks that are due, then one frame.
-class RealTimeStepper {
-  public:
-    explicit RealTimeStepper(const Platform& platform) : last_(platform.Now()) {}
-
-    void Step(Game& game, Platform& platform) {
-        const double now = platform.Now();
-        pending_ = std::min(pending_ + (now - last_), kMaxCatchUpSeconds);
-        last_ = now;
-        while (pending_ >= kTickSeconds && Running(game)) {
-            GameLogic(game);
-            pending_ -= kTickSeconds;
-        }
-        if (Running(game)) GameDraw(game, platform);
-    }
-
-  private:
-    double last_;
-    double pending_ = 0.0;  // game time not yet turned into ticks
+// Real time. A frame is shown only when it shows something new; in between the loop sleeps until
+// a key or until the next tick that changes something is due, so that a game at rest costs
+// nothing.
+struct RealTime {
+    double last = 0.0;     // when the ticks were last counted
+    double pending = 0.0;  // game time not yet turned into ticks
+    bool shown = false;    // a frame is on the screen
 };
+
+void Tick(Game& game, RealTime& clock) {
+    GameLogic(game);
+    clock.pending -= kTickSeconds;
+}
+
+// The ticks due since the last look. Ticks that only count timers down may all fall due in one
+// sleep and all run; of the others at most a quarter of a second is made up after a stall, so
+// that the game never races.
+void RunDueTicks(Game& game, RealTime& clock, double now) {
+    const double elapsed = now - clock.last;
+    clock.last = now;
+    const int32_t quiet = QuietTicks(game);
+    if (quiet == kStill) {
+        // No tick of a game at rest changes anything: none is run, and none is owed when a key
+        // sets something going, which starts on the ticks' beat as if they had run.
+        clock.pending = std::fmod(clock.pending + elapsed, kTickSeconds);
+        return;
+    }
+    clock.pending += elapsed;
+    for (int32_t i = 0; i < quiet && clock.pending >= kTickSeconds && Running(game); ++i) {
+        Tick(game, clock);
+    }
+    clock.pending = std::min(clock.pending, kMaxCatchUpSeconds);
+    while (clock.pending >= kTickSeconds && Running(game)) Tick(game, clock);
+}
+
+// Nothing new to show: waits for an event, or until the next tick that may change something is
+// due, never longer than kLongestSleepSeconds.
+void Sleep(const Game& game, const RealTime& clock, Platform& platform) {
+    const int32_t quiet = QuietTicks(game);
+    double wait = kLongestSleepSeconds;
+    if (quiet != kStill) {
+        const double owed = clock.pending + (platform.Now() - clock.last);
+        wait = std::min(wait, (quiet + 1) * kTickSeconds - owed);
+    }
+    if (wait > 0.0) platform.Wait(wait);
+}
+
+void StepRealTime(Game& game, RealTime& clock, Platform& platform) {
+    if (clock.shown && !game.state.redraw) Sleep(game, clock, platform);
+    RunDueTicks(game, clock, platform.Now());
+    if (Running(game) && (game.state.redraw || !clock.shown)) {
+        GameDraw(game, platform);
+        clock.shown = true;
+    }
+}
 
 }  // namespace
 
 void RunMainLoop(Game& game, Platform& platform) {
-    RealTimeStepper realTime(platform);
+    RealTime realTime{platform.Now()};
     while (Running(game)) {
         const Event event = platform.Poll();
         switch (event.type) {
@@ -84,7 +120,7 @@ void RunMainLoop(Game& game, Platform& platform) {
                 PrintStats(game);
                 break;
             case EventType::kIdle:
-                realTime.Step(game, platform);
+                StepRealTime(game, realTime, platform);
                 break;
         }
     }

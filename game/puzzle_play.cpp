@@ -240,6 +240,21 @@ bool FlashShows(int32_t flashTicks) {
     return flashTicks > 0 && ((flashTicks + kFlashPhase - 1) / kFlashPhase) % 2 == 0;
 }
 
+int32_t QuietTimerTicks(const Game& game) {
+    int32_t quiet = kStill;
+    if (game.flashTicks > 0) {
+        int32_t tick = 1;
+        while (tick < game.flashTicks &&
+               FlashShows(game.flashTicks - tick) == FlashShows(game.flashTicks)) {
+            ++tick;
+        }
+        quiet = tick - 1;
+    }
+    if (game.hint && game.hint->ticks > 0) quiet = std::min(quiet, game.hint->ticks - 1);
+    if (game.noticeTicks > 0) quiet = std::min(quiet, game.noticeTicks - 1);
+    return quiet;
+}
+
 void AdvancePuzzleTimers(Game& game) {
     const bool flashed = FlashShows(game.flashTicks);
     if (TicksDown(game.flashTicks) && FlashShows(game.flashTicks) != flashed) {

@@ -81,6 +81,12 @@ void AdvancePuzzleTimers(Game& game);
 // A refused piece's flash shows in the first of each two phases.
 bool FlashShows(int32_t flashTicks);
 
+// A count of ticks that never runs out: nothing is due.
+inline constexpr int32_t kStill = INT32_MAX;
+// The logic ticks from now in which the flash, the hint's glow and the notice only count down:
+// the tick after them changes what shows or ends a count. kStill when none of them runs.
+int32_t QuietTimerTicks(const Game& game);
+
 // How the frame marks the current piece: nothing without a solution block, and nothing for a
 // piece that fits (it is drawn opaque) unless it flashes.
 PieceMarks PuzzleMarks(const Game& game);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "geometry/text_fields.h"
+#include "letterbox.h"
 #include "platform.h"
 #include "system_hooks.h"
 
@@ -66,20 +68,6 @@ bool WindowedRequested() {
 
 Subsystem InitSubsystem(Uint32 flags) {
     return Subsystem(SdlId(SDL_InitSubSystem(flags) == 0 ? flags : 0));
-}
-
-// Where an 800x600 picture lands on a width x height output: as large as fits, aspect kept,
-// centred.
-SDL_Rect FitScreen(int width, int height) {
-    SDL_Rect r{0, 0, width, height};
-    if (static_cast<int64_t>(width) * kScreenHeight > static_cast<int64_t>(height) * kScreenWidth) {
-        r.w = static_cast<int>(static_cast<int64_t>(height) * kScreenWidth / kScreenHeight);
-    } else {
-        r.h = static_cast<int>(static_cast<int64_t>(width) * kScreenHeight / kScreenWidth);
-    }
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
 }
 
 // Decodes UTF-8 text input; each character the keyboard produced that fits in 8 bits is one
@@ -189,6 +177,14 @@ class SdlPlatform final : public Platform {
             return false;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // SDL's own renderer scales the one picture into the window's surface in our memory.
+        // An OpenGL renderer would bring in the system's GL stack for it: on a virtual or
+        // driverless X server Mesa's llvmpipe with LLVM, some 60 MB resident and a slower
+        // present. A player with a graphics card may ask for it (SDL_RENDER_DRIVER=opengl in
+        // the environment outranks these hints); the surface must then not be a GL texture
+        // either, which is SDL's default.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
         if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
         if (!renderer_) {
@@ -292,7 +288,8 @@ class SdlPlatform final : public Platform {
 
     void Wait(double seconds) override {
         const double ms = std::clamp(seconds, 0.0, 1.0) * 1000.0;
-        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(ms)));
+        // Rounded up: a wait that ends before a tick is due only wakes the loop for nothing.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::ceil(ms))));
     }
 
     void ShowErrorBox(const std::string& message) override {
@@ -329,7 +326,8 @@ class SdlPlatform final : public Platform {
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-        const SDL_Rect where = FitScreen(width, height);
+        const ScreenRect fit = Letterbox(width, height);
+        const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
         SDL_RenderClear(renderer_.get());
         SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
         SDL_RenderPresent(renderer_.get());

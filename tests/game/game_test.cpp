@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/main_loop.h"
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
 #include "recording_host.h"
@@ -159,6 +161,65 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
         GameLogic(*game);
         GameLogic(*game);
         EXPECT_EQ(game->noticeTicks, 0);
+    }
+}
+
+// What the real-time loop reads before it sleeps: the quiet ticks leave the screen as it is, and
+// the tick after them changes it or ends a count; a game at rest stays at rest.
+TEST(Game, QuietTicksChangeNothingAndTheTickAfterThemDoes) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> start;
+        int32_t quiet;
+    };
+    const Case cases[] = {
+        {"at rest", [](Game&) {}, kStill},
+        {"a move", [](Game& g) { Press(g, "r"); }, 0},
+        {"a turn", [](Game& g) { Press(g, "7"); }, 0},
+        {"a key waits for the move", [](Game& g) { Press(g, "rr"); }, 0},
+        {"a notice, until it goes",
+         [](Game& g) {
+             g.notice = kHintNotice;
+             g.noticeTicks = kNoticeTicks;
+         },
+         kNoticeTicks - 1},
+        {"a hint's glow, until it goes",
+         [](Game& g) {
+             g.hint = Game::Hint{nullptr, {}, kHintTicks};
+         },
+         kHintTicks - 1},
+        {"a flash, until its first blink", [](Game& g) { g.flashTicks = kFlashTicks; },
+         kFlashPhase - 1},
+        {"a flash that only runs out", [](Game& g) { g.flashTicks = 3; }, 2},
+        {"the earliest of them",
+         [](Game& g) {
+             g.noticeTicks = kNoticeTicks;
+             g.flashTicks = kFlashTicks;
+         },
+         kFlashPhase - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost host;
+        const auto game = BareGame(host, true);
+        c.start(*game);
+        UpdateStatusLine(*game);  // as every key leaves it
+        const int32_t quiet = QuietTicks(*game);
+        EXPECT_EQ(quiet, c.quiet);
+        game->state.redraw = false;
+        const int32_t silent = quiet == kStill ? kTicksPerSecond : quiet;
+        for (int32_t tick = 0; tick < silent; ++tick) {
+            GameLogic(*game);
+            ASSERT_FALSE(game->state.redraw) << "tick " << tick;
+        }
+        EXPECT_TRUE(host.sounds.empty());
+        if (quiet == kStill) {
+            EXPECT_EQ(QuietTicks(*game), kStill);
+            continue;
+        }
+        GameLogic(*game);
+        const bool countEnded = game->flashTicks == 0 && game->noticeTicks == 0 && !game->hint;
+        EXPECT_TRUE(game->state.redraw || countEnded);
     }
 }
 

@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "game/framework/script.h"
 #include "game/game.h"
+#include "game/puzzle_play.h"
 #include "recording_host.h"
 #include "render/images.h"
 #include "render/screen_layout.h"
@@ -17,18 +25,24 @@
 namespace vumo {
 namespace {
 
-TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
-    Script script(
-        ParseScript("frame 2\nkey r\ntick 12\nframe\nstats\nkey esc\nframe 5\n", "loop-test"));
-    const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
-    testing::RecordingHost host;
-    const auto game = std::make_unique<Game>(host);
+// A game on an empty scene with its pictures made, its first frame due.
+std::unique_ptr<Game> DrawableGame(GameHost& host) {
+    auto game = std::make_unique<Game>(host);
     FillTrigTables(game->trig);
     game->renderBuffer.assign(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     game->backdrop.assign(static_cast<size_t>(kBackdropWidth) * kBackdropHeight, 0x1234);
     game->controlPanel.assign(static_cast<size_t>(kPanelWidth) * kPanelHeight, 0x4321);
     game->screen.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     game->state.redraw = true;
+    return game;
+}
+
+TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
+    Script script(
+        ParseScript("frame 2\nkey r\ntick 12\nframe\nstats\nkey esc\nframe 5\n", "loop-test"));
+    const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
+    testing::RecordingHost host;
+    const auto game = DrawableGame(host);
 
     ::testing::internal::CaptureStdout();
     RunMainLoop(*game, *platform);
@@ -45,6 +59,127 @@ TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
     const std::span<const uint16_t> shown = platform->Shown();
     EXPECT_EQ(shown[0], 0x4321);
     EXPECT_EQ(shown[kPanelWidth], 0x1234);
+}
+
+// A desktop whose clock moves only while the loop waits, by whole milliseconds as SDL's wait
+// does: keys come at set times, and the run ends at `end`. It keeps when each picture was shown
+// and every wait asked for.
+class FakeDesktop final : public Platform {
+  public:
+    struct TimedKey {
+        double at;
+        uint32_t code;
+    };
+    FakeDesktop(std::vector<TimedKey> keys, double end) : keys_(std::move(keys)), end_(end) {}
+
+    bool Start(std::string& /*error*/) override { return true; }
+    bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
+    bool OpenScreen(std::string& /*error*/) override { return true; }
+    Event Poll() override {
+        // A loop that never waits would never see the end of its run.
+        if (now_ >= end_ || ++polls > kMaxPolls) return Event{EventType::kQuit};
+        if (next_ < keys_.size() && keys_[next_].at <= now_) {
+            const uint32_t code = keys_[next_++].code;
+            return Event{EventType::kKey, code, KeyIdOfCode(code)};
+        }
+        return Event{};
+    }
+    void Present(std::span<const uint16_t> /*picture*/) override { shownAt.push_back(now_); }
+    std::span<const uint16_t> Shown() const override { return {}; }
+    bool OpenAudio(AudioFormat /*format*/) override { return false; }
+    std::optional<AudioFormat> AudioOutput() const override { return std::nullopt; }
+    void QueueAudio(std::span<const int16_t> /*samples*/) override {}
+    double QueuedAudioSeconds() const override { return 0.0; }
+    void ClearAudio() override {}
+    double Now() const override { return now_; }
+    void Wait(double seconds) override {
+        waits.push_back(seconds);
+        double until = now_ + std::max(1.0, std::ceil(seconds * 1000.0)) / 1000.0;
+        if (next_ < keys_.size()) until = std::min(until, std::max(now_, keys_[next_].at));
+        now_ = until;
+    }
+    void ShowErrorBox(const std::string& /*message*/) override {}
+
+    static constexpr int kMaxPolls = 1000000;
+    int polls = 0;
+    std::vector<double> shownAt;
+    std::vector<double> waits;
+
+  private:
+    std::vector<TimedKey> keys_;
+    size_t next_ = 0;
+    double end_;
+    double now_ = 0.0;
+};
+
+// The ticks from a to b, both included.
+std::vector<int64_t> TickRange(int64_t a, int64_t b) {
+    std::vector<int64_t> ticks;
+    for (int64_t t = a; t <= b; ++t) ticks.push_back(t);
+    return ticks;
+}
+
+std::vector<int64_t> Joined(std::initializer_list<std::vector<int64_t>> parts) {
+    std::vector<int64_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// On the desktop a picture is shown only when it is new, on the ticks' beat; in between the
+// loop sleeps through ticks that would change nothing.
+TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(Game&)> start;
+        std::vector<FakeDesktop::TimedKey> keys;
+        std::vector<int64_t> frameTicks;  // the ticks at whose times pictures were shown
+    };
+    const Case cases[] = {
+        {"at rest: the first picture and nothing more", [](Game&) {}, {}, {0}},
+        // A move takes twelve ticks: a picture each, from the first tick after the key on,
+        // never a burst for the seconds slept before it.
+        {"a key after a rest", [](Game&) {}, {{5.004, 'r'}}, Joined({{0}, TickRange(301, 312)})},
+        {"a key that changes nothing", [](Game&) {}, {{2.5, 'x'}}, {0}},
+        {"a notice goes after three seconds",
+         [](Game& g) {
+             g.notice = "notice";
+             g.noticeTicks = kNoticeTicks;
+         },
+         {},
+         {0, kNoticeTicks}},
+        {"a hint's glow after two",
+         [](Game& g) {
+             g.hint = Game::Hint{nullptr, {}, kHintTicks};
+         },
+         {},
+         {0, kHintTicks}},
+        {"a flash blinks", [](Game& g) { g.flashTicks = kFlashTicks; }, {}, {0, 5, 10, 15}},
+        // The ticks slept through count the notice down before the key acts.
+        {"a key while a notice stands",
+         [](Game& g) { g.noticeTicks = kNoticeTicks; },
+         {{1.504, 'r'}},
+         Joined({{0}, TickRange(91, 102), {kNoticeTicks}})},
+    };
+    constexpr double kRun = 6.0;  // seconds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::RecordingHost host;
+        const auto game = DrawableGame(host);
+        c.start(*game);
+        FakeDesktop desktop(c.keys, kRun);
+        RunMainLoop(*game, desktop);
+
+        ASSERT_LT(desktop.polls, FakeDesktop::kMaxPolls) << "the loop never waited";
+        std::vector<int64_t> ticks;
+        for (const double at : desktop.shownAt) ticks.push_back(std::llround(at * kTicksPerSecond));
+        EXPECT_EQ(ticks, c.frameTicks);
+        EXPECT_EQ(game->frameCount, c.frameTicks.size());
+        EXPECT_LE(*std::max_element(desktop.waits.begin(), desktop.waits.end()),
+                  kLongestSleepSeconds);
+        // Woken by the ticks that change something and the looks at the quit signals, not by
+        // every tick.
+        EXPECT_LE(desktop.waits.size(), 2 * c.frameTicks.size() + kRun / kLongestSleepSeconds + 2);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/framework/letterbox.h"
 #include "game/framework/script.h"
 
 namespace vumo {
@@ -121,6 +122,34 @@ TEST(ConvertAudio, ChangesRateAndChannels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ConvertAudio(c.in, c.from, c.to), c.out);
+    }
+}
+
+TEST(Letterbox, ThePictureIsAsLargeAsFitsCentredOnBlack) {
+    struct Case {
+        int32_t width, height;
+        ScreenRect want;
+    };
+    const Case cases[] = {
+        {800, 600, {0, 0, 800, 600}},      // the picture's own size
+        {1600, 1200, {0, 0, 1600, 1200}},  // twice: every pixel two by two
+        {1280, 1024, {0, 32, 1280, 960}},  // taller than 4:3: bars above and below
+        {1600, 1600, {0, 200, 1600, 1200}},
+        {1920, 1080, {240, 0, 1440, 1080}},  // wider: bars left and right
+        {2000, 1200, {200, 0, 1600, 1200}},
+        {3840, 2160, {480, 0, 2880, 2160}},
+        {1366, 768, {171, 0, 1024, 768}},  // an odd bar: the extra pixel right
+        {801, 600, {0, 0, 800, 600}},      // one column too many: a bar of one at the right
+        {600, 800, {0, 175, 600, 450}},    // portrait
+        {799, 600, {0, 0, 799, 599}},      // rounded down, never larger than the output
+        {1, 1, {0, 0, 1, 0}},              // too small to show a row
+        {0, 0, {0, 0, 0, 0}},
+        {4000000, 3000000, {0, 0, 4000000, 3000000}},  // no overflow on the way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const ScreenRect got = Letterbox(c.width, c.height);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height;
     }
 }
 
