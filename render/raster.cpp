@@ -61,13 +61,27 @@ uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
     return buffer + y * kBufferWidth;
 }
 
-// The colour channels as the pixel loops take them: raised for opaque spans.
+// Whether every channel value from c0 to c1 lies where the pixel loops take it (span_fill.h):
+// red and blue below 2^21, green below 2^22. Stepping from c0 towards c1 stays between them.
+bool Narrow(Colour c0, Colour c1) {
+    return (c0.red | c1.red | c0.blue | c1.blue) < (uint32_t{1} << 21) &&
+           (c0.green | c1.green) < (uint32_t{1} << 22);
+}
+
+// count pixels from out one at a time, as the integer rules state them: for the spans the pixel
+// loops do not take, which only arbitrary callers make, never the shader.
 template <bool kTranslucent>
-Colour ForFill(Colour c) {
-    if constexpr (kTranslucent) {
-        return c;
-    } else {
-        return span::Raised(c);
+void PlainSpan(uint16_t* out, int32_t count, Colour c, Colour step) {
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t red = c.red, green = c.green, blue = c.blue;
+        if constexpr (kTranslucent) {
+            red = (red + (static_cast<uint32_t>(out[i] >> 11) << 16)) >> 1;
+            green = (green + (static_cast<uint32_t>((out[i] >> 5) & 63u) << 16)) >> 1;
+            blue = (blue + (static_cast<uint32_t>(out[i] & 31u) << 16)) >> 1;
+        }
+        out[i] = static_cast<uint16_t>(((red >> 16) & 31u) << 11 | ((green >> 16) & 63u) << 5 |
+                                       ((blue >> 16) & 31u));
+        c = {c.red + step.red, c.green + step.green, c.blue + step.blue};
     }
 }
 
@@ -84,16 +98,20 @@ void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
     const int32_t last = std::min(x1, kBufferWidth - 1);
     if (first > last) return;
     // The span's length as the 32-bit subtraction gives it (it wraps past 2^31 columns).
-    const Divisor div = PrepareDivisor(WrapSub(x1, x0));
+    const int32_t length = WrapSub(x1, x0);
+    const Divisor div = PrepareDivisor(length);
     auto step = [&](uint32_t from, uint32_t to) {
         return static_cast<uint32_t>(Divide(static_cast<int32_t>(to - from), div));
     };
     const Colour d{step(c0.red, c1.red), step(c0.green, c1.green), step(c0.blue, c1.blue)};
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(x0);
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
+    // A wrapped length steps past the far end.
+    if (length < 0 || !Narrow(c0, c1)) {
+        return PlainSpan<kTranslucent>(row + first, last - first + 1, start, d);
+    }
     span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-        row + first, last - first + 1, kBufferWidth - first, ForFill<kTranslucent>(start),
-        ForFill<kTranslucent>(d));
+        row + first, last - first + 1, kBufferWidth - first, span::Raised(start), span::Raised(d));
 }
 
 // Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
@@ -162,21 +180,20 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
 
 // ---------------------------------------------------------------------------------------------
 // Triangles wholly inside the buffer, the common case: every corner in columns 1..999 and rows
-// 0..799, every colour channel in 0 .. 2^22 - 1. Then no edge leaves columns 0..999 (an edge
-// trails its exact position by less than 800/65536 of a pixel, so it reaches at most one column
-// left of the leftmost corner and never right of the rightmost), and no span is longer than the
-// row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an edge on row t is simply
-// start + t * step, and the rows are set up a batch at a time (row_batch.h).
+// 0..799, every colour channel where the pixel loops take it (see Narrow). Then no edge leaves
+// columns 0..999 (an edge trails its exact position by less than 800/65536 of a pixel, so it
+// reaches at most one column left of the leftmost corner and never right of the rightmost), and
+// no span is longer than the row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an
+// edge on row t is simply start + t * step, and the rows are set up a batch at a time
+// (row_batch.h).
 
 bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     auto inside = [](const TEckpunkt& v) {
         return static_cast<uint32_t>(v.x) - 1u < static_cast<uint32_t>(kBufferWidth - 1) &&
                static_cast<uint32_t>(v.y) < static_cast<uint32_t>(kBufferHeight);
     };
-    // A negative channel sets bit 31 of the union.
-    const auto channels = static_cast<uint32_t>(v1.red | v1.green | v1.blue | v2.red | v2.green |
-                                                v2.blue | v3.red | v3.green | v3.blue);
-    return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
+    return inside(v1) && inside(v2) && inside(v3) && Narrow(ColourOf(v1), ColourOf(v2)) &&
+           Narrow(ColourOf(v3), ColourOf(v3));
 }
 
 rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
@@ -218,7 +235,7 @@ void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges) {
     for (int32_t first = 1; first <= height; first += Batch::kLanes) {
         rows::RowSpans<Batch> spans;
         rows::SetUpRows<Batch>(edges, first, spans);
-        if constexpr (!kTranslucent) rows::Raise<Batch>(spans);
+        rows::Raise<Batch>(spans);
         const int32_t count = std::min(Batch::kLanes, height - first + 1);
         if constexpr (std::is_same_v<Fill, PairedRows>) {
             rows::FillRowPairs<kTranslucent>(row, kBufferWidth, count, spans);

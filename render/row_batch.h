@@ -49,10 +49,6 @@ struct RowSpans {
 // whole number, which the excess cannot reach. So truncating p gives the exact quotient.
 inline constexpr double kNudgedOne = 1.0 + 0x1p-40;
 
-inline double NudgedReciprocal(double divisor) {
-    return kNudgedOne / divisor;
-}
-
 // Ints and Doubles are vector types of the same number of lanes.
 template <class Ints, class Doubles>
 VUMO_ROWS_INLINE void DivideTruncated(const Ints& numerator, const Doubles& reciprocal,
@@ -69,7 +65,7 @@ VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, i
     Quad from, to, step;
     __builtin_memcpy(&from, &a, sizeof from);
     __builtin_memcpy(&to, &b, sizeof to);
-    DivideTruncated(to - from, QuadDoubles{} + NudgedReciprocal(height), step);
+    DivideTruncated(to - from, QuadDoubles{} + kNudgedOne / height, step);
     EdgeValues out;
     __builtin_memcpy(static_cast<void*>(&out), &step, sizeof out);
     return out;
@@ -115,7 +111,7 @@ VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<
     DivideTruncated((swap ? blueA : blueB) - out.blue, reciprocal, out.blueStep);
 }
 
-// The channels raised as opaque spans take them (span::Raised).
+// The channels raised as spans take them (span::Raised).
 template <class W>
 VUMO_ROWS_INLINE void Raise(RowSpans<W>& spans) {
     spans.red <<= 11;
@@ -128,7 +124,7 @@ VUMO_ROWS_INLINE void Raise(RowSpans<W>& spans) {
 // rows to a vector of span::Width16: row i in the low half, row i + 1 in the high half, their
 // values taken from the batch's lanes. An odd last row is paired with itself, with count 0 in
 // the high half. count is the number of rows (1 .. 16), the first at row, the next rowStride
-// pixels further on. Opaque channels come raised.
+// pixels further on. The channels come raised.
 inline constexpr uint32_t kPairEvenIndex[16] = {0, 2, 4, 6, 8, 10, 12, 14,
                                                 0, 2, 4, 6, 8, 10, 12, 14};
 inline constexpr int32_t kLowHalf[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};

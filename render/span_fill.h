@@ -8,10 +8,13 @@
 //
 // Pixel i of a span takes the colour start + i * step (16.16 per channel, modulo 2^32), exactly
 // what i repeated additions give, so that the pixels of a block can be computed side by side.
+// Every channel value of a span's pixels must lie in 0 .. 2^21 - 1 (red, blue) or 0 .. 2^22 - 1
+// (green), as the shader makes them; raster.cpp draws spans with others pixel by pixel.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #define VUMO_SPAN_INLINE [[gnu::always_inline]] inline
 
@@ -69,29 +72,35 @@ struct EvenLanes {
     typename W::U32 red, green, blue;
 };
 
-// The pixel pairs of one block: opaque, or blended over the pairs in pairs. Opaque channels
-// come raised (see Raised), so each one's field already lies where the odd pixel of a pair
-// wants it, and the even pixel's is 16 bits further right. A translucent pixel adds each channel
-// of the pixel below at bits 16 and up; the sum's bits 17 and up, the floor of the mean of
-// source and destination, go to the field.
+// The upper 16 bits of a channel of each lane's even pixel, in the lane's low half, and of its
+// odd pixel, in the high half; I numbers the words of a vector.
+template <class W, std::size_t... I>
+VUMO_SPAN_INLINE void UpperHalves(const typename W::U32& even, const typename W::U32& odd,
+                                  typename W::U32& pairs, std::index_sequence<I...>) {
+    using S16 = typename W::S16;
+    pairs = (typename W::U32)__builtin_shufflevector((S16)(even >> 16), (S16)odd,
+                                                     (I % 2 ? I + sizeof...(I) : I)...);
+}
+
+// The pixel pairs of one block: opaque, or blended over the pairs in pairs. The channels come
+// raised (see Raised), so that the upper 16 bits of each hold its whole part in its field's
+// place in a pixel, with the fraction below it and nothing above. A blend takes the floor of
+// the mean of each field of the opaque pixel and of the pixel below (the rules' mean of the
+// fractional source and the pixel floors to the same): their common bits plus half the bits in
+// which they differ, each field's lowest dropped so that none moves into the field below.
 template <bool kTranslucent, class W, class Step>
 VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Step& step, typename W::U32& pairs) {
     using U32 = typename W::U32;
-    const U32 oddRed = even.red + step.red, oddGreen = even.green + step.green,
-              oddBlue = even.blue + step.blue;
+    constexpr auto kWords = std::make_index_sequence<2 * W::kLanes>{};
+    U32 red, green, blue;
+    UpperHalves<W>(even.red, even.red + step.red, red, kWords);
+    UpperHalves<W>(even.green, even.green + step.green, green, kWords);
+    UpperHalves<W>(even.blue, even.blue + step.blue, blue, kWords);
+    const U32 opaque = (red & 0xF800F800u) | (green & 0x07E007E0u) | blue;
     if constexpr (kTranslucent) {
-        const U32 v = pairs;
-        const U32 r0 = even.red + ((v << 5) & 0x1F0000u), g0 = even.green + ((v << 11) & 0x3F0000u),
-                  b0 = even.blue + ((v << 16) & 0x1F0000u);
-        const U32 r1 = oddRed + ((v >> 11) & 0x1F0000u), g1 = oddGreen + ((v >> 5) & 0x3F0000u),
-                  b1 = oddBlue + (v & 0x1F0000u);
-        pairs = ((r0 >> 6) & 0xF800u) | ((g0 >> 12) & 0x07E0u) | ((b0 >> 17) & 0x001Fu) |
-                ((r1 << 10) & 0xF8000000u) | ((g1 << 4) & 0x07E00000u) | ((b1 >> 1) & 0x001F0000u);
+        pairs = (opaque & pairs) + (((opaque ^ pairs) & 0xF7DEF7DEu) >> 1);
     } else {
-        const U32 low =
-            (even.red & 0xF8000000u) | (even.green & 0x07E00000u) | (even.blue & 0x001F0000u);
-        pairs = (low >> 16) | (oddRed & 0xF8000000u) | (oddGreen & 0x07E00000u) |
-                (oddBlue & 0x001F0000u);
+        pairs = opaque;
     }
 }
 
@@ -148,15 +157,15 @@ VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Col
     std::memcpy(out, &pairs, bytes);
 }
 
-// Opaque spans take their channels raised: red by 11 bits, green by 5, so that the whole parts
-// sit at bits 27-31, 21-26 and 16-20, the fields of the upper pixel of a pair. A left shift
-// commutes with addition modulo 2^32, so raised channels step exactly as the channels do.
+// Spans take their channels raised: red by 11 bits, green by 5, so that the whole parts sit at
+// bits 27-31, 21-26 and 16-20, their fields in the upper pixel of a pair. A left shift commutes
+// with addition modulo 2^32, so raised channels step exactly as the channels do.
 VUMO_SPAN_INLINE Colour Raised(Colour c) {
     return {c.red << 11, c.green << 5, c.blue};
 }
 
 // The pixel loop of a span, with vectors of Wide::kLanes lanes for long spans and of
-// Narrow::kLanes for short ones. Opaque channels come raised.
+// Narrow::kLanes for short ones. The channels come raised.
 template <bool kTranslucent, class Wide, class Narrow>
 VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
     if (count <= 2 * Narrow::kLanes)
