@@ -200,14 +200,9 @@ rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
     return {ToFixed16(c.x), c.red, c.green, c.blue};
 }
 
-// How the rows of a lean triangle are filled: AnySpan for spans of any length, a span width
-// W for one block of W per row (every span fits one, with room for it in the row), and
-// PairedRows for two rows of 16 pixels in one vector.
-struct AnySpan {};
-struct PairedRows {};
-
-// The rows of one batch, one at a time, the first at row.
-template <bool kTranslucent, class Widths, class Fill>
+// The rows of one batch, one at a time, the first at row: any span when Block is void, else one
+// block of Block a row (every span fits one, with room for it in the row).
+template <bool kTranslucent, class Widths, class Block>
 void LeanBatchRows(uint16_t* row, int32_t count,
                    const rows::RowSpans<typename Widths::Rows>& spans) {
     for (int32_t i = 0; i < count; ++i, row += kBufferWidth) {
@@ -218,55 +213,45 @@ void LeanBatchRows(uint16_t* row, int32_t count,
         const Colour step{static_cast<uint32_t>(spans.redStep[i]),
                           static_cast<uint32_t>(spans.greenStep[i]),
                           static_cast<uint32_t>(spans.blueStep[i])};
-        if constexpr (std::is_same_v<Fill, AnySpan>) {
+        if constexpr (std::is_void_v<Block>) {
             span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
                 row + x0, spans.count[i], kBufferWidth - x0, start, step);
         } else {
-            span::FillOneBlock<kTranslucent, Fill>(row + x0, spans.count[i],
-                                                   span::EvenLanesOf<Fill>(start, step), step);
+            span::FillOneBlock<kTranslucent, Block>(row + x0, spans.count[i],
+                                                    span::EvenLanesOf<Block>(start, step), step);
         }
     }
 }
 
-// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth.
-template <bool kTranslucent, class Widths, class Fill>
-void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges) {
+// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth, whose
+// spans start at most at column right. Each batch takes the narrowest fill that holds its
+// longest span: two rows to a vector, one block a row, or spans of any length.
+template <bool kTranslucent, class Widths>
+void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t right) {
     using Batch = typename Widths::Rows;
+    using Block = typename Widths::Block;
+    const bool room = right + 2 * Block::kLanes <= kBufferWidth;  // for a whole block, or half
     for (int32_t first = 1; first <= height; first += Batch::kLanes) {
         rows::RowSpans<Batch> spans;
         rows::SetUpRows<Batch>(edges, first, spans);
         rows::Raise<Batch>(spans);
         const int32_t count = std::min(Batch::kLanes, height - first + 1);
-        if constexpr (std::is_same_v<Fill, PairedRows>) {
-            rows::FillRowPairs<kTranslucent>(row, kBufferWidth, count, spans);
+        int32_t widest = 0;
+        for (int32_t i = 0; i < count; ++i) widest = std::max(widest, spans.count[i]);
+        if constexpr (Widths::kPairRows) {
+            if (room && widest <= Batch::kLanes) {
+                rows::FillRowPairs<kTranslucent, Batch>(row, kBufferWidth, count, spans);
+                row += count * kBufferWidth;
+                continue;
+            }
+        }
+        if (room && widest <= 2 * Block::kLanes) {
+            LeanBatchRows<kTranslucent, Widths, Block>(row, count, spans);
         } else {
-            LeanBatchRows<kTranslucent, Widths, Fill>(row, count, spans);
+            LeanBatchRows<kTranslucent, Widths, void>(row, count, spans);
         }
         row += count * kBufferWidth;
     }
-}
-
-// Whether every span of a triangle between columns left and right (inclusive) fits one block
-// of W, with room for the whole block in the row.
-template <class W>
-bool FitsOneBlock(int32_t left, int32_t right) {
-    return right - left < 2 * W::kLanes && right + 2 * W::kLanes <= kBufferWidth;
-}
-
-// The rows of a lean triangle whose spans lie between columns left and right, with the
-// narrowest fill that holds them.
-template <bool kTranslucent, class Widths>
-void LeanRowsBetween(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t left,
-                     int32_t right) {
-    if constexpr (Widths::kPairRows) {
-        if (FitsOneBlock<span::Width8>(left, right)) {
-            return LeanRows<kTranslucent, Widths, PairedRows>(row, height, edges);
-        }
-    }
-    if (FitsOneBlock<typename Widths::Block>(left, right)) {
-        return LeanRows<kTranslucent, Widths, typename Widths::Block>(row, height, edges);
-    }
-    LeanRows<kTranslucent, Widths, AnySpan>(row, height, edges);
 }
 
 // v1, v2, v3 sorted by row, not all on one row.
@@ -294,10 +279,8 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     }
     if (hLower != 0) edges.lowerStep = rows::EdgeStep(corner2, corner3, hLower);
 
-    // The spans reach at most one column left of the leftmost corner.
-    const int32_t left = std::min({v1.x, v2.x, v3.x}) - 1;
-    const int32_t right = std::max({v1.x, v2.x, v3.x});
-    LeanRowsBetween<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges, left, right);
+    LeanRows<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges,
+                                   std::max({v1.x, v2.x, v3.x}));
     if (hLower == 0) {
         // Drawn a second time: a translucent triangle blends its bottom row twice.
         SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
@@ -349,9 +332,9 @@ struct Entries {
 
 // The vector widths of an instruction set: long spans in blocks of 2 * Wide::kLanes pixels,
 // short ones in one block of 2 * Narrow::kLanes; the rows of a lean triangle set up Rows::kLanes
-// at a time, and filled one Block per row when the triangle is narrow enough. These are the
-// widths the set has registers for; with kPairRows, rows of at most 16 pixels go two to a
-// register.
+// at a time, and filled one Block per row when their spans are short enough. These are the
+// widths the set has registers for; with kPairRows, rows of at most Rows::kLanes pixels go two to
+// a register.
 template <class WideWidth, class NarrowWidth, class RowsWidth, bool kPairs>
 struct Widths {
     using Wide = WideWidth;
@@ -361,7 +344,7 @@ struct Widths {
     static constexpr bool kPairRows = kPairs;
 };
 using FourLanes = Widths<span::Width8, span::Width4, span::Width4, false>;
-using EightLanes = Widths<span::Width8, span::Width4, span::Width8, false>;
+using EightLanes = Widths<span::Width8, span::Width4, span::Width8, true>;
 using SixteenLanes = Widths<span::Width16, span::Width4, span::Width16, true>;
 
 #define VUMO_RASTER_ENTRIES(Name, Attributes, W)                                              \

@@ -31,7 +31,7 @@ namespace span {
 
 // Vector types of one width: kLanes 32-bit lanes, each holding two neighbouring pixels (the
 // even one in its low half, the odd one in its high half, as memory holds them), so that a
-// block of 2 * kLanes pixels is computed without any narrowing or shuffling.
+// block of 2 * kLanes pixels is computed without any narrowing. Half has half the lanes.
 struct Width4 {
     using U32 = uint32_t __attribute__((vector_size(16)));
     using S16 = int16_t __attribute__((vector_size(16)));
@@ -40,6 +40,7 @@ struct Width4 {
     static constexpr int32_t kLanes = 4;
 };
 struct Width8 {
+    using Half = Width4;
     using U32 = uint32_t __attribute__((vector_size(32)));
     using S16 = int16_t __attribute__((vector_size(32)));
     using S32 = int32_t __attribute__((vector_size(32)));
@@ -47,6 +48,7 @@ struct Width8 {
     static constexpr int32_t kLanes = 8;
 };
 struct Width16 {
+    using Half = Width8;
     using U32 = uint32_t __attribute__((vector_size(64)));
     using S16 = int16_t __attribute__((vector_size(64)));
     using S32 = int32_t __attribute__((vector_size(64)));
@@ -60,8 +62,7 @@ VUMO_SPAN_INLINE void LoadTable(Vector& v, const T* table) {
     std::memcpy(&v, table, sizeof v);
 }
 
-inline constexpr uint32_t kEvenIndex[16] = {0,  2,  4,  6,  8,  10, 12, 14,
-                                            16, 18, 20, 22, 24, 26, 28, 30};
+inline constexpr int32_t kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 inline constexpr int16_t kWordIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                            11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
@@ -71,6 +72,12 @@ template <class W>
 struct EvenLanes {
     typename W::U32 red, green, blue;
 };
+
+// out from the lanes of a and b that I names, b's numbered on from a's.
+template <class V, class Out, std::size_t... I>
+VUMO_SPAN_INLINE void Shuffle(const V& a, const V& b, Out& out, std::index_sequence<I...>) {
+    out = __builtin_shufflevector(a, b, I...);
+}
 
 // The upper 16 bits of a channel of each lane's even pixel, in the lane's low half, and of its
 // odd pixel, in the high half; I numbers the words of a vector.
@@ -104,28 +111,38 @@ VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Step& step, typename
     }
 }
 
+// The pixel pairs of a block computed over old, with those at word positions from count on
+// put back as they were.
+template <bool kTranslucent, class W, class Step>
+VUMO_SPAN_INLINE void Masked(const EvenLanes<W>& even, const Step& step,
+                             const typename W::S16& words, const typename W::S16& count,
+                             const typename W::U32& old, typename W::U32& pairs) {
+    pairs = old;
+    Pairs<kTranslucent, W>(even, step, pairs);
+    const auto inside = (typename W::U32)(words < count);
+    pairs = (pairs & inside) | (old & ~inside);
+}
+
 // One block of 2 * W::kLanes pixels from out, of which the first count (0 .. 2 * W::kLanes)
 // are the span's, starting with colour c and advancing by step; the others are put back as
 // they were. The row must have room for the whole block.
 template <bool kTranslucent, class W>
 VUMO_SPAN_INLINE void FillOneBlock(uint16_t* out, int32_t count, const EvenLanes<W>& even,
                                    Colour step) {
-    using U32 = typename W::U32;
-    U32 old, pairs;
-    std::memcpy(&old, out, sizeof old);
-    pairs = old;
-    Pairs<kTranslucent, W>(even, step, pairs);
+    typename W::U32 old, pairs;
     typename W::S16 words;
+    std::memcpy(&old, out, sizeof old);
     LoadTable(words, kWordIndex);
-    const auto inside = (U32)(words < static_cast<int16_t>(count));
-    pairs = (pairs & inside) | (old & ~inside);
+    Masked<kTranslucent, W>(even, step, words, typename W::S16{} + static_cast<int16_t>(count), old,
+                            pairs);
     std::memcpy(out, &pairs, sizeof pairs);
 }
 
 template <class W>
 VUMO_SPAN_INLINE EvenLanes<W> EvenLanesOf(Colour c, Colour step) {
     typename W::U32 index;
-    LoadTable(index, kEvenIndex);
+    LoadTable(index, kLaneIndex);
+    index += index;
     return {c.red + index * step.red, c.green + index * step.green, c.blue + index * step.blue};
 }
 
@@ -173,29 +190,27 @@ VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colou
     FillBlocks<kTranslucent, Wide>(out, count, room, c, step);
 }
 
-// Two rows' blocks of 16 pixels in one vector of Width16: row a in the low half, row b in the
-// high half, each with its own colour, step and count (0 .. 16, in every word of its half).
-// a and b may be the same block when b's count is 0: b is written first, with what it held,
-// and a after it.
-template <bool kTranslucent>
-VUMO_SPAN_INLINE void FillTwoBlocks(uint16_t* a, uint16_t* b, const EvenLanes<Width16>& even,
-                                    const EvenLanes<Width16>& step, const Width16::S16& count) {
-    using U32 = Width8::U32;
-    using U32x2 = Width16::U32;
-    U32 oldA, oldB;
+// Two rows' blocks of W::kLanes pixels in one vector of W: row a in the low half, row b in the
+// high half, each with its own colour, step and count (0 .. W::kLanes, in every word of its
+// half). a and b may be the same block: b is written first, and a over it.
+template <bool kTranslucent, class W>
+VUMO_SPAN_INLINE void FillTwoBlocks(uint16_t* a, uint16_t* b, const EvenLanes<W>& even,
+                                    const EvenLanes<W>& step, const typename W::S16& count) {
+    constexpr auto kHalf = static_cast<std::size_t>(W::kLanes / 2);
+    typename W::Half::U32 oldA, oldB, low, high;
+    typename W::U32 old, pairs;
+    typename W::S16 words;
     std::memcpy(&oldA, a, sizeof oldA);
     std::memcpy(&oldB, b, sizeof oldB);
-    const U32x2 old =
-        __builtin_shufflevector(oldA, oldB, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    U32x2 pairs = old;
-    Pairs<kTranslucent, Width16>(even, step, pairs);
-    Width16::S16 words;
+    Shuffle(oldA, oldB, old, std::make_index_sequence<2 * kHalf>{});
     LoadTable(words, kWordIndex);
-    words &= 15;  // each half counts from 0
-    const auto inside = (U32x2)(words < count);
-    pairs = (pairs & inside) | (old & ~inside);
-    const U32 low = __builtin_shufflevector(pairs, pairs, 0, 1, 2, 3, 4, 5, 6, 7);
-    const U32 high = __builtin_shufflevector(pairs, pairs, 8, 9, 10, 11, 12, 13, 14, 15);
+    words &= W::kLanes - 1;  // each half counts from 0
+    Masked<kTranslucent, W>(even, step, words, count, old, pairs);
+    Shuffle(pairs, pairs, low, std::make_index_sequence<kHalf>{});
+    Shuffle(
+        pairs, pairs, high, []<std::size_t... I>(std::index_sequence<I...>) {
+            return std::index_sequence<I + kHalf...>{};
+        }(std::make_index_sequence<kHalf>{}));
     std::memcpy(b, &high, sizeof high);
     std::memcpy(a, &low, sizeof low);
 }

@@ -346,14 +346,15 @@ TEST_P(MatchesReference, TrianglesInsideTheBuffer) {
     }
 }
 
-// Narrow triangles fill each row with one block, and with AVX-512 two rows at a time, set up
-// a batch of rows at a time: heights around the batch and the row pairs, widths around the
-// blocks, and right ends where a whole block just fits before the row's end and where it does
-// not.
+// Narrow triangles fill each row with one block, or two rows to a vector (AVX2 and AVX-512
+// forms), set up a batch of rows at a time: heights around the batches and the row pairs,
+// widths around the half blocks and blocks, and right ends where a half block or a block just
+// fits before the row's end and where it does not.
 TEST_P(MatchesReference, NarrowTrianglesAtBlockAndBatchBoundaries) {
     for (const int32_t height : {1, 2, 15, 16, 17, 33}) {
-        for (const int32_t width : {1, 15, 16, 31, 32}) {
-            for (const int32_t right : {kBufferWidth - 1, kBufferWidth - 16, kBufferWidth - 15}) {
+        for (const int32_t width : {1, 6, 7, 14, 15, 16, 31, 32}) {
+            for (const int32_t right : {kBufferWidth - 1, kBufferWidth - 8, kBufferWidth - 7,
+                                        kBufferWidth - 16, kBufferWidth - 15}) {
                 const int32_t top = height % 2 ? 3 : kBufferHeight - 1 - height;
                 const std::array<TEckpunkt, 3> v{V(right - width, top, 31, 0, 9),
                                                  V(right, top + height / 2, 0, 63, 31),
