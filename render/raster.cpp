@@ -1,6 +1,7 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -196,6 +197,14 @@ bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
            Narrow(ColourOf(v3), ColourOf(v3));
 }
 
+// kNudgedOne / h for the heights h of lean triangles' edges, which are less than the buffer's:
+// a triangle's first rows then wait for a load rather than for a division.
+constexpr auto kHeightReciprocals = [] {
+    std::array<double, kBufferHeight> r{};
+    for (int32_t d = 1; d < kBufferHeight; ++d) r[static_cast<size_t>(d)] = rows::kNudgedOne / d;
+    return r;
+}();
+
 rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
     return {ToFixed16(c.x), c.red, c.green, c.blue};
 }
@@ -231,10 +240,15 @@ void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, i
     using Batch = typename Widths::Rows;
     using Block = typename Widths::Block;
     const bool room = right + 2 * Block::kLanes <= kBufferWidth;  // for a whole block, or half
-    for (int32_t first = 1; first <= height; first += Batch::kLanes) {
-        rows::RowSpans<Batch> spans;
-        rows::SetUpRows<Batch>(edges, first, spans);
-        rows::Raise<Batch>(spans);
+    // The next batch is set up before this one is filled, so that the one's set-up and the
+    // other's pixels overlap.
+    rows::RowSpans<Batch> batches[2];
+    rows::SetUpRows<Batch>(edges, 1, batches[0]);
+    for (int32_t first = 1, k = 0; first <= height; first += Batch::kLanes, k ^= 1) {
+        if (first + Batch::kLanes <= height) {
+            rows::SetUpRows<Batch>(edges, first + Batch::kLanes, batches[k ^ 1]);
+        }
+        const rows::RowSpans<Batch>& spans = batches[k];
         const int32_t count = std::min(Batch::kLanes, height - first + 1);
         int32_t widest = 0;
         for (int32_t i = 0; i < count; ++i) widest = std::max(widest, spans.count[i]);
@@ -262,9 +276,12 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     const int32_t hLower = v3.y - v2.y;
     const rows::EdgeValues corner1 = EdgeValuesAt(v1), corner2 = EdgeValuesAt(v2),
                            corner3 = EdgeValuesAt(v3);
+    auto step = [](const rows::EdgeValues& a, const rows::EdgeValues& b, int32_t over) {
+        return rows::EdgeStep(a, b, kHeightReciprocals[static_cast<size_t>(over)]);
+    };
     rows::TriangleEdges edges;
     edges.longStart = corner1;
-    edges.longStep = rows::EdgeStep(corner1, corner3, height);
+    edges.longStep = step(corner1, corner3, height);
     edges.upperStart = corner1;
     edges.split = hUpper;
     edges.lowerStart = corner2;
@@ -274,10 +291,10 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     } else {
         // The lower edge keeps the upper edge's position on row V2.y, with its truncation
         // shortfall, and takes V2's colours.
-        edges.upperStep = rows::EdgeStep(corner1, corner2, hUpper);
+        edges.upperStep = step(corner1, corner2, hUpper);
         edges.lowerStart.x = corner1.x + hUpper * edges.upperStep.x;
     }
-    if (hLower != 0) edges.lowerStep = rows::EdgeStep(corner2, corner3, hLower);
+    if (hLower != 0) edges.lowerStep = step(corner2, corner3, hLower);
 
     LeanRows<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges,
                                    std::max({v1.x, v2.x, v3.x}));

@@ -32,8 +32,8 @@ struct TriangleEdges {
     int32_t split = 0;
 };
 
-// The spans of one batch of W::kLanes rows, lane i for row t = first + i. A span with no
-// pixels has count 0.
+// The spans of one batch of W::kLanes rows, lane i for row t = first + i, with the channels
+// raised. A span with no pixels has count 0.
 template <class W>
 struct RowSpans {
     typename W::S32 x0, count;
@@ -58,14 +58,14 @@ VUMO_ROWS_INLINE void DivideTruncated(const Ints& numerator, const Doubles& reci
 }
 
 // The per-row step of an edge from a to b over height rows (height >= 1): each value's
-// difference divided by the height, truncated toward zero.
-VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, int32_t height) {
+// difference divided by the height, truncated toward zero, with reciprocal = kNudgedOne / height.
+VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, double reciprocal) {
     using Quad = int32_t __attribute__((vector_size(16)));
     using QuadDoubles = double __attribute__((vector_size(32)));
     Quad from, to, step;
     __builtin_memcpy(&from, &a, sizeof from);
     __builtin_memcpy(&to, &b, sizeof to);
-    DivideTruncated(to - from, QuadDoubles{} + kNudgedOne / height, step);
+    DivideTruncated(to - from, QuadDoubles{} + reciprocal, step);
     EdgeValues out;
     __builtin_memcpy(static_cast<void*>(&out), &step, sizeof out);
     return out;
@@ -99,23 +99,18 @@ VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<
     const Lanes n = swap ? xa - xb : xb - xa;
     out.x0 = swap ? xb : xa;
     out.count = n == 0 ? 0 : n + 1;
-    out.red = swap ? redB : redA;
-    out.green = swap ? greenB : greenA;
+    const Lanes red = swap ? redB : redA, green = swap ? greenB : greenA;
     out.blue = swap ? blueB : blueA;
     const typename W::F64 reciprocal =
         kNudgedOne / __builtin_convertvector(n == 0 ? 1 : n, typename W::F64);
-    DivideTruncated((swap ? redA : redB) - out.red, reciprocal, out.redStep);
-    DivideTruncated((swap ? greenA : greenB) - out.green, reciprocal, out.greenStep);
+    DivideTruncated((swap ? redA : redB) - red, reciprocal, out.redStep);
+    DivideTruncated((swap ? greenA : greenB) - green, reciprocal, out.greenStep);
     DivideTruncated((swap ? blueA : blueB) - out.blue, reciprocal, out.blueStep);
-}
-
-// The channels raised as spans take them (span::Raised).
-template <class W>
-VUMO_ROWS_INLINE void Raise(RowSpans<W>& spans) {
-    spans.red <<= 11;
-    spans.redStep <<= 11;
-    spans.green <<= 5;
-    spans.greenStep <<= 5;
+    // Raised as the pixel loops take them (span::Raised).
+    out.red = red << 11;
+    out.redStep <<= 11;
+    out.green = green << 5;
+    out.greenStep <<= 5;
 }
 
 // Lanes i and i + 1 of v across the low and the high half: one permutation with GCC (pick holds
