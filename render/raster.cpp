@@ -1,6 +1,7 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -61,13 +62,27 @@ uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
     return buffer + y * kBufferWidth;
 }
 
-// The colour channels as the pixel loops take them: raised for opaque spans.
+// Whether every channel value from c0 to c1 lies where the pixel loops take it (span_fill.h):
+// red and blue below 2^21, green below 2^22. Stepping from c0 towards c1 stays between them.
+bool Narrow(Colour c0, Colour c1) {
+    return (c0.red | c1.red | c0.blue | c1.blue) < (uint32_t{1} << 21) &&
+           (c0.green | c1.green) < (uint32_t{1} << 22);
+}
+
+// count pixels from out one at a time, as the integer rules state them: for the spans the pixel
+// loops do not take, which only arbitrary callers make, never the shader.
 template <bool kTranslucent>
-Colour ForFill(Colour c) {
-    if constexpr (kTranslucent) {
-        return c;
-    } else {
-        return span::Raised(c);
+void PlainSpan(uint16_t* out, int32_t count, Colour c, Colour step) {
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t red = c.red, green = c.green, blue = c.blue;
+        if constexpr (kTranslucent) {
+            red = (red + (static_cast<uint32_t>(out[i] >> 11) << 16)) >> 1;
+            green = (green + (static_cast<uint32_t>((out[i] >> 5) & 63u) << 16)) >> 1;
+            blue = (blue + (static_cast<uint32_t>(out[i] & 31u) << 16)) >> 1;
+        }
+        out[i] = static_cast<uint16_t>(((red >> 16) & 31u) << 11 | ((green >> 16) & 63u) << 5 |
+                                       ((blue >> 16) & 31u));
+        c = {c.red + step.red, c.green + step.green, c.blue + step.blue};
     }
 }
 
@@ -84,16 +99,20 @@ void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
     const int32_t last = std::min(x1, kBufferWidth - 1);
     if (first > last) return;
     // The span's length as the 32-bit subtraction gives it (it wraps past 2^31 columns).
-    const Divisor div = PrepareDivisor(WrapSub(x1, x0));
+    const int32_t length = WrapSub(x1, x0);
+    const Divisor div = PrepareDivisor(length);
     auto step = [&](uint32_t from, uint32_t to) {
         return static_cast<uint32_t>(Divide(static_cast<int32_t>(to - from), div));
     };
     const Colour d{step(c0.red, c1.red), step(c0.green, c1.green), step(c0.blue, c1.blue)};
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(x0);
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
+    // A wrapped length steps past the far end.
+    if (length < 0 || !Narrow(c0, c1)) {
+        return PlainSpan<kTranslucent>(row + first, last - first + 1, start, d);
+    }
     span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-        row + first, last - first + 1, kBufferWidth - first, ForFill<kTranslucent>(start),
-        ForFill<kTranslucent>(d));
+        row + first, last - first + 1, kBufferWidth - first, span::Raised(start), span::Raised(d));
 }
 
 // Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
@@ -162,35 +181,37 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
 
 // ---------------------------------------------------------------------------------------------
 // Triangles wholly inside the buffer, the common case: every corner in columns 1..999 and rows
-// 0..799, every colour channel in 0 .. 2^22 - 1. Then no edge leaves columns 0..999 (an edge
-// trails its exact position by less than 800/65536 of a pixel, so it reaches at most one column
-// left of the leftmost corner and never right of the rightmost), and no span is longer than the
-// row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an edge on row t is simply
-// start + t * step, and the rows are set up a batch at a time (row_batch.h).
+// 0..799, every colour channel where the pixel loops take it (see Narrow). Then no edge leaves
+// columns 0..999 (an edge trails its exact position by less than 800/65536 of a pixel, so it
+// reaches at most one column left of the leftmost corner and never right of the rightmost), and
+// no span is longer than the row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an
+// edge on row t is simply start + t * step, and the rows are set up a batch at a time
+// (row_batch.h).
 
 bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     auto inside = [](const TEckpunkt& v) {
         return static_cast<uint32_t>(v.x) - 1u < static_cast<uint32_t>(kBufferWidth - 1) &&
                static_cast<uint32_t>(v.y) < static_cast<uint32_t>(kBufferHeight);
     };
-    // A negative channel sets bit 31 of the union.
-    const auto channels = static_cast<uint32_t>(v1.red | v1.green | v1.blue | v2.red | v2.green |
-                                                v2.blue | v3.red | v3.green | v3.blue);
-    return inside(v1) && inside(v2) && inside(v3) && channels < (uint32_t{1} << 22);
+    return inside(v1) && inside(v2) && inside(v3) && Narrow(ColourOf(v1), ColourOf(v2)) &&
+           Narrow(ColourOf(v3), ColourOf(v3));
 }
+
+// kNudgedOne / h for the heights h of lean triangles' edges, which are less than the buffer's:
+// a triangle's first rows then wait for a load rather than for a division.
+constexpr auto kHeightReciprocals = [] {
+    std::array<double, kBufferHeight> r{};
+    for (int32_t d = 1; d < kBufferHeight; ++d) r[static_cast<size_t>(d)] = rows::kNudgedOne / d;
+    return r;
+}();
 
 rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
     return {ToFixed16(c.x), c.red, c.green, c.blue};
 }
 
-// How the rows of a lean triangle are filled: AnySpan for spans of any length, a span width
-// W for one block of W per row (every span fits one, with room for it in the row), and
-// PairedRows for two rows of 16 pixels in one vector.
-struct AnySpan {};
-struct PairedRows {};
-
-// The rows of one batch, one at a time, the first at row.
-template <bool kTranslucent, class Widths, class Fill>
+// The rows of one batch, one at a time, the first at row: any span when Block is void, else one
+// block of Block a row (every span fits one, with room for it in the row).
+template <bool kTranslucent, class Widths, class Block>
 void LeanBatchRows(uint16_t* row, int32_t count,
                    const rows::RowSpans<typename Widths::Rows>& spans) {
     for (int32_t i = 0; i < count; ++i, row += kBufferWidth) {
@@ -201,55 +222,50 @@ void LeanBatchRows(uint16_t* row, int32_t count,
         const Colour step{static_cast<uint32_t>(spans.redStep[i]),
                           static_cast<uint32_t>(spans.greenStep[i]),
                           static_cast<uint32_t>(spans.blueStep[i])};
-        if constexpr (std::is_same_v<Fill, AnySpan>) {
+        if constexpr (std::is_void_v<Block>) {
             span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
                 row + x0, spans.count[i], kBufferWidth - x0, start, step);
         } else {
-            span::FillOneBlock<kTranslucent, Fill>(row + x0, spans.count[i],
-                                                   span::EvenLanesOf<Fill>(start, step), step);
+            span::FillOneBlock<kTranslucent, Block>(row + x0, spans.count[i],
+                                                    span::EvenLanesOf<Block>(start, step), step);
         }
     }
 }
 
-// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth.
-template <bool kTranslucent, class Widths, class Fill>
-void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges) {
+// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth, whose
+// spans start at most at column right. Each batch takes the narrowest fill that holds its
+// longest span: two rows to a vector, one block a row, or spans of any length.
+template <bool kTranslucent, class Widths>
+void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t right) {
     using Batch = typename Widths::Rows;
-    for (int32_t first = 1; first <= height; first += Batch::kLanes) {
-        rows::RowSpans<Batch> spans;
-        rows::SetUpRows<Batch>(edges, first, spans);
-        if constexpr (!kTranslucent) rows::Raise<Batch>(spans);
+    using Block = typename Widths::Block;
+    const bool room = right + 2 * Block::kLanes <= kBufferWidth;  // for a whole block, or half
+    // The next batch is set up before this one is filled, so that the one's set-up and the
+    // other's pixels overlap.
+    rows::RowSpans<Batch> batches[2];
+    rows::SetUpRows<Batch>(edges, 1, batches[0]);
+    for (int32_t first = 1, k = 0; first <= height; first += Batch::kLanes, k ^= 1) {
+        if (first + Batch::kLanes <= height) {
+            rows::SetUpRows<Batch>(edges, first + Batch::kLanes, batches[k ^ 1]);
+        }
+        const rows::RowSpans<Batch>& spans = batches[k];
         const int32_t count = std::min(Batch::kLanes, height - first + 1);
-        if constexpr (std::is_same_v<Fill, PairedRows>) {
-            rows::FillRowPairs<kTranslucent>(row, kBufferWidth, count, spans);
+        int32_t widest = 0;
+        for (int32_t i = 0; i < count; ++i) widest = std::max(widest, spans.count[i]);
+        if constexpr (Widths::kPairRows) {
+            if (room && widest <= Batch::kLanes) {
+                rows::FillRowPairs<kTranslucent, Batch>(row, kBufferWidth, count, spans);
+                row += count * kBufferWidth;
+                continue;
+            }
+        }
+        if (room && widest <= 2 * Block::kLanes) {
+            LeanBatchRows<kTranslucent, Widths, Block>(row, count, spans);
         } else {
-            LeanBatchRows<kTranslucent, Widths, Fill>(row, count, spans);
+            LeanBatchRows<kTranslucent, Widths, void>(row, count, spans);
         }
         row += count * kBufferWidth;
     }
-}
-
-// Whether every span of a triangle between columns left and right (inclusive) fits one block
-// of W, with room for the whole block in the row.
-template <class W>
-bool FitsOneBlock(int32_t left, int32_t right) {
-    return right - left < 2 * W::kLanes && right + 2 * W::kLanes <= kBufferWidth;
-}
-
-// The rows of a lean triangle whose spans lie between columns left and right, with the
-// narrowest fill that holds them.
-template <bool kTranslucent, class Widths>
-void LeanRowsBetween(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t left,
-                     int32_t right) {
-    if constexpr (Widths::kPairRows) {
-        if (FitsOneBlock<span::Width8>(left, right)) {
-            return LeanRows<kTranslucent, Widths, PairedRows>(row, height, edges);
-        }
-    }
-    if (FitsOneBlock<typename Widths::Block>(left, right)) {
-        return LeanRows<kTranslucent, Widths, typename Widths::Block>(row, height, edges);
-    }
-    LeanRows<kTranslucent, Widths, AnySpan>(row, height, edges);
 }
 
 // v1, v2, v3 sorted by row, not all on one row.
@@ -260,9 +276,12 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     const int32_t hLower = v3.y - v2.y;
     const rows::EdgeValues corner1 = EdgeValuesAt(v1), corner2 = EdgeValuesAt(v2),
                            corner3 = EdgeValuesAt(v3);
+    auto step = [](const rows::EdgeValues& a, const rows::EdgeValues& b, int32_t over) {
+        return rows::EdgeStep(a, b, kHeightReciprocals[static_cast<size_t>(over)]);
+    };
     rows::TriangleEdges edges;
     edges.longStart = corner1;
-    edges.longStep = rows::EdgeStep(corner1, corner3, height);
+    edges.longStep = step(corner1, corner3, height);
     edges.upperStart = corner1;
     edges.split = hUpper;
     edges.lowerStart = corner2;
@@ -272,15 +291,13 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     } else {
         // The lower edge keeps the upper edge's position on row V2.y, with its truncation
         // shortfall, and takes V2's colours.
-        edges.upperStep = rows::EdgeStep(corner1, corner2, hUpper);
+        edges.upperStep = step(corner1, corner2, hUpper);
         edges.lowerStart.x = corner1.x + hUpper * edges.upperStep.x;
     }
-    if (hLower != 0) edges.lowerStep = rows::EdgeStep(corner2, corner3, hLower);
+    if (hLower != 0) edges.lowerStep = step(corner2, corner3, hLower);
 
-    // The spans reach at most one column left of the leftmost corner.
-    const int32_t left = std::min({v1.x, v2.x, v3.x}) - 1;
-    const int32_t right = std::max({v1.x, v2.x, v3.x});
-    LeanRowsBetween<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges, left, right);
+    LeanRows<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges,
+                                   std::max({v1.x, v2.x, v3.x}));
     if (hLower == 0) {
         // Drawn a second time: a translucent triangle blends its bottom row twice.
         SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
@@ -332,9 +349,9 @@ struct Entries {
 
 // The vector widths of an instruction set: long spans in blocks of 2 * Wide::kLanes pixels,
 // short ones in one block of 2 * Narrow::kLanes; the rows of a lean triangle set up Rows::kLanes
-// at a time, and filled one Block per row when the triangle is narrow enough. These are the
-// widths the set has registers for; with kPairRows, rows of at most 16 pixels go two to a
-// register.
+// at a time, and filled one Block per row when their spans are short enough. These are the
+// widths the set has registers for; with kPairRows, rows of at most Rows::kLanes pixels go two to
+// a register.
 template <class WideWidth, class NarrowWidth, class RowsWidth, bool kPairs>
 struct Widths {
     using Wide = WideWidth;
@@ -344,7 +361,7 @@ struct Widths {
     static constexpr bool kPairRows = kPairs;
 };
 using FourLanes = Widths<span::Width8, span::Width4, span::Width4, false>;
-using EightLanes = Widths<span::Width8, span::Width4, span::Width8, false>;
+using EightLanes = Widths<span::Width8, span::Width4, span::Width8, true>;
 using SixteenLanes = Widths<span::Width16, span::Width4, span::Width16, true>;
 
 #define VUMO_RASTER_ENTRIES(Name, Attributes, W)                                              \

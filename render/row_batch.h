@@ -32,8 +32,8 @@ struct TriangleEdges {
     int32_t split = 0;
 };
 
-// The spans of one batch of W::kLanes rows, lane i for row t = first + i. A span with no
-// pixels has count 0.
+// The spans of one batch of W::kLanes rows, lane i for row t = first + i, with the channels
+// raised. A span with no pixels has count 0.
 template <class W>
 struct RowSpans {
     typename W::S32 x0, count;
@@ -49,10 +49,6 @@ struct RowSpans {
 // whole number, which the excess cannot reach. So truncating p gives the exact quotient.
 inline constexpr double kNudgedOne = 1.0 + 0x1p-40;
 
-inline double NudgedReciprocal(double divisor) {
-    return kNudgedOne / divisor;
-}
-
 // Ints and Doubles are vector types of the same number of lanes.
 template <class Ints, class Doubles>
 VUMO_ROWS_INLINE void DivideTruncated(const Ints& numerator, const Doubles& reciprocal,
@@ -62,20 +58,18 @@ VUMO_ROWS_INLINE void DivideTruncated(const Ints& numerator, const Doubles& reci
 }
 
 // The per-row step of an edge from a to b over height rows (height >= 1): each value's
-// difference divided by the height, truncated toward zero.
-VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, int32_t height) {
+// difference divided by the height, truncated toward zero, with reciprocal = kNudgedOne / height.
+VUMO_ROWS_INLINE EdgeValues EdgeStep(const EdgeValues& a, const EdgeValues& b, double reciprocal) {
     using Quad = int32_t __attribute__((vector_size(16)));
     using QuadDoubles = double __attribute__((vector_size(32)));
     Quad from, to, step;
     __builtin_memcpy(&from, &a, sizeof from);
     __builtin_memcpy(&to, &b, sizeof to);
-    DivideTruncated(to - from, QuadDoubles{} + NudgedReciprocal(height), step);
+    DivideTruncated(to - from, QuadDoubles{} + reciprocal, step);
     EdgeValues out;
     __builtin_memcpy(static_cast<void*>(&out), &step, sizeof out);
     return out;
 }
-
-inline constexpr int32_t kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // The spans of rows first .. first + W::kLanes - 1 (first >= 1) of a triangle whose edge
 // values lie in 0 .. 2^26 on its rows, as they do when its corners are inside the buffer with
@@ -85,7 +79,7 @@ template <class W>
 VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<W>& out) {
     using Lanes = typename W::S32;
     Lanes t;
-    __builtin_memcpy(&t, kLaneIndex, sizeof t);
+    span::LoadTable(t, span::kLaneIndex);
     t += first;
     // The long edge is end a, the upper or lower edge end b.
     const Lanes upper = t <= e.split;
@@ -105,87 +99,67 @@ VUMO_ROWS_INLINE void SetUpRows(const TriangleEdges& e, int32_t first, RowSpans<
     const Lanes n = swap ? xa - xb : xb - xa;
     out.x0 = swap ? xb : xa;
     out.count = n == 0 ? 0 : n + 1;
-    out.red = swap ? redB : redA;
-    out.green = swap ? greenB : greenA;
+    const Lanes red = swap ? redB : redA, green = swap ? greenB : greenA;
     out.blue = swap ? blueB : blueA;
     const typename W::F64 reciprocal =
         kNudgedOne / __builtin_convertvector(n == 0 ? 1 : n, typename W::F64);
-    DivideTruncated((swap ? redA : redB) - out.red, reciprocal, out.redStep);
-    DivideTruncated((swap ? greenA : greenB) - out.green, reciprocal, out.greenStep);
+    DivideTruncated((swap ? redA : redB) - red, reciprocal, out.redStep);
+    DivideTruncated((swap ? greenA : greenB) - green, reciprocal, out.greenStep);
     DivideTruncated((swap ? blueA : blueB) - out.blue, reciprocal, out.blueStep);
+    // Raised as the pixel loops take them (span::Raised).
+    out.red = red << 11;
+    out.redStep <<= 11;
+    out.green = green << 5;
+    out.greenStep <<= 5;
 }
 
-// The channels raised as opaque spans take them (span::Raised).
+// Lanes i and i + 1 of v across the low and the high half: one permutation with GCC (pick holds
+// i in the low half and i + 1 in the high one); clang, which has no variable shuffle for these
+// types, broadcasts and blends.
 template <class W>
-VUMO_ROWS_INLINE void Raise(RowSpans<W>& spans) {
-    spans.red <<= 11;
-    spans.redStep <<= 11;
-    spans.green <<= 5;
-    spans.greenStep <<= 5;
-}
-
-// The rows of a batch of 16 whose spans each fit one block of 16 pixels (span::Width8), two
-// rows to a vector of span::Width16: row i in the low half, row i + 1 in the high half, their
-// values taken from the batch's lanes. An odd last row is paired with itself, with count 0 in
-// the high half. count is the number of rows (1 .. 16), the first at row, the next rowStride
-// pixels further on. Opaque channels come raised.
-inline constexpr uint32_t kPairEvenIndex[16] = {0, 2, 4, 6, 8, 10, 12, 14,
-                                                0, 2, 4, 6, 8, 10, 12, 14};
-inline constexpr int32_t kLowHalf[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// Two rows of a batch, i and j = i + 1, and the lane numbers that pick them: i in the low
-// half, j in the high half.
-struct RowPair {
-    int32_t i = 0;
-    span::Width16::S32 pick{};
-};
-
-// The lanes of pair's rows of v, each across its half: one permutation with GCC; clang, which
-// has no variable shuffle for these types, broadcasts and blends.
-VUMO_ROWS_INLINE void PickPair(const span::Width16::S32& v, const RowPair& pair,
-                               span::Width16::U32& out) {
+VUMO_ROWS_INLINE void PickPair(const typename W::S32& v, [[maybe_unused]] int32_t i,
+                               const typename W::S32& pick, typename W::U32& out) {
 #if defined(__clang__)
-    using Lanes = span::Width16::S32;
-    out = (span::Width16::U32)(pair.pick == pair.i ? Lanes{} + v[pair.i] : Lanes{} + v[pair.i + 1]);
+    using Lanes = typename W::S32;
+    out = (typename W::U32)(pick == i ? Lanes{} + v[i] : Lanes{} + v[i + 1]);
 #else
-    out = (span::Width16::U32)__builtin_shuffle(v, pair.pick);
+    out = (typename W::U32)__builtin_shuffle(v, pick);
 #endif
 }
 
-template <bool kTranslucent>
+// The rows of a batch whose spans each fit half a block of W (W::kLanes pixels), two rows to a
+// vector: row i in the low half, row i + 1 in the high half, their values taken from the
+// batch's lanes. count is the number of rows (1 .. W::kLanes), the first at row, the next
+// rowStride pixels further on. An odd last row is paired with the lane after it, whose pixels
+// go to the last row's own block before that row's own are written over them.
+template <bool kTranslucent, class W>
 VUMO_ROWS_INLINE void FillRowPairs(uint16_t* row, int32_t rowStride, int32_t count,
-                                   const RowSpans<span::Width16>& spans) {
-    using Lanes = span::Width16::S32;
-    using U32 = span::Width16::U32;
-    U32 index;
-    Lanes lowHalf;
-    __builtin_memcpy(&index, kPairEvenIndex, sizeof index);
-    __builtin_memcpy(&lowHalf, kLowHalf, sizeof lowHalf);
+                                   const RowSpans<W>& spans) {
+    using Lanes = typename W::S32;
+    Lanes lane;
+    span::LoadTable(lane, span::kLaneIndex);
+    const Lanes lowHalf = (lane - W::kLanes / 2) >> 31;
+    // The even pixel of each lane, counted from its half's first.
+    const auto index = (typename W::U32)((lane + lane) & (W::kLanes - 1));
     // Each 16-bit half of a lane holds the count, for the comparison with the pixel index.
     const Lanes countWords = spans.count | (spans.count << 16);
-    RowPair pair;
-    pair.pick = lowHalf + 1;  // 0 in the low half, 1 in the high half
-    for (; pair.i < count; pair.i += 2, pair.pick += 2, row += 2 * rowStride) {
-        // Lane i + 1 exists even when row i is the last (count <= 16, i even); an unpaired last
-        // row's partner is the row itself, with no pixels.
-        const int32_t i = pair.i, j = i + 1;
-        const bool two = j < count;
+    Lanes pick = lowHalf + 1;  // 0 in the low half, 1 in the high half
+    for (int32_t i = 0; i < count; i += 2, pick += 2, row += 2 * rowStride) {
         uint16_t* a = row + spans.x0[i];
-        uint16_t* b = two ? row + rowStride + spans.x0[j] : a;
-        span::EvenLanes<span::Width16> step, even;
-        PickPair(spans.redStep, pair, step.red);
-        PickPair(spans.greenStep, pair, step.green);
-        PickPair(spans.blueStep, pair, step.blue);
-        PickPair(spans.red, pair, even.red);
-        PickPair(spans.green, pair, even.green);
-        PickPair(spans.blue, pair, even.blue);
+        uint16_t* b = i + 1 < count ? row + rowStride + spans.x0[i + 1] : a;
+        span::EvenLanes<W> step, even;
+        PickPair<W>(spans.redStep, i, pick, step.red);
+        PickPair<W>(spans.greenStep, i, pick, step.green);
+        PickPair<W>(spans.blueStep, i, pick, step.blue);
+        PickPair<W>(spans.red, i, pick, even.red);
+        PickPair<W>(spans.green, i, pick, even.green);
+        PickPair<W>(spans.blue, i, pick, even.blue);
         even.red += index * step.red;
         even.green += index * step.green;
         even.blue += index * step.blue;
-        U32 counts;
-        PickPair(countWords, pair, counts);
-        counts &= (U32)(lowHalf | (Lanes{} - static_cast<int32_t>(two)));
-        span::FillTwoBlocks<kTranslucent>(a, b, even, step, (span::Width16::S16)counts);
+        typename W::U32 counts;
+        PickPair<W>(countWords, i, pick, counts);
+        span::FillTwoBlocks<kTranslucent, W>(a, b, even, step, (typename W::S16)counts);
     }
 }
 

@@ -8,10 +8,13 @@
 //
 // Pixel i of a span takes the colour start + i * step (16.16 per channel, modulo 2^32), exactly
 // what i repeated additions give, so that the pixels of a block can be computed side by side.
+// Every channel value of a span's pixels must lie in 0 .. 2^21 - 1 (red, blue) or 0 .. 2^22 - 1
+// (green), as the shader makes them; raster.cpp draws spans with others pixel by pixel.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #define VUMO_SPAN_INLINE [[gnu::always_inline]] inline
 
@@ -28,7 +31,7 @@ namespace span {
 
 // Vector types of one width: kLanes 32-bit lanes, each holding two neighbouring pixels (the
 // even one in its low half, the odd one in its high half, as memory holds them), so that a
-// block of 2 * kLanes pixels is computed without any narrowing or shuffling.
+// block of 2 * kLanes pixels is computed without any narrowing. Half has half the lanes.
 struct Width4 {
     using U32 = uint32_t __attribute__((vector_size(16)));
     using S16 = int16_t __attribute__((vector_size(16)));
@@ -37,6 +40,7 @@ struct Width4 {
     static constexpr int32_t kLanes = 4;
 };
 struct Width8 {
+    using Half = Width4;
     using U32 = uint32_t __attribute__((vector_size(32)));
     using S16 = int16_t __attribute__((vector_size(32)));
     using S32 = int32_t __attribute__((vector_size(32)));
@@ -44,6 +48,7 @@ struct Width8 {
     static constexpr int32_t kLanes = 8;
 };
 struct Width16 {
+    using Half = Width8;
     using U32 = uint32_t __attribute__((vector_size(64)));
     using S16 = int16_t __attribute__((vector_size(64)));
     using S32 = int32_t __attribute__((vector_size(64)));
@@ -57,8 +62,7 @@ VUMO_SPAN_INLINE void LoadTable(Vector& v, const T* table) {
     std::memcpy(&v, table, sizeof v);
 }
 
-inline constexpr uint32_t kEvenIndex[16] = {0,  2,  4,  6,  8,  10, 12, 14,
-                                            16, 18, 20, 22, 24, 26, 28, 30};
+inline constexpr int32_t kLaneIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 inline constexpr int16_t kWordIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                            11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
@@ -69,30 +73,54 @@ struct EvenLanes {
     typename W::U32 red, green, blue;
 };
 
-// The pixel pairs of one block: opaque, or blended over the pairs in pairs. Opaque channels
-// come raised (see Raised), so each one's field already lies where the odd pixel of a pair
-// wants it, and the even pixel's is 16 bits further right. A translucent pixel adds each channel
-// of the pixel below at bits 16 and up; the sum's bits 17 and up, the floor of the mean of
-// source and destination, go to the field.
+// out from the lanes of a and b that I names, b's numbered on from a's.
+template <class V, class Out, std::size_t... I>
+VUMO_SPAN_INLINE void Shuffle(const V& a, const V& b, Out& out, std::index_sequence<I...>) {
+    out = __builtin_shufflevector(a, b, I...);
+}
+
+// The upper 16 bits of a channel of each lane's even pixel, in the lane's low half, and of its
+// odd pixel, in the high half; I numbers the words of a vector.
+template <class W, std::size_t... I>
+VUMO_SPAN_INLINE void UpperHalves(const typename W::U32& even, const typename W::U32& odd,
+                                  typename W::U32& pairs, std::index_sequence<I...>) {
+    using S16 = typename W::S16;
+    pairs = (typename W::U32)__builtin_shufflevector((S16)(even >> 16), (S16)odd,
+                                                     (I % 2 ? I + sizeof...(I) : I)...);
+}
+
+// The pixel pairs of one block: opaque, or blended over the pairs in pairs. The channels come
+// raised (see Raised), so that the upper 16 bits of each hold its whole part in its field's
+// place in a pixel, with the fraction below it and nothing above. A blend takes the floor of
+// the mean of each field of the opaque pixel and of the pixel below (the rules' mean of the
+// fractional source and the pixel floors to the same): their common bits plus half the bits in
+// which they differ, each field's lowest dropped so that none moves into the field below.
 template <bool kTranslucent, class W, class Step>
 VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Step& step, typename W::U32& pairs) {
     using U32 = typename W::U32;
-    const U32 oddRed = even.red + step.red, oddGreen = even.green + step.green,
-              oddBlue = even.blue + step.blue;
+    constexpr auto kWords = std::make_index_sequence<2 * W::kLanes>{};
+    U32 red, green, blue;
+    UpperHalves<W>(even.red, even.red + step.red, red, kWords);
+    UpperHalves<W>(even.green, even.green + step.green, green, kWords);
+    UpperHalves<W>(even.blue, even.blue + step.blue, blue, kWords);
+    const U32 opaque = (red & 0xF800F800u) | (green & 0x07E007E0u) | blue;
     if constexpr (kTranslucent) {
-        const U32 v = pairs;
-        const U32 r0 = even.red + ((v << 5) & 0x1F0000u), g0 = even.green + ((v << 11) & 0x3F0000u),
-                  b0 = even.blue + ((v << 16) & 0x1F0000u);
-        const U32 r1 = oddRed + ((v >> 11) & 0x1F0000u), g1 = oddGreen + ((v >> 5) & 0x3F0000u),
-                  b1 = oddBlue + (v & 0x1F0000u);
-        pairs = ((r0 >> 6) & 0xF800u) | ((g0 >> 12) & 0x07E0u) | ((b0 >> 17) & 0x001Fu) |
-                ((r1 << 10) & 0xF8000000u) | ((g1 << 4) & 0x07E00000u) | ((b1 >> 1) & 0x001F0000u);
+        pairs = (opaque & pairs) + (((opaque ^ pairs) & 0xF7DEF7DEu) >> 1);
     } else {
-        const U32 low =
-            (even.red & 0xF8000000u) | (even.green & 0x07E00000u) | (even.blue & 0x001F0000u);
-        pairs = (low >> 16) | (oddRed & 0xF8000000u) | (oddGreen & 0x07E00000u) |
-                (oddBlue & 0x001F0000u);
+        pairs = opaque;
     }
+}
+
+// The pixel pairs of a block computed over old, with those at word positions from count on
+// put back as they were.
+template <bool kTranslucent, class W, class Step>
+VUMO_SPAN_INLINE void Masked(const EvenLanes<W>& even, const Step& step,
+                             const typename W::S16& words, const typename W::S16& count,
+                             const typename W::U32& old, typename W::U32& pairs) {
+    pairs = old;
+    Pairs<kTranslucent, W>(even, step, pairs);
+    const auto inside = (typename W::U32)(words < count);
+    pairs = (pairs & inside) | (old & ~inside);
 }
 
 // One block of 2 * W::kLanes pixels from out, of which the first count (0 .. 2 * W::kLanes)
@@ -101,22 +129,20 @@ VUMO_SPAN_INLINE void Pairs(const EvenLanes<W>& even, const Step& step, typename
 template <bool kTranslucent, class W>
 VUMO_SPAN_INLINE void FillOneBlock(uint16_t* out, int32_t count, const EvenLanes<W>& even,
                                    Colour step) {
-    using U32 = typename W::U32;
-    U32 old, pairs;
-    std::memcpy(&old, out, sizeof old);
-    pairs = old;
-    Pairs<kTranslucent, W>(even, step, pairs);
+    typename W::U32 old, pairs;
     typename W::S16 words;
+    std::memcpy(&old, out, sizeof old);
     LoadTable(words, kWordIndex);
-    const auto inside = (U32)(words < static_cast<int16_t>(count));
-    pairs = (pairs & inside) | (old & ~inside);
+    Masked<kTranslucent, W>(even, step, words, typename W::S16{} + static_cast<int16_t>(count), old,
+                            pairs);
     std::memcpy(out, &pairs, sizeof pairs);
 }
 
 template <class W>
 VUMO_SPAN_INLINE EvenLanes<W> EvenLanesOf(Colour c, Colour step) {
     typename W::U32 index;
-    LoadTable(index, kEvenIndex);
+    LoadTable(index, kLaneIndex);
+    index += index;
     return {c.red + index * step.red, c.green + index * step.green, c.blue + index * step.blue};
 }
 
@@ -148,15 +174,15 @@ VUMO_SPAN_INLINE void FillBlocks(uint16_t* out, int32_t count, int32_t room, Col
     std::memcpy(out, &pairs, bytes);
 }
 
-// Opaque spans take their channels raised: red by 11 bits, green by 5, so that the whole parts
-// sit at bits 27-31, 21-26 and 16-20, the fields of the upper pixel of a pair. A left shift
-// commutes with addition modulo 2^32, so raised channels step exactly as the channels do.
+// Spans take their channels raised: red by 11 bits, green by 5, so that the whole parts sit at
+// bits 27-31, 21-26 and 16-20, their fields in the upper pixel of a pair. A left shift commutes
+// with addition modulo 2^32, so raised channels step exactly as the channels do.
 VUMO_SPAN_INLINE Colour Raised(Colour c) {
     return {c.red << 11, c.green << 5, c.blue};
 }
 
 // The pixel loop of a span, with vectors of Wide::kLanes lanes for long spans and of
-// Narrow::kLanes for short ones. Opaque channels come raised.
+// Narrow::kLanes for short ones. The channels come raised.
 template <bool kTranslucent, class Wide, class Narrow>
 VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colour c, Colour step) {
     if (count <= 2 * Narrow::kLanes)
@@ -164,29 +190,27 @@ VUMO_SPAN_INLINE void FillSpan(uint16_t* out, int32_t count, int32_t room, Colou
     FillBlocks<kTranslucent, Wide>(out, count, room, c, step);
 }
 
-// Two rows' blocks of 16 pixels in one vector of Width16: row a in the low half, row b in the
-// high half, each with its own colour, step and count (0 .. 16, in every word of its half).
-// a and b may be the same block when b's count is 0: b is written first, with what it held,
-// and a after it.
-template <bool kTranslucent>
-VUMO_SPAN_INLINE void FillTwoBlocks(uint16_t* a, uint16_t* b, const EvenLanes<Width16>& even,
-                                    const EvenLanes<Width16>& step, const Width16::S16& count) {
-    using U32 = Width8::U32;
-    using U32x2 = Width16::U32;
-    U32 oldA, oldB;
+// Two rows' blocks of W::kLanes pixels in one vector of W: row a in the low half, row b in the
+// high half, each with its own colour, step and count (0 .. W::kLanes, in every word of its
+// half). a and b may be the same block: b is written first, and a over it.
+template <bool kTranslucent, class W>
+VUMO_SPAN_INLINE void FillTwoBlocks(uint16_t* a, uint16_t* b, const EvenLanes<W>& even,
+                                    const EvenLanes<W>& step, const typename W::S16& count) {
+    constexpr auto kHalf = static_cast<std::size_t>(W::kLanes / 2);
+    typename W::Half::U32 oldA, oldB, low, high;
+    typename W::U32 old, pairs;
+    typename W::S16 words;
     std::memcpy(&oldA, a, sizeof oldA);
     std::memcpy(&oldB, b, sizeof oldB);
-    const U32x2 old =
-        __builtin_shufflevector(oldA, oldB, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    U32x2 pairs = old;
-    Pairs<kTranslucent, Width16>(even, step, pairs);
-    Width16::S16 words;
+    Shuffle(oldA, oldB, old, std::make_index_sequence<2 * kHalf>{});
     LoadTable(words, kWordIndex);
-    words &= 15;  // each half counts from 0
-    const auto inside = (U32x2)(words < count);
-    pairs = (pairs & inside) | (old & ~inside);
-    const U32 low = __builtin_shufflevector(pairs, pairs, 0, 1, 2, 3, 4, 5, 6, 7);
-    const U32 high = __builtin_shufflevector(pairs, pairs, 8, 9, 10, 11, 12, 13, 14, 15);
+    words &= W::kLanes - 1;  // each half counts from 0
+    Masked<kTranslucent, W>(even, step, words, count, old, pairs);
+    Shuffle(pairs, pairs, low, std::make_index_sequence<kHalf>{});
+    Shuffle(
+        pairs, pairs, high, []<std::size_t... I>(std::index_sequence<I...>) {
+            return std::index_sequence<I + kHalf...>{};
+        }(std::make_index_sequence<kHalf>{}));
     std::memcpy(b, &high, sizeof high);
     std::memcpy(a, &low, sizeof low);
 }

@@ -309,7 +309,7 @@ TEST_P(MatchesReference, ClippedTriangles) {
 // Triangles wholly inside the buffer (the fast rasterizer's common case): corners on the
 // outermost columns and rows, spans of every length around the eight-pixel blocks and ending
 // at the row's end, colours with fractions up to the largest that case accepts, and one corner
-// just outside (column 0, 1000 or row 800), which must fall back to clipping.
+// just outside (column 0, 1000 or row 800) or one channel too large, which must fall back.
 TEST_P(MatchesReference, TrianglesInsideTheBuffer) {
     std::mt19937 rng(77);
     auto pick = [&](int32_t lo, int32_t hi) {
@@ -323,11 +323,14 @@ TEST_P(MatchesReference, TrianglesInsideTheBuffer) {
         for (auto& p : v) {
             p.x = std::clamp(cx + pick(-size, size), 1, kBufferWidth - 1);
             p.y = std::clamp(cy + pick(-size, size), 0, kBufferHeight - 1);
-            const int32_t top = n % 2 ? (1 << 22) - 1 : ToFixed16(63);
+            const int32_t top = n % 2 ? (1 << 21) - 1 : ToFixed16(31);
             p.red = pick(0, top);
-            p.green = pick(0, top);
+            p.green = pick(0, 2 * top + 1);
             p.blue = pick(0, top);
         }
+        // A channel just past what the pixel loops take must be drawn without them.
+        if (n % 25 == 9) v[pick(0, 2)].red = 1 << 21;
+        if (n % 25 == 10) v[pick(0, 2)].green = 1 << 22;
         // Flat, wide triangles: neighbouring rows of very different lengths.
         if (n % 11 == 7) {
             for (auto& p : v) p.y = std::clamp(cy + pick(-4, 4), 0, kBufferHeight - 1);
@@ -343,14 +346,15 @@ TEST_P(MatchesReference, TrianglesInsideTheBuffer) {
     }
 }
 
-// Narrow triangles fill each row with one block, and with AVX-512 two rows at a time, set up
-// a batch of rows at a time: heights around the batch and the row pairs, widths around the
-// blocks, and right ends where a whole block just fits before the row's end and where it does
-// not.
+// Narrow triangles fill each row with one block, or two rows to a vector (AVX2 and AVX-512
+// forms), set up a batch of rows at a time: heights around the batches and the row pairs,
+// widths around the half blocks and blocks, and right ends where a half block or a block just
+// fits before the row's end and where it does not.
 TEST_P(MatchesReference, NarrowTrianglesAtBlockAndBatchBoundaries) {
     for (const int32_t height : {1, 2, 15, 16, 17, 33}) {
-        for (const int32_t width : {1, 15, 16, 31, 32}) {
-            for (const int32_t right : {kBufferWidth - 1, kBufferWidth - 16, kBufferWidth - 15}) {
+        for (const int32_t width : {1, 6, 7, 14, 15, 16, 31, 32}) {
+            for (const int32_t right : {kBufferWidth - 1, kBufferWidth - 8, kBufferWidth - 7,
+                                        kBufferWidth - 16, kBufferWidth - 15}) {
                 const int32_t top = height % 2 ? 3 : kBufferHeight - 1 - height;
                 const std::array<TEckpunkt, 3> v{V(right - width, top, 31, 0, 9),
                                                  V(right, top + height / 2, 0, 63, 31),
@@ -468,7 +472,7 @@ TEST(Reciprocal, DoubleDivisionEqualsPlainDivision) {
         const int32_t b = a == INT32_MIN ? INT32_MAX : -a;
         const Lanes n{a, b, a / d * d, a % 7};
         Lanes q;
-        rows::DivideTruncated(n, Doubles{} + rows::NudgedReciprocal(d), q);
+        rows::DivideTruncated(n, Doubles{} + rows::kNudgedOne / d, q);
         for (int lane = 0; lane < 4; ++lane) {
             ASSERT_EQ(q[lane], n[lane] / d) << n[lane] << " / " << d;
         }
