@@ -46,11 +46,16 @@
 #include <vector>
 
 #include "render/raster.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
 
-constexpr int32_t kPixels = kBufferWidth * kBufferHeight;
+constexpr size_t kPixels = static_cast<size_t>(kBufferWidth) * kBufferHeight;
+
+ImageView BufferView(std::vector<uint16_t>& pixels) {
+    return {pixels, kBufferWidth, kBufferHeight};
+}
 
 struct ScreenTriangle {
     std::array<TEckpunkt, 3> corner;
@@ -58,7 +63,8 @@ struct ScreenTriangle {
 
 // A run of pixels our rasterizer writes on one row, with the colour the limit loop writes there.
 struct PixelRun {
-    int32_t offset = 0;  // y * 1000 + x of its first pixel
+    int32_t x = 0;  // its first pixel
+    int32_t y = 0;
     int32_t length = 0;
     uint16_t red = 0;  // whole channel values
     uint16_t green = 0;
@@ -151,8 +157,9 @@ void FindRuns(TriangleSet& set) {
     std::vector<uint16_t> high(kPixels, 0xFFFF);
     for (const ScreenTriangle& t : set.triangles) {
         const auto& [a, b, c] = t.corner;
-        DrawTriangle(low.data(), a, b, c, 0);
-        DrawTriangle(high.data(), a, b, c, 0);
+        const ImageView lowView = BufferView(low), highView = BufferView(high);
+        DrawTriangle(lowView, a, b, c, 0);
+        DrawTriangle(highView, a, b, c, 0);
         const int32_t x0 = std::max(0, std::min({a.x, b.x, c.x}) - 2);
         const int32_t x1 = std::min(kBufferWidth - 1, std::max({a.x, b.x, c.x}) + 2);
         const int32_t y0 = std::min({a.y, b.y, c.y});
@@ -164,19 +171,16 @@ void FindRuns(TriangleSet& set) {
         for (int32_t y = y0; y <= y1; ++y) {
             int32_t runStart = -1;
             for (int32_t x = x0; x <= x1 + 1; ++x) {
-                const int32_t i = y * kBufferWidth + x;
-                const bool written =
-                    x <= x1 && low[static_cast<size_t>(i)] == high[static_cast<size_t>(i)];
+                const bool written = x <= x1 && lowView.At(x, y) == highView.At(x, y);
                 if (written && runStart < 0) runStart = x;
                 if (!written && runStart >= 0) {
-                    set.runs.push_back(
-                        PixelRun{y * kBufferWidth + runStart, x - runStart, red, green, blue});
+                    set.runs.push_back(PixelRun{runStart, y, x - runStart, red, green, blue});
                     set.pixels += x - runStart;
                     runStart = -1;
                 }
                 if (x <= x1) {
-                    low[static_cast<size_t>(i)] = 0x0000;
-                    high[static_cast<size_t>(i)] = 0xFFFF;
+                    lowView.At(x, y) = 0x0000;
+                    highView.At(x, y) = 0xFFFF;
                 }
             }
         }
@@ -208,10 +212,10 @@ std::vector<uint16_t>& SharedBuffer() {
 }
 
 // Starts every variant from the same mid-grey picture.
-uint16_t* FreshBuffer() {
+ImageView FreshBuffer() {
     std::vector<uint16_t>& buffer = SharedBuffer();
     std::fill(buffer.begin(), buffer.end(), uint16_t{0x8410});
-    return buffer.data();
+    return BufferView(buffer);
 }
 
 void SetRates(benchmark::State& state, const TriangleSet& set) {
@@ -247,7 +251,7 @@ void RasterOurs(benchmark::State& state, size_t setIndex, uint8_t translucent,
         state.SkipWithError("this processor lacks the instruction set");
         return;
     }
-    uint16_t* buffer = FreshBuffer();
+    ImageView buffer = FreshBuffer();
     const auto pass = [&] {
         for (const ScreenTriangle& t : set.triangles) {
             if (isa) {
@@ -275,18 +279,18 @@ void RasterOurs(benchmark::State& state, size_t setIndex, uint8_t translucent,
 #define VUMO_BENCH_VECTOR_CLONES
 #endif
 
-VUMO_BENCH_VECTOR_CLONES void FillRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
+VUMO_BENCH_VECTOR_CLONES void FillRuns(ImageView buffer, const std::vector<PixelRun>& runs) {
     for (const PixelRun& run : runs) {
-        uint16_t* p = buffer + run.offset;
+        uint16_t* p = buffer.Row(run.y).data() + run.x;
         const auto colour = static_cast<uint16_t>((run.red << 11) | (run.green << 5) | run.blue);
         for (int32_t i = 0; i < run.length; ++i) p[i] = colour;
     }
 }
 
 // The same per-channel mean as a translucent pixel of ours, with a constant source colour.
-VUMO_BENCH_VECTOR_CLONES void BlendRuns(uint16_t* buffer, const std::vector<PixelRun>& runs) {
+VUMO_BENCH_VECTOR_CLONES void BlendRuns(ImageView buffer, const std::vector<PixelRun>& runs) {
     for (const PixelRun& run : runs) {
-        uint16_t* p = buffer + run.offset;
+        uint16_t* p = buffer.Row(run.y).data() + run.x;
         const uint32_t sr = run.red;
         const uint32_t sg = run.green;
         const uint32_t sb = run.blue;
@@ -302,7 +306,7 @@ VUMO_BENCH_VECTOR_CLONES void BlendRuns(uint16_t* buffer, const std::vector<Pixe
 
 void RasterLimit(benchmark::State& state, size_t setIndex, uint8_t translucent) {
     const TriangleSet& set = Sets()[setIndex];
-    uint16_t* buffer = FreshBuffer();
+    ImageView buffer = FreshBuffer();
     const auto pass = [&] {
         if (translucent != 0) {
             BlendRuns(buffer, set.runs);

@@ -25,6 +25,7 @@
 #include "geometry/scene_loader.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/screen_layout.h"
 
 namespace vumo {
 namespace {
@@ -136,7 +137,8 @@ void RenderFrames(benchmark::State& state, const Scene& scene, const ViewState& 
     std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     const std::vector<uint16_t> panel(200 * 600, 0x4208);
-    const FrameTargets targets{buffer.data(), backdrop.data(), panel.data()};
+    const FrameTargets targets{ImageView(buffer, kBufferWidth, kBufferHeight),
+                               ConstImageView(backdrop, 600, 600), ConstImageView(panel, 200, 600)};
     const TrigTables& trig = StandardTrigTables();
     Renderer renderer;
     bool redraw = true;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -95,7 +96,7 @@ vumo::TVektor Normal(FuzzedDataProvider& in) {
     }
 }
 
-void FuzzFace(FuzzedDataProvider& in, uint16_t* pixels) {
+void FuzzFace(FuzzedDataProvider& in, vumo::ImageView pixels) {
     vumo::TDrawEntry e;
     e.p1 = Vector(in);
     e.p2 = Vector(in);
@@ -117,19 +118,19 @@ void FuzzFace(FuzzedDataProvider& in, uint16_t* pixels) {
 
 // Every pixel that differs from the background must lie in the rows y0..y1 and columns x0..x1.
 // Rows are compared as blocks, so that the check costs little more than the fill.
-void CheckInside(const uint16_t* pixels, uint16_t background, int64_t x0, int64_t y0, int64_t x1,
-                 int64_t y1) {
-    const std::vector<uint16_t> clean(vumo::kBufferWidth, background);
+void CheckInside(vumo::ConstImageView pixels, uint16_t background, int64_t x0, int64_t y0,
+                 int64_t x1, int64_t y1) {
+    const int32_t width = pixels.Width();
+    const std::vector<uint16_t> clean(static_cast<size_t>(width), background);
     const auto same = [&](const uint16_t* from, int32_t count) {
         return count <= 0 || std::memcmp(from, clean.data(), count * sizeof(uint16_t)) == 0;
     };
-    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x0, 0, vumo::kBufferWidth));
-    const auto right = static_cast<int32_t>(std::clamp<int64_t>(x1 + 1, 0, vumo::kBufferWidth));
-    for (int32_t y = 0; y < vumo::kBufferHeight; ++y) {
-        const uint16_t* row = pixels + static_cast<size_t>(y) * vumo::kBufferWidth;
-        const bool ok = (y < y0 || y > y1)
-                            ? same(row, vumo::kBufferWidth)
-                            : same(row, left) && same(row + right, vumo::kBufferWidth - right);
+    const auto left = static_cast<int32_t>(std::clamp<int64_t>(x0, 0, width));
+    const auto right = static_cast<int32_t>(std::clamp<int64_t>(x1 + 1, 0, width));
+    for (int32_t y = 0; y < pixels.Height(); ++y) {
+        const uint16_t* row = pixels.Row(y).data();
+        const bool ok = (y < y0 || y > y1) ? same(row, width)
+                                           : same(row, left) && same(row + right, width - right);
         if (!ok) {
             std::fprintf(stderr, "row %d written outside (%lld, %lld)-(%lld, %lld)\n", y,
                          static_cast<long long>(x0), static_cast<long long>(y0),
@@ -165,22 +166,28 @@ template <class Draw>
 void CompareWithReference(vumo::test::GuardedBuffer& reference, uint16_t background,
                           const Draw& draw) {
     reference.Reset(background);
-    draw(std::optional<vumo::RasterIsa>{}, reference.Pixels());
+    draw(std::optional<vumo::RasterIsa>{}, reference.View());
     if (!reference.GuardsIntact()) vumo::fuzz::Fail("the reference wrote before the buffer");
     for (auto& form : FastForms()) {
         form->buffer.Reset(background);
-        draw(std::optional<vumo::RasterIsa>{form->isa}, form->buffer.Pixels());
+        draw(std::optional<vumo::RasterIsa>{form->isa}, form->buffer.View());
         if (!form->buffer.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");
         if (!(form->buffer == reference)) {
-            for (size_t i = 0; i < vumo::test::kBufferPixels; ++i) {
-                if (form->buffer.Pixels()[i] != reference.Pixels()[i]) {
-                    std::fprintf(
-                        stderr, "instruction set %s: pixel (%zu, %zu) 0x%04x, reference 0x%04x\n",
-                        vumo::RasterIsaName(form->isa), i % vumo::kBufferWidth,
-                        i / vumo::kBufferWidth, form->buffer.Pixels()[i], reference.Pixels()[i]);
-                    break;
+            const vumo::ConstImageView ours = std::as_const(form->buffer).View();
+            const vumo::ConstImageView theirs = std::as_const(reference).View();
+            [&] {
+                for (int32_t y = 0; y < ours.Height(); ++y) {
+                    for (int32_t x = 0; x < ours.Width(); ++x) {
+                        if (ours.At(x, y) == theirs.At(x, y)) continue;
+                        std::fprintf(stderr,
+                                     "instruction set %s: pixel (%d, %d) 0x%04x, reference "
+                                     "0x%04x\n",
+                                     vumo::RasterIsaName(form->isa), x, y, ours.At(x, y),
+                                     theirs.At(x, y));
+                        return;
+                    }
                 }
-            }
+            }();
             vumo::fuzz::Fail("a fast rasterizer differs from the reference");
         }
     }
@@ -196,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (mode == 2) {
         reference.Reset(background);
-        FuzzFace(in, reference.Pixels());
+        FuzzFace(in, reference.View());
         if (!reference.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");
     } else if (mode == 0) {
         const vumo::TEckpunkt a = Corner(in);
@@ -204,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const vumo::TEckpunkt c = Corner(in);
         const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
         CompareWithReference(reference, background,
-                             [&](std::optional<vumo::RasterIsa> isa, uint16_t* pixels) {
+                             [&](std::optional<vumo::RasterIsa> isa, vumo::ImageView pixels) {
                                  if (isa) {
                                      vumo::DrawTriangleWith(*isa, pixels, a, b, c, translucent);
                                  } else {
@@ -217,9 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (exact(a) && exact(b) && exact(c)) {
             // One column of slack each side: an edge's truncated position may fall just left of
             // the leftmost corner.
-            CheckInside(reference.Pixels(), background, int64_t{std::min({a.x, b.x, c.x})} - 1,
-                        std::min({a.y, b.y, c.y}), int64_t{std::max({a.x, b.x, c.x})} + 1,
-                        std::max({a.y, b.y, c.y}));
+            CheckInside(std::as_const(reference).View(), background,
+                        int64_t{std::min({a.x, b.x, c.x})} - 1, std::min({a.y, b.y, c.y}),
+                        int64_t{std::max({a.x, b.x, c.x})} + 1, std::max({a.y, b.y, c.y}));
         }
     } else {
         const uint8_t range = in.ConsumeIntegral<uint8_t>();
@@ -232,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t b0 = Channel(in, wild, 31), b1 = Channel(in, wild, 31);
         const uint8_t translucent = in.ConsumeIntegral<uint8_t>();
         CompareWithReference(reference, background,
-                             [&](std::optional<vumo::RasterIsa> isa, uint16_t* pixels) {
+                             [&](std::optional<vumo::RasterIsa> isa, vumo::ImageView pixels) {
                                  if (isa) {
                                      vumo::DrawSpanWith(*isa, pixels, x0, x1, y, r0, r1, g0, g1, b0,
                                                         b1, translucent);
@@ -241,7 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                b0, b1, translucent);
                                  }
                              });
-        CheckInside(reference.Pixels(), background, std::min(x0, x1), y, std::max(x0, x1), y);
+        CheckInside(std::as_const(reference).View(), background, std::min(x0, x1), y,
+                    std::max(x0, x1), y);
     }
     return 0;
 }

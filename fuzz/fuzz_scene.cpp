@@ -180,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<uint16_t> backdrop(600 * 600, 0x0841);
     static const std::vector<uint16_t> panel(200 * 600, 0xF800);
     vumo::Renderer renderer;  // fresh, so every finding replays from its input alone
-    const vumo::FrameTargets targets{buffer.Pixels(), backdrop.data(), panel.data()};
+    const vumo::FrameTargets targets{buffer.View(), vumo::ConstImageView(backdrop, 600, 600),
+                                     vumo::ConstImageView(panel, 200, 600)};
     bool redraw = true;
     vumo::RenderFrame(renderer, scene, trig, vumo::ViewState{}, targets, redraw);
     if (!buffer.GuardsIntact()) vumo::fuzz::Fail("write before the render buffer");

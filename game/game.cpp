@@ -157,9 +157,11 @@ int32_t QuietTicks(const Game& game) {
 }
 
 void GameDraw(Game& game, Platform& platform) {
-    uint16_t* buffer = game.renderBuffer.data();
+    const ImageView buffer(game.renderBuffer, kBufferWidth, kBufferHeight);
     if (game.state.redraw) {
-        const FrameTargets targets{buffer, game.backdrop.data(), game.controlPanel.data()};
+        const FrameTargets targets{buffer,
+                                   ConstImageView(game.backdrop, kBackdropWidth, kBackdropHeight),
+                                   ConstImageView(game.controlPanel, kPanelWidth, kPanelHeight)};
         RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
                     game.state.redraw, PuzzleMarks(game));
         if (game.solvedShown) {
@@ -170,7 +172,7 @@ void GameDraw(Game& game, Platform& platform) {
         DrawPuzzleList(game, buffer);
         ++game.renderCount;
     }
-    CopyShownRegion(buffer, game.screen.data());
+    CopyShownRegion(buffer, ImageView(game.screen, kScreenWidth, kScreenHeight));
     ++game.frameCount;
     platform.Present(game.screen);
 }

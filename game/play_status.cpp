@@ -145,7 +145,7 @@ void UpdateStatusLine(Game& game) {
     game.state.redraw = true;
 }
 
-void DrawStatusLine(const Game& game, uint16_t* renderBuffer) {
+void DrawStatusLine(const Game& game, ImageView renderBuffer) {
     const PlayStatus& status = game.status;
     const PaintArea area{kViewLeft, kViewTop, kViewRight, kStatusBottom};
     for (size_t n = 0; n < status.masks.size(); ++n) {

@@ -12,6 +12,7 @@
 
 #include "game/framework/text_mask.h"
 #include "game/progress.h"
+#include "render/image_view.h"
 #include "render/screen_layout.h"
 
 namespace vumo {
@@ -68,7 +69,7 @@ std::vector<std::string> StatusLines(const Game& game);
 // Renders the status line again when its text changed, and asks for a redraw then.
 void UpdateStatusLine(Game& game);
 // Paints the status line into the render buffer.
-void DrawStatusLine(const Game& game, uint16_t* renderBuffer);
+void DrawStatusLine(const Game& game, ImageView renderBuffer);
 
 // The headless "stats" fields: "keys=K par=P hints=H".
 std::string StatusStats(const Game& game);

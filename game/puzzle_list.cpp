@@ -94,7 +94,7 @@ void PuzzleListKey(Game& game, KeyId key) {
     game.state.redraw = true;
 }
 
-void DrawPuzzleList(const Game& game, uint16_t* renderBuffer) {
+void DrawPuzzleList(const Game& game, ImageView renderBuffer) {
     const PuzzleList& list = game.list;
     if (!list.open) return;
     const PaintArea area{kViewLeft, kViewTop, kViewRight, kViewBottom};

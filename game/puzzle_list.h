@@ -9,6 +9,7 @@
 
 #include "game/framework/platform.h"
 #include "game/framework/text_mask.h"
+#include "render/image_view.h"
 
 namespace vumo {
 
@@ -31,6 +32,6 @@ void OpenPuzzleList(Game& game);
 // A key while the list is open: every key goes to the list.
 void PuzzleListKey(Game& game, KeyId key);
 // Paints the open list over the view window.
-void DrawPuzzleList(const Game& game, uint16_t* renderBuffer);
+void DrawPuzzleList(const Game& game, ImageView renderBuffer);
 
 }  // namespace vumo

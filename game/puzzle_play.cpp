@@ -313,7 +313,7 @@ std::string PuzzleStats(const Game& game) {
            " solved=" + (PuzzleSolved(game) ? "1" : "0") + " " + StatusStats(game);
 }
 
-void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text) {
+void DrawSolvedBanner(ImageView renderBuffer, const TextMask& text) {
     if (text.Empty()) return;
     const int32_t left = kBannerCentreX - text.width / 2;
     const int32_t top = kBannerCentreY - text.height / 2;

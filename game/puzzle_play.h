@@ -13,6 +13,7 @@
 #include "geometry/board_keys.h"
 #include "geometry/board_set.h"
 #include "geometry/model.h"
+#include "render/image_view.h"
 #include "render/piece_marks.h"
 
 namespace vumo {
@@ -107,6 +108,6 @@ bool PuzzleSolved(const Game& game);
 // The banner's text, rendered in DejaVu Sans Bold (empty without the font).
 TextMask SolvedText();
 // "Solved!" over the view window of the 1000x800 render buffer. Nothing without a font.
-void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text);
+void DrawSolvedBanner(ImageView renderBuffer, const TextMask& text);
 
 }  // namespace vumo

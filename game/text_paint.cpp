@@ -1,9 +1,6 @@
 #include "game/text_paint.h"
 
 #include <algorithm>
-#include <cstddef>
-
-#include "render/screen_layout.h"
 
 namespace vumo {
 
@@ -17,35 +14,48 @@ uint16_t BlendPixel(uint16_t pixel, uint16_t colour, uint32_t coverage) {
     return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
-void PaintText(uint16_t* buffer, const PaintArea& area, const TextMask& text, int32_t left,
+namespace {
+
+// area, without whatever part of it lies outside the picture.
+PaintArea Inside(ImageView target, const PaintArea& area) {
+    return {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.Width()),
+            std::min(area.bottom, target.Height())};
+}
+
+}  // namespace
+
+void PaintText(ImageView target, const PaintArea& area, const TextMask& text, int32_t left,
                int32_t top, uint16_t colour) {
+    const PaintArea inside = Inside(target, area);
     for (int32_t y = 0; y < text.height; ++y) {
         const int32_t row = top + y;
-        if (row < area.top || row >= area.bottom) continue;
+        if (row < inside.top || row >= inside.bottom) continue;
         for (int32_t x = 0; x < text.width; ++x) {
             const int32_t column = left + x;
-            if (column < area.left || column >= area.right) continue;
+            if (column < inside.left || column >= inside.right) continue;
             const uint8_t coverage = text.At(x, y);
             if (coverage == 0) continue;
-            uint16_t& pixel = buffer[static_cast<size_t>(row) * kBufferWidth + column];
+            uint16_t& pixel = target.At(column, row);
             pixel = BlendPixel(pixel, colour, coverage);
         }
     }
 }
 
-void PaintShadowedText(uint16_t* buffer, const PaintArea& area, const TextMask& text, int32_t left,
+void PaintShadowedText(ImageView target, const PaintArea& area, const TextMask& text, int32_t left,
                        int32_t top, uint16_t colour) {
-    PaintText(buffer, area, text, left + 1, top + 1, 0x0000);
-    PaintText(buffer, area, text, left, top, colour);
+    PaintText(target, area, text, left + 1, top + 1, 0x0000);
+    PaintText(target, area, text, left, top, colour);
 }
 
-void ShadeBox(uint16_t* buffer, const PaintArea& area, const PaintArea& box, uint16_t colour,
+void ShadeBox(ImageView target, const PaintArea& area, const PaintArea& box, uint16_t colour,
               uint32_t coverage) {
-    const int32_t top = std::max(area.top, box.top), bottom = std::min(area.bottom, box.bottom);
-    const int32_t left = std::max(area.left, box.left), right = std::min(area.right, box.right);
+    const PaintArea inside = Inside(target, area);
+    const int32_t top = std::max(inside.top, box.top), bottom = std::min(inside.bottom, box.bottom);
+    const int32_t left = std::max(inside.left, box.left);
+    const int32_t right = std::min(inside.right, box.right);
     for (int32_t row = top; row < bottom; ++row) {
         for (int32_t column = left; column < right; ++column) {
-            uint16_t& pixel = buffer[static_cast<size_t>(row) * kBufferWidth + column];
+            uint16_t& pixel = target.At(column, row);
             pixel = BlendPixel(pixel, colour, coverage);
         }
     }

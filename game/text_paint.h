@@ -1,14 +1,16 @@
 #pragma once
-// Text and shaded boxes painted into the 1000x800 render buffer, kept inside one rectangle of it
+// Text and shaded boxes painted into the render buffer, kept inside one rectangle of it
 // (the view window or the panel strip), so that an overlay never reaches pixels it does not own.
 
 #include <cstdint>
 
 #include "game/framework/text_mask.h"
+#include "render/image_view.h"
 
 namespace vumo {
 
-// A rectangle of the render buffer; right and bottom are one past its last column and row.
+// A rectangle of the render buffer; right and bottom are one past its last column and row. The
+// part of it outside the buffer is never painted.
 struct PaintArea {
     int32_t left = 0;
     int32_t top = 0;
@@ -20,13 +22,13 @@ struct PaintArea {
 uint16_t BlendPixel(uint16_t pixel, uint16_t colour, uint32_t coverage);
 
 // The mask's coverage in colour with its top left at (left, top), within area only.
-void PaintText(uint16_t* buffer, const PaintArea& area, const TextMask& text, int32_t left,
+void PaintText(ImageView target, const PaintArea& area, const TextMask& text, int32_t left,
                int32_t top, uint16_t colour);
 // The same with a black shadow one pixel down and right, readable over sky and board alike.
-void PaintShadowedText(uint16_t* buffer, const PaintArea& area, const TextMask& text, int32_t left,
+void PaintShadowedText(ImageView target, const PaintArea& area, const TextMask& text, int32_t left,
                        int32_t top, uint16_t colour);
 // Covers box (clipped to area) with colour at coverage 0..255.
-void ShadeBox(uint16_t* buffer, const PaintArea& area, const PaintArea& box, uint16_t colour,
+void ShadeBox(ImageView target, const PaintArea& area, const PaintArea& box, uint16_t colour,
               uint32_t coverage);
 
 }  // namespace vumo

@@ -77,9 +77,9 @@ void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque, const Pie
 }
 
 // Phase B: every entry of the list's full length. A failure ends the pass at that entry.
-void DrawAll(const Renderer& r, uint16_t* buffer) {
+void DrawAll(const Renderer& r, ImageView target) {
     try {
-        for (const TDrawEntry& e : r.drawList) DrawFace(buffer, e);
+        for (const TDrawEntry& e : r.drawList) DrawFace(target, e);
     } catch (const VumoError&) {
     }
 }
@@ -91,11 +91,11 @@ void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
                  const PieceMarks& marks) {
     ClearOnExit clear{redraw};
     BuildMatrices(renderer, trig, view);
-    if (targets.backdrop != nullptr) ShowBackdrop(targets.renderBuffer, targets.backdrop);
+    if (targets.backdrop) ShowBackdrop(targets.renderBuffer, *targets.backdrop);
     renderer.drawCount = 0;
     CollectAndSort(renderer, scene, view.pieceOpaque, marks);
     DrawAll(renderer, targets.renderBuffer);
-    if (targets.controlPanel != nullptr) ShowPanel(targets.renderBuffer, targets.controlPanel);
+    if (targets.controlPanel) ShowPanel(targets.renderBuffer, *targets.controlPanel);
 }
 
 }  // namespace vumo

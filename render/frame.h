@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "geometry/matrix.h"
 #include "geometry/model.h"
 #include "render/draw_list.h"
+#include "render/image_view.h"
 #include "render/piece_marks.h"
 
 namespace vumo {
@@ -22,11 +24,12 @@ struct ViewState {
     bool pieceOpaque = false;               // the piece fits: drawn opaque, not translucent
 };
 
-// Pixel pointers of the three surfaces (gap-free rows of 1000, 600 and 200 pixels).
+// The three pictures: the 1000x800 render buffer drawn into, and the 600x600 backdrop and
+// 200x600 control panel copied into it (either may be left out).
 struct FrameTargets {
-    uint16_t* renderBuffer = nullptr;
-    const uint16_t* backdrop = nullptr;
-    const uint16_t* controlPanel = nullptr;
+    ImageView renderBuffer;
+    std::optional<ConstImageView> backdrop;
+    std::optional<ConstImageView> controlPanel;
 };
 
 // What persists between frames: the draw list's storage, and the matrices of the last frame.

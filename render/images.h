@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "render/image_view.h"
+
 namespace vumo {
 
 inline constexpr int32_t kBackdropWidth = 600;
@@ -11,19 +13,16 @@ inline constexpr int32_t kBackdropHeight = 600;
 inline constexpr int32_t kPanelWidth = 200;
 inline constexpr int32_t kPanelHeight = 600;
 
-// Copies rows of wordsPerRow 32-bit words; after each row the source advances by srcSkip bytes
-// and the destination by dstSkip bytes beyond what was copied. At least one row is always
-// copied, so rows must be 1 or more.
-void CopyRows(const void* src, void* dst, int32_t rows, int32_t wordsPerRow, int32_t srcSkip,
-              int32_t dstSkip);
+// Copies every row of from into to, which must have the same width and height.
+void CopyImage(ConstImageView from, ImageView to);
 
 // The 600x600 backdrop into the view window, columns 300-899 of rows 100-699.
-void ShowBackdrop(uint16_t* renderBuffer, const uint16_t* backdrop);
+void ShowBackdrop(ImageView renderBuffer, ConstImageView backdrop);
 
 // The 200x600 control panel into columns 100-299 of rows 100-699.
-void ShowPanel(uint16_t* renderBuffer, const uint16_t* controlPanel);
+void ShowPanel(ImageView renderBuffer, ConstImageView controlPanel);
 
-// The shown region, columns 100-899 of rows 100-699, into an 800x600 screen of gap-free rows.
-void CopyShownRegion(const uint16_t* renderBuffer, uint16_t* screen);
+// The shown region, columns 100-899 of rows 100-699, into an 800x600 screen.
+void CopyShownRegion(ConstImageView renderBuffer, ImageView screen);
 
 }  // namespace vumo

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -17,8 +18,8 @@ namespace vumo {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Any triangle, clipped to the buffer. Positions and colours wrap modulo 2^32 as the integer
-// rules say; rows and columns outside the buffer are jumped over, not walked.
+// Any triangle, clipped to the picture. Positions and colours wrap modulo 2^32 as the integer
+// rules say; rows and columns outside the picture are jumped over, not walked.
 
 // An edge's 16.16 column and colours on the current row.
 struct Edge {
@@ -54,12 +55,8 @@ int32_t Column(uint32_t fixed) {
     return FixedWhole(static_cast<int32_t>(fixed));
 }
 
-bool RowInBuffer(int64_t y) {
-    return y >= 0 && y < kBufferHeight;
-}
-
-uint16_t* RowAddress(uint16_t* buffer, int64_t y) {
-    return buffer + y * kBufferWidth;
+bool RowInside(ImageView target, int64_t y) {
+    return y >= 0 && y < target.Height();
 }
 
 // Whether every channel value from c0 to c1 lies where the pixel loops take it (span_fill.h):
@@ -86,17 +83,18 @@ void PlainSpan(uint16_t* out, int32_t count, Colour c, Colour step) {
     }
 }
 
-// One span on a row inside the buffer. Ends are columns of any size; only the part inside
-// columns 0 .. kBufferWidth - 1 is written, each pixel with the colour the full span gives it.
+// One span on a row of the picture. Ends are columns of any size; only the part inside the row
+// is written, each pixel with the colour the full span gives it.
 template <bool kTranslucent, class Widths>
-void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
+void SpanOnRow(std::span<uint16_t> row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
+    const auto width = static_cast<int32_t>(row.size());
     if (x0 > x1) {
         std::swap(x0, x1);
         std::swap(c0, c1);
     }
     if (x0 == x1) return;
     const int32_t first = std::max(x0, 0);
-    const int32_t last = std::min(x1, kBufferWidth - 1);
+    const int32_t last = std::min(x1, width - 1);
     if (first > last) return;
     // The span's length as the 32-bit subtraction gives it (it wraps past 2^31 columns).
     const int32_t length = WrapSub(x1, x0);
@@ -109,25 +107,25 @@ void SpanOnRow(uint16_t* row, int32_t x0, int32_t x1, Colour c0, Colour c1) {
     const Colour start{c0.red + skip * d.red, c0.green + skip * d.green, c0.blue + skip * d.blue};
     // A wrapped length steps past the far end.
     if (length < 0 || !Narrow(c0, c1)) {
-        return PlainSpan<kTranslucent>(row + first, last - first + 1, start, d);
+        return PlainSpan<kTranslucent>(row.data() + first, last - first + 1, start, d);
     }
     span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-        row + first, last - first + 1, kBufferWidth - first, span::Raised(start), span::Raised(d));
+        row.data() + first, last - first + 1, width - first, span::Raised(start), span::Raised(d));
 }
 
-// Draws the rows y of (firstRow .. lastRow] that lie in the buffer, with both edges advanced
+// Draws the rows y of (firstRow .. lastRow] that lie in the picture, with both edges advanced
 // (y - firstRow) times from their starts before the row is drawn.
 template <bool kTranslucent, class Widths>
-void ClippedRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge& leftStart,
+void ClippedRows(ImageView target, int64_t firstRow, int64_t lastRow, const Edge& leftStart,
                  const Edge& leftStep, const Edge& rightStart, const Edge& rightStep) {
     const int64_t from = std::max<int64_t>(firstRow + 1, 0);
-    const int64_t to = std::min<int64_t>(lastRow, kBufferHeight - 1);
+    const int64_t to = std::min<int64_t>(lastRow, target.Height() - 1);
     if (from > to) return;
     const auto k = static_cast<uint32_t>(from - firstRow);
     Edge a = Advanced(leftStart, leftStep, k);
     Edge b = Advanced(rightStart, rightStep, k);
     for (int64_t y = from;; ++y) {
-        SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, y), Column(a.x), Column(b.x), a.colour,
+        SpanOnRow<kTranslucent, Widths>(target.Row(y), Column(a.x), Column(b.x), a.colour,
                                         b.colour);
         if (y == to) break;
         a = Advanced(a, leftStep, 1);
@@ -137,18 +135,18 @@ void ClippedRows(uint16_t* buffer, int64_t firstRow, int64_t lastRow, const Edge
 
 // v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent, class Widths>
-void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
+void ClippedTriangle(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2,
                      const TEckpunkt& v3) {
     // Heights as the 32-bit subtraction gives them (the divisors), while the row ranges use the
-    // true rows, so a triangle with rows far outside the buffer still steps as written.
+    // true rows, so a triangle with rows far outside the picture still steps as written.
     const Edge longStep = EdgeStep(v1, v3, WrapSub(v3.y, v1.y));
     const Edge longStart{static_cast<uint32_t>(ToFixed16(v1.x)), ColourOf(v1)};
 
     Edge longAtV2;       // the long edge on row V2.y
     uint32_t shortAtV2;  // the short edge's 16.16 column on row V2.y
     if (v1.y == v2.y) {
-        if (RowInBuffer(v1.y)) {
-            SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1),
+        if (RowInside(target, v1.y)) {
+            SpanOnRow<kTranslucent, Widths>(target.Row(v1.y), v1.x, v2.x, ColourOf(v1),
                                             ColourOf(v2));
         }
         longAtV2 = longStart;
@@ -156,7 +154,7 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
     } else {
         const int32_t hUpper = WrapSub(v2.y, v1.y);
         const Edge upperStep = EdgeStep(v1, v2, hUpper);
-        ClippedRows<kTranslucent, Widths>(buffer, v1.y, v2.y, longStart, longStep, longStart,
+        ClippedRows<kTranslucent, Widths>(target, v1.y, v2.y, longStart, longStep, longStart,
                                           upperStep);
         const auto rows = static_cast<uint32_t>(hUpper);
         longAtV2 = Advanced(longStart, longStep, rows);
@@ -166,8 +164,8 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
     if (v2.y == v3.y) {
         // Row V2.y was the upper half's last row; it is drawn again, so a translucent
         // triangle blends it twice.
-        if (RowInBuffer(v2.y)) {
-            SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
+        if (RowInside(target, v2.y)) {
+            SpanOnRow<kTranslucent, Widths>(target.Row(v2.y), v2.x, v3.x, ColourOf(v2),
                                             ColourOf(v3));
         }
         return;
@@ -175,33 +173,39 @@ void ClippedTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2,
     // The lower edge takes V2's colours but keeps the short edge's position, with its
     // truncation shortfall.
     const Edge lowerStep = EdgeStep(v2, v3, WrapSub(v3.y, v2.y));
-    ClippedRows<kTranslucent, Widths>(buffer, v2.y, v3.y, longAtV2, longStep,
+    ClippedRows<kTranslucent, Widths>(target, v2.y, v3.y, longAtV2, longStep,
                                       {shortAtV2, ColourOf(v2)}, lowerStep);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Triangles wholly inside the buffer, the common case: every corner in columns 1..999 and rows
-// 0..799, every colour channel where the pixel loops take it (see Narrow). Then no edge leaves
-// columns 0..999 (an edge trails its exact position by less than 800/65536 of a pixel, so it
-// reaches at most one column left of the leftmost corner and never right of the rightmost), and
-// no span is longer than the row. Every edge value lies in 0 .. 2^26 and nothing wraps, so an
-// edge on row t is simply start + t * step, and the rows are set up a batch at a time
-// (row_batch.h).
+// Triangles wholly inside the picture, the common case: every corner in columns 1 .. width - 1
+// and rows 0 .. height - 1 (and below kLeanExtent in both), every colour channel where the pixel
+// loops take it (see Narrow). Then no edge leaves the row (an edge trails its exact position by
+// less than kLeanExtent/65536 of a pixel, so it reaches at most one column left of the leftmost
+// corner and never right of the rightmost), and no span is longer than the row. Every edge
+// value lies in 0 .. 2^26 and nothing wraps, so an edge on row t is simply start + t * step, and
+// the rows are set up a batch at a time (row_batch.h).
 
-bool Lean(const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
-    auto inside = [](const TEckpunkt& v) {
-        return static_cast<uint32_t>(v.x) - 1u < static_cast<uint32_t>(kBufferWidth - 1) &&
-               static_cast<uint32_t>(v.y) < static_cast<uint32_t>(kBufferHeight);
+// Columns and rows a lean triangle's corners may lie in: 16.16 columns then stay below 2^26 (as
+// row_batch.h needs them), and the reciprocals of its heights are a table. The render buffer
+// fits inside.
+constexpr int32_t kLeanExtent = 1024;
+
+bool Lean(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
+    const auto columns = static_cast<uint32_t>(std::clamp(target.Width(), 1, kLeanExtent) - 1);
+    const auto rows = static_cast<uint32_t>(std::min(target.Height(), kLeanExtent));
+    auto inside = [&](const TEckpunkt& v) {
+        return static_cast<uint32_t>(v.x) - 1u < columns && static_cast<uint32_t>(v.y) < rows;
     };
     return inside(v1) && inside(v2) && inside(v3) && Narrow(ColourOf(v1), ColourOf(v2)) &&
            Narrow(ColourOf(v3), ColourOf(v3));
 }
 
-// kNudgedOne / h for the heights h of lean triangles' edges, which are less than the buffer's:
-// a triangle's first rows then wait for a load rather than for a division.
+// kNudgedOne / h for the heights h of lean triangles' edges, which are less than kLeanExtent: a
+// triangle's first rows then wait for a load rather than for a division.
 constexpr auto kHeightReciprocals = [] {
-    std::array<double, kBufferHeight> r{};
-    for (int32_t d = 1; d < kBufferHeight; ++d) r[static_cast<size_t>(d)] = rows::kNudgedOne / d;
+    std::array<double, kLeanExtent> r{};
+    for (int32_t d = 1; d < kLeanExtent; ++d) r[static_cast<size_t>(d)] = rows::kNudgedOne / d;
     return r;
 }();
 
@@ -209,12 +213,13 @@ rows::EdgeValues EdgeValuesAt(const TEckpunkt& c) {
     return {ToFixed16(c.x), c.red, c.green, c.blue};
 }
 
-// The rows of one batch, one at a time, the first at row: any span when Block is void, else one
-// block of Block a row (every span fits one, with room for it in the row).
+// The rows of one batch, one at a time, the first row top of the picture: any span when Block
+// is void, else one block of Block a row (every span fits one, with room for it in the row).
 template <bool kTranslucent, class Widths, class Block>
-void LeanBatchRows(uint16_t* row, int32_t count,
+void LeanBatchRows(ImageView target, int32_t top, int32_t count,
                    const rows::RowSpans<typename Widths::Rows>& spans) {
-    for (int32_t i = 0; i < count; ++i, row += kBufferWidth) {
+    uint16_t* row = target.Row(top).data();
+    for (int32_t i = 0; i < count; ++i, row += target.Stride()) {
         const int32_t x0 = spans.x0[i];
         const Colour start{static_cast<uint32_t>(spans.red[i]),
                            static_cast<uint32_t>(spans.green[i]),
@@ -224,7 +229,7 @@ void LeanBatchRows(uint16_t* row, int32_t count,
                           static_cast<uint32_t>(spans.blueStep[i])};
         if constexpr (std::is_void_v<Block>) {
             span::FillSpan<kTranslucent, typename Widths::Wide, typename Widths::Narrow>(
-                row + x0, spans.count[i], kBufferWidth - x0, start, step);
+                row + x0, spans.count[i], target.Width() - x0, start, step);
         } else {
             span::FillOneBlock<kTranslucent, Block>(row + x0, spans.count[i],
                                                     span::EvenLanesOf<Block>(start, step), step);
@@ -232,14 +237,15 @@ void LeanBatchRows(uint16_t* row, int32_t count,
     }
 }
 
-// The rows t = 1 .. height of a lean triangle, row t at row + (t - 1) * kBufferWidth, whose
+// The rows t = 1 .. height of a lean triangle, row t on the picture's row top + t - 1, whose
 // spans start at most at column right. Each batch takes the narrowest fill that holds its
 // longest span: two rows to a vector, one block a row, or spans of any length.
 template <bool kTranslucent, class Widths>
-void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, int32_t right) {
+void LeanRows(ImageView target, int32_t top, int32_t height, const rows::TriangleEdges& edges,
+              int32_t right) {
     using Batch = typename Widths::Rows;
     using Block = typename Widths::Block;
-    const bool room = right + 2 * Block::kLanes <= kBufferWidth;  // for a whole block, or half
+    const bool room = right + 2 * Block::kLanes <= target.Width();  // for a whole block, or half
     // The next batch is set up before this one is filled, so that the one's set-up and the
     // other's pixels overlap.
     rows::RowSpans<Batch> batches[2];
@@ -254,23 +260,24 @@ void LeanRows(uint16_t* row, int32_t height, const rows::TriangleEdges& edges, i
         for (int32_t i = 0; i < count; ++i) widest = std::max(widest, spans.count[i]);
         if constexpr (Widths::kPairRows) {
             if (room && widest <= Batch::kLanes) {
-                rows::FillRowPairs<kTranslucent, Batch>(row, kBufferWidth, count, spans);
-                row += count * kBufferWidth;
+                rows::FillRowPairs<kTranslucent, Batch>(target.Row(top).data(), target.Stride(),
+                                                        count, spans);
+                top += count;
                 continue;
             }
         }
         if (room && widest <= 2 * Block::kLanes) {
-            LeanBatchRows<kTranslucent, Widths, Block>(row, count, spans);
+            LeanBatchRows<kTranslucent, Widths, Block>(target, top, count, spans);
         } else {
-            LeanBatchRows<kTranslucent, Widths, void>(row, count, spans);
+            LeanBatchRows<kTranslucent, Widths, void>(target, top, count, spans);
         }
-        row += count * kBufferWidth;
+        top += count;
     }
 }
 
 // v1, v2, v3 sorted by row, not all on one row.
 template <bool kTranslucent, class Widths>
-void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
+void LeanTriangle(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2, const TEckpunkt& v3) {
     const int32_t height = v3.y - v1.y;
     const int32_t hUpper = v2.y - v1.y;
     const int32_t hLower = v3.y - v2.y;
@@ -286,8 +293,7 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     edges.split = hUpper;
     edges.lowerStart = corner2;
     if (hUpper == 0) {
-        SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v1.y), v1.x, v2.x, ColourOf(v1),
-                                        ColourOf(v2));
+        SpanOnRow<kTranslucent, Widths>(target.Row(v1.y), v1.x, v2.x, ColourOf(v1), ColourOf(v2));
     } else {
         // The lower edge keeps the upper edge's position on row V2.y, with its truncation
         // shortfall, and takes V2's colours.
@@ -296,12 +302,10 @@ void LeanTriangle(uint16_t* buffer, const TEckpunkt& v1, const TEckpunkt& v2, co
     }
     if (hLower != 0) edges.lowerStep = step(corner2, corner3, hLower);
 
-    LeanRows<kTranslucent, Widths>(RowAddress(buffer, v1.y + 1), height, edges,
-                                   std::max({v1.x, v2.x, v3.x}));
+    LeanRows<kTranslucent, Widths>(target, v1.y + 1, height, edges, std::max({v1.x, v2.x, v3.x}));
     if (hLower == 0) {
         // Drawn a second time: a translucent triangle blends its bottom row twice.
-        SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, v2.y), v2.x, v3.x, ColourOf(v2),
-                                        ColourOf(v3));
+        SpanOnRow<kTranslucent, Widths>(target.Row(v2.y), v2.x, v3.x, ColourOf(v2), ColourOf(v3));
     }
 }
 
@@ -326,20 +330,22 @@ bool SortByRow(const TEckpunkt*& v1, const TEckpunkt*& v2, const TEckpunkt*& v3)
 }
 
 template <bool kTranslucent, class Widths>
-void Triangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
+void Triangle(ImageView target, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c) {
     const TEckpunkt *v1 = &a, *v2 = &b, *v3 = &c;
     if (!SortByRow(v1, v2, v3)) return;
-    if (Lean(*v1, *v2, *v3)) return LeanTriangle<kTranslucent, Widths>(buffer, *v1, *v2, *v3);
-    ClippedTriangle<kTranslucent, Widths>(buffer, *v1, *v2, *v3);
+    if (Lean(target, *v1, *v2, *v3)) {
+        return LeanTriangle<kTranslucent, Widths>(target, *v1, *v2, *v3);
+    }
+    ClippedTriangle<kTranslucent, Widths>(target, *v1, *v2, *v3);
 }
 
 template <bool kTranslucent, class Widths>
-void Span(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, Colour c0, Colour c1) {
-    if (RowInBuffer(y)) SpanOnRow<kTranslucent, Widths>(RowAddress(buffer, y), x0, x1, c0, c1);
+void Span(ImageView target, int32_t x0, int32_t x1, int32_t y, Colour c0, Colour c1) {
+    if (RowInside(target, y)) SpanOnRow<kTranslucent, Widths>(target.Row(y), x0, x1, c0, c1);
 }
 
-using TriangleEntry = void (*)(uint16_t*, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&);
-using SpanEntry = void (*)(uint16_t*, int32_t, int32_t, int32_t, Colour, Colour);
+using TriangleEntry = void (*)(ImageView, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&);
+using SpanEntry = void (*)(ImageView, int32_t, int32_t, int32_t, Colour, Colour);
 
 // Index 0 opaque, 1 translucent.
 struct Entries {
@@ -366,14 +372,14 @@ using SixteenLanes = Widths<span::Width16, span::Width4, span::Width16, true>;
 
 #define VUMO_RASTER_ENTRIES(Name, Attributes, W)                                              \
     template <bool kTranslucent>                                                              \
-    [[gnu::flatten]] Attributes void Name##Triangle(uint16_t* buffer, const TEckpunkt& a,     \
+    [[gnu::flatten]] Attributes void Name##Triangle(ImageView target, const TEckpunkt& a,     \
                                                     const TEckpunkt& b, const TEckpunkt& c) { \
-        Triangle<kTranslucent, W>(buffer, a, b, c);                                           \
+        Triangle<kTranslucent, W>(target, a, b, c);                                           \
     }                                                                                         \
     template <bool kTranslucent>                                                              \
-    [[gnu::flatten]] Attributes void Name##Span(uint16_t* buffer, int32_t x0, int32_t x1,     \
+    [[gnu::flatten]] Attributes void Name##Span(ImageView target, int32_t x0, int32_t x1,     \
                                                 int32_t y, Colour c0, Colour c1) {            \
-        Span<kTranslucent, W>(buffer, x0, x1, y, c0, c1);                                     \
+        Span<kTranslucent, W>(target, x0, x1, y, c0, c1);                                     \
     }                                                                                         \
     constexpr Entries k##Name{{Name##Triangle<false>, Name##Triangle<true>},                  \
                               {Name##Span<false>, Name##Span<true>}};
@@ -466,27 +472,27 @@ RasterIsa BestRasterIsa() {
     return best;
 }
 
-void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+void DrawSpan(ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
               int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent) {
-    Best().span[translucent != 0](buffer, x0, x1, y, ColourOf(red0, green0, blue0),
+    Best().span[translucent != 0](target, x0, x1, y, ColourOf(red0, green0, blue0),
                                   ColourOf(red1, green1, blue1));
 }
 
-void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+void DrawTriangle(ImageView target, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) {
-    Best().triangle[translucent != 0](buffer, a, b, c);
+    Best().triangle[translucent != 0](target, a, b, c);
 }
 
-void DrawSpanWith(RasterIsa isa, uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
+void DrawSpanWith(RasterIsa isa, ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0,
                   int32_t red1, int32_t green0, int32_t green1, int32_t blue0, int32_t blue1,
                   uint8_t translucent) {
-    EntriesFor(isa).span[translucent != 0](buffer, x0, x1, y, ColourOf(red0, green0, blue0),
+    EntriesFor(isa).span[translucent != 0](target, x0, x1, y, ColourOf(red0, green0, blue0),
                                            ColourOf(red1, green1, blue1));
 }
 
-void DrawTriangleWith(RasterIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+void DrawTriangleWith(RasterIsa isa, ImageView target, const TEckpunkt& a, const TEckpunkt& b,
                       const TEckpunkt& c, uint8_t translucent) {
-    EntriesFor(isa).triangle[translucent != 0](buffer, a, b, c);
+    EntriesFor(isa).triangle[translucent != 0](target, a, b, c);
 }
 
 }  // namespace vumo

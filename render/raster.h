@@ -1,13 +1,14 @@
 #pragma once
-// The triangle rasterizer: Gouraud-shaded spans in 16.16 fixed point into the 1000x800 RGB565
-// render buffer, opaque or blended 50% with what is already there. Triangles reaching past the
-// buffer are clipped to it: every pixel inside gets the colour the whole triangle's stepping
-// gives it, and nothing outside is written. raster_reference.h states the same rules plainly,
+// The triangle rasterizer: Gouraud-shaded spans in 16.16 fixed point into an RGB565 picture (the
+// render buffer), opaque or blended 50% with what is already there. Triangles reaching past the
+// picture are clipped to it: every pixel inside gets the colour the whole triangle's stepping
+// gives it, and nothing outside is written, not even between the rows of a picture whose stride
+// is wider than its width. raster_reference.h states the same rules plainly,
 // one pixel at a time; this is the fast form, checked against it pixel for pixel.
 
 #include <cstdint>
 
-#include "render/screen_layout.h"
+#include "render/image_view.h"
 
 namespace vumo {
 
@@ -20,13 +21,13 @@ struct TEckpunkt {
     int32_t blue = 0;
 };
 
-// One row from column x0 to x1 inclusive (nothing when they are equal). buffer is pixel (0, 0)
-// of a gap-free 1000-pixel-wide buffer. Pixels outside the buffer are never written.
-void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+// One row from column x0 to x1 inclusive (nothing when they are equal), in the picture's own
+// columns and rows. Pixels outside the picture are never written.
+void DrawSpan(ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
               int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent);
 
 // A triangle with a colour per corner, in any vertex order.
-void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+void DrawTriangle(ImageView target, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent);
 
 // The forms the rasterizer is compiled in, from the same source: the build's own instruction set
@@ -50,10 +51,10 @@ const char* RasterIsaName(RasterIsa isa);  // as VUMO_RASTER_ISA names it
 
 // The same with a given instruction set, which the processor must support (for the tests,
 // the fuzz target and the benchmarks, which check and measure every set).
-void DrawSpanWith(RasterIsa isa, uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0,
+void DrawSpanWith(RasterIsa isa, ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0,
                   int32_t red1, int32_t green0, int32_t green1, int32_t blue0, int32_t blue1,
                   uint8_t translucent);
-void DrawTriangleWith(RasterIsa isa, uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b,
+void DrawTriangleWith(RasterIsa isa, ImageView target, const TEckpunkt& a, const TEckpunkt& b,
                       const TEckpunkt& c, uint8_t translucent);
 
 }  // namespace vumo

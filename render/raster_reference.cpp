@@ -1,6 +1,7 @@
 #include "render/raster_reference.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "geometry/numeric.h"
@@ -25,7 +26,7 @@ void Add(Stepped& value, const Stepped& step) {
 }
 
 // k additions of step in one go: k * step modulo 2^32 is exactly what k repeated additions
-// leave. Used only to pass over rows and columns outside the buffer, where nothing is drawn, so
+// leave. Used only to pass over rows and columns outside the picture, where nothing is drawn, so
 // that a triangle a billion rows tall costs no more than its visible rows.
 void AddTimes(Stepped& value, const Stepped& step, int64_t k) {
     const auto times = static_cast<uint32_t>(k);
@@ -58,7 +59,7 @@ void Plot(uint16_t& pixel, const Stepped& c, bool translucent) {
 }
 
 // Row y from column x0 to column x1, both inclusive, with colour c0 at x0 and c1 at x1.
-void Span(uint16_t* buffer, int32_t x0, int32_t x1, int64_t y, Stepped c0, Stepped c1,
+void Span(ImageView target, int32_t x0, int32_t x1, int64_t y, Stepped c0, Stepped c1,
           bool translucent) {
     // Left to right, each colour staying with its end.
     if (x0 > x1) {
@@ -72,18 +73,18 @@ void Span(uint16_t* buffer, int32_t x0, int32_t x1, int64_t y, Stepped c0, Stepp
     // Per-pixel steps, truncated toward zero.
     const Stepped step{0, StepOf(c0.red, c1.red, n), StepOf(c0.green, c1.green, n),
                        StepOf(c0.blue, c1.blue, n)};
-    if (y < 0 || y >= kBufferHeight) return;
-    // n + 1 pixels from x0, the colour advanced after each; those outside the buffer are
+    if (y < 0 || y >= target.Height()) return;
+    // n + 1 pixels from x0, the colour advanced after each; those outside the picture are
     // dropped (the ones left of column 0 stepped over at once).
-    uint16_t* row = buffer + y * kBufferWidth;
+    const std::span<uint16_t> row = target.Row(y);
     int64_t x = x0;
     Stepped c = c0;
     if (x < 0) {
         AddTimes(c, step, -x);
         x = 0;
     }
-    for (; x <= x1 && x < kBufferWidth; ++x) {
-        Plot(row[x], c, translucent);
+    for (; x <= x1 && x < target.Width(); ++x) {
+        Plot(row[static_cast<size_t>(x)], c, translucent);
         Add(c, step);
     }
 }
@@ -108,8 +109,8 @@ int32_t Column(const Stepped& edge) {
 
 // The rows after row from down to row to, inclusive: on each, both edges first take their step,
 // then the span from edge a (first end) to edge b (second end) is drawn. The edges end as they
-// stand on row to, also when rows outside the buffer were stepped over at once.
-void Rows(uint16_t* buffer, int64_t from, int64_t to, Stepped& a, const Stepped& aStep, Stepped& b,
+// stand on row to, also when rows outside the picture were stepped over at once.
+void Rows(ImageView target, int64_t from, int64_t to, Stepped& a, const Stepped& aStep, Stepped& b,
           const Stepped& bStep, bool translucent) {
     int64_t y = from;
     const int64_t lastAbove = std::min<int64_t>(to, -1);
@@ -118,11 +119,11 @@ void Rows(uint16_t* buffer, int64_t from, int64_t to, Stepped& a, const Stepped&
         AddTimes(b, bStep, lastAbove - y);
         y = lastAbove;
     }
-    while (y < to && y < kBufferHeight - 1) {
+    while (y < to && y < target.Height() - 1) {
         ++y;
         Add(a, aStep);
         Add(b, bStep);
-        Span(buffer, Column(a), Column(b), y, a, b, translucent);
+        Span(target, Column(a), Column(b), y, a, b, translucent);
     }
     AddTimes(a, aStep, to - y);
     AddTimes(b, bStep, to - y);
@@ -130,13 +131,13 @@ void Rows(uint16_t* buffer, int64_t from, int64_t to, Stepped& a, const Stepped&
 
 }  // namespace
 
-void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+void DrawSpan(ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
               int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent) {
-    Span(buffer, x0, x1, y, EdgeAt(0, {0, 0, red0, green0, blue0}),
+    Span(target, x0, x1, y, EdgeAt(0, {0, 0, red0, green0, blue0}),
          EdgeAt(0, {0, 0, red1, green1, blue1}), translucent != 0);
 }
 
-void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+void DrawTriangle(ImageView target, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) {
     const bool blend = translucent != 0;
     // Copies, sorted by row with three compare-exchange steps; equal rows exchange too, which
@@ -156,23 +157,23 @@ void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, cons
     // Upper half. A flat top draws its top row from V1 to V2; otherwise row V1.y is a single
     // point, which the span rule leaves undrawn, and each row below it to V2.y is drawn.
     if (v1.y == v2.y) {
-        Span(buffer, v1.x, v2.x, v1.y, EdgeAt(v1.x, v1), EdgeAt(v2.x, v2), blend);
+        Span(target, v1.x, v2.x, v1.y, EdgeAt(v1.x, v1), EdgeAt(v2.x, v2), blend);
         shortEdge = EdgeAt(v2.x, v2);
     } else {
         const Stepped upperStep = EdgeStep(v1, v2, WrapSub(v2.y, v1.y));
-        Rows(buffer, v1.y, v2.y, longEdge, longStep, shortEdge, upperStep, blend);
+        Rows(target, v1.y, v2.y, longEdge, longStep, shortEdge, upperStep, blend);
     }
 
     // Lower half. A flat bottom draws row V2.y once more (a translucent triangle blends it
     // twice). Otherwise the lower edge takes V2's colours but keeps the column the short edge
     // reached, with its truncation shortfall, and the long edge goes on where it was.
     if (v2.y == v3.y) {
-        Span(buffer, v2.x, v3.x, v2.y, EdgeAt(v2.x, v2), EdgeAt(v3.x, v3), blend);
+        Span(target, v2.x, v3.x, v2.y, EdgeAt(v2.x, v2), EdgeAt(v3.x, v3), blend);
         return;
     }
     Stepped lowerEdge = EdgeAt(v2.x, v2);
     lowerEdge.x = shortEdge.x;
-    Rows(buffer, v2.y, v3.y, longEdge, longStep, lowerEdge, EdgeStep(v2, v3, WrapSub(v3.y, v2.y)),
+    Rows(target, v2.y, v3.y, longEdge, longStep, lowerEdge, EdgeStep(v2, v3, WrapSub(v3.y, v2.y)),
          blend);
 }
 

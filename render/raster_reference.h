@@ -5,7 +5,7 @@
 // pixel, by the tests and the fuzz target; nothing in the game calls it.
 //
 // Both functions take the same arguments as DrawSpan and DrawTriangle and give the same pixels,
-// triangles reaching past the buffer included: a pixel outside the 1000x800 buffer is dropped,
+// triangles reaching past the buffer included: a pixel outside the picture is dropped,
 // and a pixel inside takes the colour the whole, unclipped stepping gives it.
 
 #include <cstdint>
@@ -14,10 +14,10 @@
 
 namespace vumo::reference {
 
-void DrawSpan(uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
+void DrawSpan(ImageView target, int32_t x0, int32_t x1, int32_t y, int32_t red0, int32_t red1,
               int32_t green0, int32_t green1, int32_t blue0, int32_t blue1, uint8_t translucent);
 
-void DrawTriangle(uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+void DrawTriangle(ImageView target, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent);
 
 }  // namespace vumo::reference

@@ -13,7 +13,8 @@
 
 namespace vumo {
 
-// The render buffer: gap-free rows of exactly kBufferWidth RGB565 pixels.
+// The render buffer's size in RGB565 pixels; what draws into it addresses its rows through its
+// ImageView (render/image_view.h).
 inline constexpr int32_t kBufferWidth = 1000;
 inline constexpr int32_t kBufferHeight = 800;
 

@@ -73,7 +73,7 @@ double DepthCue(int32_t z) {
     return cue;
 }
 
-void DrawFace(uint16_t* buffer, const TDrawEntry& entry) {
+void DrawFace(ImageView target, const TDrawEntry& entry) {
     const TVektor* corners[3] = {&entry.p1, &entry.p2, &entry.p3};
     for (const TVektor* p : corners) {
         if (p->z >= kEyePlaneZ) return;
@@ -92,7 +92,7 @@ void DrawFace(uint16_t* buffer, const TDrawEntry& entry) {
         v[i].green = Shade(entry.green, light, cue);
         v[i].blue = Shade(entry.blue, light, cue);
     }
-    DrawTriangle(buffer, v[0], v[1], v[2], entry.translucent);
+    DrawTriangle(target, v[0], v[1], v[2], entry.translucent);
 }
 
 }  // namespace vumo

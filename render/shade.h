@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "geometry/model.h"
+#include "render/image_view.h"
 #include "render/raster.h"
 
 namespace vumo {
@@ -30,7 +31,7 @@ double LightFactor(const TVektor& normal);
 // The depth cue of a corner at view depth z: 0 at z = -400, rising to 1 over 800 units.
 double DepthCue(int32_t z);
 
-// Projects, culls, lights and fills one entry into the 1000x800 buffer.
-void DrawFace(uint16_t* buffer, const TDrawEntry& entry);
+// Projects, culls, lights and fills one entry into the render buffer.
+void DrawFace(ImageView target, const TDrawEntry& entry);
 
 }  // namespace vumo

@@ -64,7 +64,7 @@ class Intro {
         : platform_(platform), player_(std::move(player)), sound_(sound), clock_(platform) {
         if (!player_) {
             notice_.resize(static_cast<size_t>(kPanelWidth) * kPanelHeight);
-            DrawPanelText(notice_, kVideoNotAvailable);
+            DrawPanelText(ImageView(notice_, kPanelWidth, kPanelHeight), kVideoNotAvailable);
         }
     }
 
@@ -106,8 +106,10 @@ class Intro {
 
   private:
     void Show() {
-        ComposeIntroScreen(screen_, kScreenWidth, kScreenHeight,
-                           player_ ? std::span<const uint16_t>(player_->panel) : notice_);
+        const std::span<const uint16_t> panel =
+            player_ ? std::span<const uint16_t>(player_->panel) : notice_;
+        ComposeIntroScreen(ImageView(screen_, kScreenWidth, kScreenHeight),
+                           ConstImageView(panel, kPanelWidth, kPanelHeight));
         platform_.Present(screen_);
     }
 

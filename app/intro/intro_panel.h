@@ -3,11 +3,11 @@
 // centred on black, which the platform shows (on the desktop scaled to the real screen).
 
 #include <cstdint>
-#include <span>
 #include <string>
 
 #include "app/intro/video_player.h"
 #include "game/framework/text_mask.h"
+#include "render/image_view.h"
 
 namespace vumo {
 
@@ -19,7 +19,7 @@ inline constexpr int kPanelFontPoints = 11;
 
 // Clears the panel (kPanelWidth x kPanelHeight RGB565) to black and draws `text` in white,
 // centred, anti-aliased. Without a usable font the panel stays black and the result is false.
-bool DrawPanelText(std::span<uint16_t> panel, const std::string& text);
+bool DrawPanelText(ImageView panel, const std::string& text);
 
 // Where the panel's top-left corner lands on a width x height screen: centred, truncating.
 inline int PanelLeft(int screenWidth) {
@@ -30,7 +30,6 @@ inline int PanelTop(int screenHeight) {
 }
 
 // The whole intro screen: black, with the panel centred (clipped where the screen is smaller).
-void ComposeIntroScreen(std::span<uint16_t> screen, int width, int height,
-                        std::span<const uint16_t> panel);
+void ComposeIntroScreen(ImageView screen, ConstImageView panel);
 
 }  // namespace vumo

@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 
 #include "geometry/numeric.h"
+#include "render/image_view.h"
 
 namespace vumo {
 
@@ -307,10 +308,11 @@ bool ConvertPicture(VideoPlayer& p) {
     const AVFrame& f = *p.frame;
     if (f.data[0] == nullptr || !PrepareScaler(p, f)) return false;
     const PanelRect& r = p.pictureRect;
-    uint8_t* dst[4] = {
-        reinterpret_cast<uint8_t*>(p.panel.data() + static_cast<size_t>(r.y) * kPanelWidth + r.x),
-        nullptr, nullptr, nullptr};
-    const int dstStride[4] = {kPanelWidth * static_cast<int>(sizeof(uint16_t)), 0, 0, 0};
+    const ImageView picture =
+        ImageView(p.panel, kPanelWidth, kPanelHeight).Sub(r.x, r.y, r.width, r.height);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture.Row(0).data()), nullptr, nullptr,
+                       nullptr};
+    const int dstStride[4] = {picture.Stride() * static_cast<int>(sizeof(uint16_t)), 0, 0, 0};
     const int rows = sws_scale(p.scaler.get(), f.data, f.linesize, 0, f.height, dst, dstStride);
     return rows > 0;
 }

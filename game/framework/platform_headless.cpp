@@ -62,7 +62,8 @@ class HeadlessPlatform final : public Platform {
                 case ScriptOp::Stats:
                     return Event{EventType::kStats};
                 case ScriptOp::Shot:
-                    WritePng565(command->path, screen_.data(), kScreenWidth, kScreenHeight);
+                    WritePng565(command->path,
+                                ConstImageView(screen_, kScreenWidth, kScreenHeight));
                     break;
             }
         }

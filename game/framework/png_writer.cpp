@@ -31,15 +31,20 @@ std::string SystemReason(int code) {
 
 // The pixels as a PNG into file; the reason when it failed: the system's when a write failed
 // (a full disk), else libpng's.
-std::optional<std::string> Encode(std::FILE* file, const uint16_t* pixels, int32_t width,
-                                  int32_t height) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (size_t n = 0; n < rgb.size() / 3; ++n)
-        Rgb565ToRgb888(pixels[n], rgb[3 * n], rgb[3 * n + 1], rgb[3 * n + 2]);
+std::optional<std::string> Encode(std::FILE* file, ConstImageView picture) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(picture.Width()) *
+                             static_cast<size_t>(picture.Height()) * 3);
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        for (const uint16_t pixel : picture.Row(y)) {
+            Rgb565ToRgb888(pixel, out[0], out[1], out[2]);
+            out += 3;
+        }
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
+    image.width = static_cast<png_uint_32>(picture.Width());
+    image.height = static_cast<png_uint_32>(picture.Height());
     image.format = PNG_FORMAT_RGB;
     errno = 0;
     if (png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) return std::nullopt;
@@ -50,7 +55,7 @@ std::optional<std::string> Encode(std::FILE* file, const uint16_t* pixels, int32
 
 }  // namespace
 
-void WritePng565(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height) {
+void WritePng565(const std::string& path, ConstImageView picture) {
     // The picture goes to a file of its own beside the target and takes the target's name only
     // when it is whole: a full disk or a kill midway never leaves a torn PNG under that name.
     const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
@@ -64,7 +69,7 @@ void WritePng565(const std::string& path, const uint16_t* pixels, int32_t width,
         unlink(temporary.c_str());
         Fail(path, SystemReason(reason));
     }
-    std::optional<std::string> failure = Encode(file.get(), pixels, width, height);
+    std::optional<std::string> failure = Encode(file.get(), picture);
     if (!failure && std::fflush(file.get()) != 0) failure = SystemReason(errno);
     if (!failure && std::fclose(file.release()) != 0) failure = SystemReason(errno);
     if (!failure && std::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "render/image_view.h"
+
 namespace vumo {
 
 inline uint8_t Widen5(uint32_t v) {
@@ -20,8 +22,7 @@ inline void Rgb565ToRgb888(uint16_t pixel, uint8_t& r, uint8_t& g, uint8_t& b) {
     b = Widen5(pixel & 31u);
 }
 
-// Writes width x height pixels (rows of width pixels, no gaps) to path. Throws InOutError
-// naming the file when it cannot be written.
-void WritePng565(const std::string& path, const uint16_t* pixels, int32_t width, int32_t height);
+// Writes the picture to path. Throws InOutError naming the file when it cannot be written.
+void WritePng565(const std::string& path, ConstImageView picture);
 
 }  // namespace vumo

@@ -25,6 +25,7 @@ extern "C" {
 #include "geometry/solver.h"
 #include "measure.h"
 #include "render/frame.h"
+#include "render/images.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"
 #include "scenes.h"
@@ -119,12 +120,13 @@ int PixelsDrawn(const std::vector<TDreieck*>& triangles, const std::array<int32_
     state.turnAngles = turn;
     Renderer renderer;
     bool redraw = true;
-    RenderFrame(renderer, view, StandardTrigTables(), state,
-                FrameTargets{buffer.data(), black.data(), black.data()}, redraw);
+    const ImageView target(buffer, kBufferWidth, kBufferHeight);
+    const FrameTargets targets{target, ConstImageView(black, kBackdropWidth, kBackdropHeight),
+                               ConstImageView(black, kPanelWidth, kPanelHeight)};
+    RenderFrame(renderer, view, StandardTrigTables(), state, targets, redraw);
     int drawn = 0;
     for (int y = 100; y < 700; ++y)
-        for (int x = 300; x < 900; ++x)
-            drawn += buffer[static_cast<size_t>(y) * kBufferWidth + x] != 0;
+        for (int x = 300; x < 900; ++x) drawn += target.At(x, y) != 0;
     return drawn;
 }
 

@@ -17,6 +17,7 @@
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "render/frame.h"
+#include "render/images.h"
 #include "render/screen_layout.h"
 
 namespace vumo::e2e {
@@ -30,14 +31,12 @@ inline Shot RenderedScreen(const Sandbox& box, const Scene& scene, const TrigTab
     std::vector<uint16_t> buffer(1000 * 800, 0);
     Renderer renderer;
     bool redraw = true;
-    RenderFrame(renderer, scene, trig, view, {buffer.data(), backdrop.data(), panel.data()}, redraw,
-                marks);
+    RenderFrame(renderer, scene, trig, view,
+                {ImageView(buffer, 1000, 800), ConstImageView(backdrop, 600, 600),
+                 ConstImageView(panel, 200, 600)},
+                redraw, marks);
     Shot shot{800, 600, std::vector<uint16_t>(800 * 600)};
-    for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x) {
-            shot.pixels[y * 800 + x] = buffer[(y + 100) * 1000 + (x + 100)];
-        }
-    }
+    CopyShownRegion(ConstImageView(buffer, 1000, 800), ImageView(shot.pixels, 800, 600));
     return shot;
 }
 

@@ -28,7 +28,7 @@ TEST(PngWriter, WidensEveryChannelByBitReplication) {
     const std::vector<uint16_t> pixels = {0xF800, 0x07E0, 0x001F, 0x8410, 0xFFFF, 0x0000};
     const auto path =
         (std::filesystem::temp_directory_path() / "vumo_png_writer_test.png").string();
-    WritePng565(path, pixels.data(), 3, 2);
+    WritePng565(path, ConstImageView(pixels, 3, 2));
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -47,7 +47,7 @@ TEST(PngWriter, WidensEveryChannelByBitReplication) {
 TEST(PngWriter, UnwritablePathNamesTheFile) {
     const uint16_t pixel = 0;
     try {
-        WritePng565("/nonexistent-dir/shot.png", &pixel, 1, 1);
+        WritePng565("/nonexistent-dir/shot.png", ConstImageView({&pixel, 1}, 1, 1));
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/shot.png"), std::string::npos);
@@ -62,7 +62,7 @@ TEST(PngWriter, UnwritablePathNamesTheFile) {
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
     try {
-        WritePng565(path, pixels.data(), 800, 600);
+        WritePng565(path, ConstImageView(pixels, 800, 600));
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         std::exit(0);

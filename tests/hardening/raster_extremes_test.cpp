@@ -38,8 +38,8 @@ TEST(RasterExtremes, CornersAtTheEndsOfTheRangeDrawAsTheReference) {
             for (const Corners& t : kCases) {
                 ours.Reset(0x1234);
                 reference.Reset(0x1234);
-                DrawTriangleWith(isa, ours.Pixels(), t.a, t.b, t.c, translucent);
-                reference::DrawTriangle(reference.Pixels(), t.a, t.b, t.c, translucent);
+                DrawTriangleWith(isa, ours.View(), t.a, t.b, t.c, translucent);
+                reference::DrawTriangle(reference.View(), t.a, t.b, t.c, translucent);
                 EXPECT_TRUE(ours.GuardsIntact()) << "corner x " << t.a.x;
                 EXPECT_TRUE(ours == reference)
                     << "corner x " << t.a.x << " instruction set " << static_cast<int>(isa);

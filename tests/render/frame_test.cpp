@@ -45,10 +45,10 @@ struct FrameFixture : ::testing::Test {
         list.push_back(&scene.triangleStore.back());
         count = static_cast<int32_t>(list.size());
     }
-    void Render() {
-        RenderFrame(renderer, scene, StandardTrigTables(), view,
-                    {buffer.Pixels(), backdrop.data(), panel.data()}, redraw);
+    FrameTargets Targets() {
+        return {buffer.View(), ConstImageView(backdrop, 600, 600), ConstImageView(panel, 200, 600)};
     }
+    void Render() { RenderFrame(renderer, scene, StandardTrigTables(), view, Targets(), redraw); }
 };
 
 // Pixel (x, y) lies in the right triangle with its right angle at screen (left, 500): the flat
@@ -97,8 +97,7 @@ TEST_F(FrameFixture, MarksPutACubeInsideTheBoardOverItAndAGlowWhereTheyAsk) {
     scene.currentCubes = &cube;  // cell (0, 0, 0), centred on the origin in a grid of size 0
     const auto frame = [this](const PieceMarks& marks) {
         redraw = true;
-        RenderFrame(renderer, scene, StandardTrigTables(), view,
-                    {buffer.Pixels(), backdrop.data(), panel.data()}, redraw, marks);
+        RenderFrame(renderer, scene, StandardTrigTables(), view, Targets(), redraw, marks);
         return std::pair{buffer.At(610, 505), buffer.At(810, 505)};
     };
     const auto [plainOnBoard, plainBeside] = frame({});

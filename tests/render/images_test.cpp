@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "geometry/errors.h"
+#include "render/image_view.h"
 #include "render/screen_layout.h"
 #include "tests/support/guarded_buffer.h"
 
@@ -21,14 +23,14 @@ std::vector<uint16_t> Numbered(int width, int height) {
 
 TEST(Images, BackdropAndPanelLandOnTheirRectangles) {
     struct Case {
-        void (*show)(uint16_t*, const uint16_t*);
+        void (*show)(ImageView, ConstImageView);
         int left, width;
     };
     const Case cases[] = {{ShowBackdrop, 300, 600}, {ShowPanel, 100, 200}};
     for (const Case& c : cases) {
         const std::vector<uint16_t> image = Numbered(c.width, 600);
         GuardedBuffer buf(0);
-        c.show(buf.Pixels(), image.data());
+        c.show(buf.View(), ConstImageView(image, c.width, 600));
         EXPECT_TRUE(buf.GuardsIntact());
         for (int y = 0; y < kBufferHeight; ++y) {
             for (int x = 0; x < kBufferWidth; ++x) {
@@ -48,8 +50,8 @@ TEST(Images, FirstAndLastPixelsOfTheFiles) {
     panel.front() = 0x1234;
     panel.back() = 0x4321;
     GuardedBuffer buf(7);
-    ShowBackdrop(buf.Pixels(), backdrop.data());
-    ShowPanel(buf.Pixels(), panel.data());
+    ShowBackdrop(buf.View(), ConstImageView(backdrop, 600, 600));
+    ShowPanel(buf.View(), ConstImageView(panel, 200, 600));
     EXPECT_EQ(buf.At(300, 100), 0x001F);
     EXPECT_EQ(buf.At(899, 699), 0xF800);
     EXPECT_EQ(buf.At(100, 100), 0x1234);
@@ -61,27 +63,30 @@ TEST(Images, FirstAndLastPixelsOfTheFiles) {
 }
 
 TEST(Images, TheScreenIsTheShownRegionOfTheRenderBuffer) {
-    const std::vector<uint16_t> buffer = Numbered(kBufferWidth, kBufferHeight);
+    const std::vector<uint16_t> pixels = Numbered(kBufferWidth, kBufferHeight);
+    const ConstImageView buffer(pixels, kBufferWidth, kBufferHeight);
     std::vector<uint16_t> screen(static_cast<size_t>(kShownWidth) * kShownHeight, 0);
-    CopyShownRegion(buffer.data(), screen.data());
+    CopyShownRegion(buffer, ImageView(screen, kShownWidth, kShownHeight));
     for (int y = 0; y < kShownHeight; ++y) {
         for (int x = 0; x < kShownWidth; ++x) {
-            ASSERT_EQ(screen[static_cast<size_t>(y) * kShownWidth + x],
-                      buffer[static_cast<size_t>(y + 100) * kBufferWidth + (x + 100)])
+            ASSERT_EQ(screen[static_cast<size_t>(y) * kShownWidth + x], buffer.At(x + 100, y + 100))
                 << x << "," << y;
         }
     }
 }
 
-TEST(CopyRows, CopiesAtLeastOneRowAndSkipsAsTold) {
-    const std::vector<uint32_t> src = {1, 2, 3, 4, 5, 6, 7, 8};
-    std::vector<uint32_t> dst(12, 0);
-    // Two words per row, one word skipped in the source and two in the destination.
-    CopyRows(src.data(), dst.data(), 2, 2, 4, 8);
-    EXPECT_EQ(dst, (std::vector<uint32_t>{1, 2, 0, 0, 4, 5, 0, 0, 0, 0, 0, 0}));
-    std::vector<uint32_t> one(4, 0);
-    CopyRows(src.data(), one.data(), 0, 1, 0, 0);  // a count below one still copies one row
-    EXPECT_EQ(one, (std::vector<uint32_t>{1, 0, 0, 0}));
+TEST(CopyImage, CopiesRowsBetweenStridesAndRefusesOtherSizes) {
+    // A 3x2 rectangle out of a 5-pixel-wide picture into one 4 pixels wide: the pixels between
+    // the rows stay as they were on both sides.
+    const std::vector<uint16_t> from = Numbered(5, 3);
+    std::vector<uint16_t> to(4 * 3, 0);
+    const ConstImageView source = ConstImageView(from, 5, 3).Sub(1, 1, 3, 2);
+    CopyImage(source, ImageView(to, 4, 3).Sub(0, 1, 3, 2));
+    EXPECT_EQ(to, (std::vector<uint16_t>{0, 0, 0, 0, 7, 8, 9, 0, 12, 13, 14, 0}));
+    EXPECT_EQ(from, Numbered(5, 3));
+
+    EXPECT_THROW(CopyImage(source, ImageView(to, 2, 2)), VumoError);
+    EXPECT_THROW(CopyImage(source, ImageView(to, 3, 3)), VumoError);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "geometry/numeric.h"
+#include "render/images.h"
 #include "render/raster_reference.h"
 #include "render/reciprocal.h"
 #include "render/row_batch.h"
@@ -49,10 +50,10 @@ std::string RowExtent(const GuardedBuffer& buf, int y, uint16_t background) {
 struct Rasterizer {
     std::string name;
     bool supported;
-    std::function<void(uint16_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+    std::function<void(ImageView, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                        int32_t, int32_t, uint8_t)>
         span;
-    std::function<void(uint16_t*, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&, uint8_t)>
+    std::function<void(ImageView, const TEckpunkt&, const TEckpunkt&, const TEckpunkt&, uint8_t)>
         triangle;
 };
 
@@ -62,11 +63,11 @@ void PrintTo(const Rasterizer& r, std::ostream* os) {
 
 Rasterizer Fast(const std::string& name, RasterIsa isa) {
     return {name, RasterIsaSupported(isa),
-            [isa](uint16_t* buffer, int32_t x0, int32_t x1, int32_t y, int32_t r0, int32_t r1,
+            [isa](ImageView buffer, int32_t x0, int32_t x1, int32_t y, int32_t r0, int32_t r1,
                   int32_t g0, int32_t g1, int32_t b0, int32_t b1, uint8_t translucent) {
                 DrawSpanWith(isa, buffer, x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
             },
-            [isa](uint16_t* buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
+            [isa](ImageView buffer, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) { DrawTriangleWith(isa, buffer, a, b, c, translucent); }};
 }
 
@@ -94,11 +95,11 @@ class RasterRules : public ::testing::TestWithParam<Rasterizer> {
     }
     void Span(GuardedBuffer& buf, int32_t x0, int32_t x1, int32_t y, int32_t r0, int32_t r1,
               int32_t g0, int32_t g1, int32_t b0, int32_t b1, uint8_t translucent) const {
-        GetParam().span(buf.Pixels(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
+        GetParam().span(buf.View(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
     }
     void Triangle(GuardedBuffer& buf, const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c,
                   uint8_t translucent) const {
-        GetParam().triangle(buf.Pixels(), a, b, c, translucent);
+        GetParam().triangle(buf.View(), a, b, c, translucent);
     }
 };
 
@@ -243,6 +244,70 @@ TEST_P(RasterRules, VertexOrderDoesNotChangeThePixels) {
     }
 }
 
+// A rectangle of a larger picture, its rows further apart than its width: triangles and spans
+// are clipped to the rectangle, land there as they land in a picture of the rectangle's size on
+// its own, and leave every pixel around it as it was. The rectangle's right edge is where the
+// vector fills would reach past a row that ends earlier than the buffer's.
+TEST_P(RasterRules, ARectangleOfALargerPictureIsAPictureOfItsOwn) {
+    constexpr int32_t kLeft = 203, kTop = 151, kWidth = 301, kHeight = 207;
+    constexpr uint16_t kBackground = 0x5A5A;
+    std::mt19937 rng(77);
+    const auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+    };
+    const Rasterizer reference = EveryForm().front();
+    GuardedBuffer ours(kBackground), expected(kBackground);
+    std::vector<uint16_t> alone(static_cast<size_t>(kWidth) * kHeight);
+    const auto check = [&](const auto& draw, const std::string& what) {
+        ours.Reset(kBackground);
+        expected.Reset(kBackground);
+        std::fill(alone.begin(), alone.end(), kBackground);
+        draw(GetParam(), ours.View().Sub(kLeft, kTop, kWidth, kHeight));
+        draw(reference, ImageView(alone, kWidth, kHeight));
+        CopyImage(ConstImageView(alone, kWidth, kHeight),
+                  expected.View().Sub(kLeft, kTop, kWidth, kHeight));
+        if (ours == expected) return;
+        for (int y = 0; y < kBufferHeight; ++y) {
+            for (int x = 0; x < kBufferWidth; ++x) {
+                ASSERT_EQ(ours.At(x, y), expected.At(x, y)) << what << ": pixel " << x << ", " << y;
+            }
+        }
+    };
+    for (int n = 0; n < 90; ++n) {
+        std::array<TEckpunkt, 3> v;
+        for (TEckpunkt& p : v) {
+            switch (n % 3) {
+                case 0:  // inside, anywhere
+                    p = V(pick(1, kWidth - 1), pick(0, kHeight - 1));
+                    break;
+                case 1:  // inside, by the right edge
+                    p = V(pick(kWidth - 24, kWidth - 1), pick(0, kHeight - 1));
+                    break;
+                default:  // past the sides
+                    p = V(pick(-80, kWidth + 80), pick(-80, kHeight + 80));
+            }
+            p.red = ToFixed16(pick(0, 31));
+            p.green = ToFixed16(pick(0, 63));
+            p.blue = ToFixed16(pick(0, 31));
+        }
+        const auto translucent = static_cast<uint8_t>(n % 2);
+        check([&](const Rasterizer& r,
+                  ImageView target) { r.triangle(target, v[0], v[1], v[2], translucent); },
+              "triangle " + std::to_string(n));
+    }
+    for (const int32_t y : {-1, 0, kHeight / 2, kHeight - 1, kHeight}) {
+        for (const auto& [x0, x1] :
+             {std::array{-5, kWidth + 5}, std::array{kWidth - 3, kWidth - 40},
+              std::array{kWidth - 1, kWidth + 400}}) {
+            check(
+                [&](const Rasterizer& r, ImageView target) {
+                    r.span(target, x0, x1, y, 0, 31 * kOne, 63 * kOne, 0, kOne, 30 * kOne, 0);
+                },
+                "span on row " + std::to_string(y) + " from " + std::to_string(x0));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryForm, RasterRules, ::testing::ValuesIn(EveryForm()),
                          [](const auto& info) { return info.param.name; });
 
@@ -261,8 +326,8 @@ class MatchesReference : public ::testing::TestWithParam<Rasterizer> {
                        const std::string& what) {
         ours_.Reset(kBackground);
         ref_.Reset(kBackground);
-        GetParam().triangle(ours_.Pixels(), v[0], v[1], v[2], translucent);
-        reference::DrawTriangle(ref_.Pixels(), v[0], v[1], v[2], translucent);
+        GetParam().triangle(ours_.View(), v[0], v[1], v[2], translucent);
+        reference::DrawTriangle(ref_.View(), v[0], v[1], v[2], translucent);
         Compare(what);
     }
     void CheckSpan(int32_t x0, int32_t x1, int32_t y, const std::array<int32_t, 6>& colours,
@@ -270,8 +335,8 @@ class MatchesReference : public ::testing::TestWithParam<Rasterizer> {
         ours_.Reset(kBackground);
         ref_.Reset(kBackground);
         const auto& [r0, r1, g0, g1, b0, b1] = colours;
-        GetParam().span(ours_.Pixels(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
-        reference::DrawSpan(ref_.Pixels(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
+        GetParam().span(ours_.View(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
+        reference::DrawSpan(ref_.View(), x0, x1, y, r0, r1, g0, g1, b0, b1, translucent);
         Compare(what + " columns " + std::to_string(x0) + ".." + std::to_string(x1) + " row " +
                 std::to_string(y) + " translucent " + std::to_string(translucent));
     }

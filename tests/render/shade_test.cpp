@@ -88,7 +88,7 @@ TEST(DrawFace, CornerColoursFromLightAndDepth) {
     };
     for (const Case& c : cases) {
         GuardedBuffer buf(0xFFFF);
-        DrawFace(buf.Pixels(), FlatFace(c.z, c.normal));
+        DrawFace(buf.View(), FlatFace(c.z, c.normal));
         EXPECT_EQ(buf.At(603, 502), Rgb(c.red, c.green, c.blue))
             << "normal " << c.normal.x << "," << c.normal.y << "," << c.normal.z << " z " << c.z;
         EXPECT_TRUE(buf.GuardsIntact());
@@ -97,7 +97,7 @@ TEST(DrawFace, CornerColoursFromLightAndDepth) {
 
 TEST(DrawFace, TranslucencyFlagReachesTheRasterizer) {
     GuardedBuffer buf(0);
-    DrawFace(buf.Pixels(), FlatFace(400, {0, 0, 1}, 1));
+    DrawFace(buf.View(), FlatFace(400, {0, 0, 1}, 1));
     EXPECT_EQ(buf.At(603, 502), Rgb(12, 25, 12));  // (25, 51, 25) averaged with black
 }
 
@@ -106,13 +106,13 @@ TEST(DrawFace, CornersAtOrBehindTheEyePlaneSkipTheTriangle) {
         GuardedBuffer buf(0);
         TDrawEntry e = FlatFace(0, {0, 0, 1});
         e.p2.z = z;
-        DrawFace(buf.Pixels(), e);
+        DrawFace(buf.View(), e);
         EXPECT_TRUE(buf == GuardedBuffer(0)) << z;
     }
     GuardedBuffer buf(0);
     TDrawEntry e = FlatFace(0, {0, 0, 1});
     e.p2.z = 1490;  // just in front of the eye: projected far off (column 6600), still drawn
-    DrawFace(buf.Pixels(), e);
+    DrawFace(buf.View(), e);
     EXPECT_NE(buf.At(603, 502), 0);
     EXPECT_TRUE(buf.GuardsIntact());
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "render/image_view.h"
 #include "render/screen_layout.h"
 
 namespace vumo::test {
@@ -50,10 +51,10 @@ class GuardedBuffer {
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
-    // Pixel (0, 0); rows of exactly kBufferWidth pixels follow.
-    uint16_t* Pixels() { return pixels_; }
-    const uint16_t* Pixels() const { return pixels_; }
-    uint16_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * kBufferWidth + x]; }
+    // The 1000x800 picture, gap-free, its last pixel flush against the closed page.
+    ImageView View() { return {{pixels_, kBufferPixels}, kBufferWidth, kBufferHeight}; }
+    ConstImageView View() const { return {{pixels_, kBufferPixels}, kBufferWidth, kBufferHeight}; }
+    uint16_t At(int x, int y) const { return View().At(x, y); }
 
     void Fill(uint16_t value) { std::fill(pixels_, pixels_ + kBufferPixels, value); }
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "geometry/errors.h"
 #include "geometry/numeric.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/screen_layout.h"
 #include "solved_puzzle.h"
 
 namespace vumo::datagen {
@@ -69,18 +71,23 @@ Cutout RenderBoard(const std::vector<PuzzleDef>& puzzles) {
         frames[n].assign(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
         Renderer renderer;
         bool redraw = true;
-        RenderFrame(renderer, view, trig, state, {frames[n].data(), backdrop.data(), nullptr},
-                    redraw);
+        const FrameTargets targets{ImageView(frames[n], kBufferWidth, kBufferHeight),
+                                   ConstImageView(backdrop, kViewSize, kViewSize), std::nullopt};
+        RenderFrame(renderer, view, trig, state, targets, redraw);
     }
     Cutout cut;
     cut.colour.resize(static_cast<size_t>(kViewSize) * kViewSize);
     cut.covered.resize(cut.colour.size());
+    const auto window = [&](size_t n) {
+        return ConstImageView(frames[n], kBufferWidth, kBufferHeight)
+            .Sub(kViewLeft, kViewTop, kViewSize, kViewSize);
+    };
+    const ConstImageView black = window(0), white = window(1);
     for (int y = 0; y < kViewSize; ++y) {
         for (int x = 0; x < kViewSize; ++x) {
-            const size_t at = static_cast<size_t>(kViewTop + y) * kBufferWidth + kViewLeft + x;
             const size_t i = static_cast<size_t>(y) * kViewSize + x;
-            const uint16_t w = frames[0][at];
-            cut.covered[i] = w == frames[1][at];
+            const uint16_t w = black.At(x, y);
+            cut.covered[i] = w == white.At(x, y);
             cut.colour[i] = {Widen(w >> 11, 5), Widen((w >> 5) & 63, 6), Widen(w & 31, 5)};
         }
     }

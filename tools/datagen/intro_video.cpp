@@ -13,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "geometry/errors.h"
@@ -20,6 +21,7 @@ extern "C" {
 #include "panel.h"
 #include "render/frame.h"
 #include "render/raster.h"
+#include "render/screen_layout.h"
 #include "rng.h"
 #include "sky.h"
 #include "solved_puzzle.h"
@@ -343,9 +345,10 @@ void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzz
     const std::vector<int16_t> sound = SoundTrack(flyers);
 
     const std::vector<uint16_t> sky = ToRgb565(MakeSky(kSkySize, kSkySize, kSkySeed));
-    std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+    std::vector<uint16_t> pixels(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+    const ImageView buffer(pixels, kBufferWidth, kBufferHeight);
     Renderer renderer;
-    const FrameTargets targets{buffer.data(), sky.data(), nullptr};
+    const FrameTargets targets{buffer, ConstImageView(sky, kSkySize, kSkySize), std::nullopt};
 
     // The title, drawn once and laid over the last seconds.
     const Font titleFont("DejaVuSans-Bold.ttf", 92);
@@ -401,8 +404,7 @@ void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzz
 
         for (int y = 0; y < kCropHeight; ++y) {
             for (int x = 0; x < kCropWidth; ++x) {
-                const uint16_t w =
-                    buffer[static_cast<size_t>(kCropTop + y) * kBufferWidth + kCropLeft + x];
+                const uint16_t w = buffer.At(kCropLeft + x, kCropTop + y);
                 uint8_t* out = &crop[(static_cast<size_t>(y) * kCropWidth + x) * 3];
                 out[0] = Widen5(w >> 11);
                 out[1] = Widen6((w >> 5) & 63);

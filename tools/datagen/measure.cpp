@@ -83,11 +83,11 @@ bool PuzzleChecker::StartsInView(const std::string& name, const std::string& sce
     LoadSceneText(scene, tables_->library, name, sceneText);
     const std::vector<uint16_t> panel(
         static_cast<size_t>(kViewLeft - kPanelLeft) * (kViewBottom - kViewTop), 0);
-    std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
-    const auto& backdrop = tables_->backdrop;
+    std::vector<uint16_t> pixels(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+    const ImageView buffer(pixels, kBufferWidth, kBufferHeight);
+    const ConstImageView backdrop(tables_->backdrop, kSkySize, kSkySize);
     const auto drawn = [&](int32_t x, int32_t y) {
-        return buffer[static_cast<size_t>(y) * kBufferWidth + x] !=
-               backdrop[static_cast<size_t>(y - kViewTop) * kSkySize + (x - kViewLeft)];
+        return buffer.At(x, y) != backdrop.At(x - kViewLeft, y - kViewTop);
     };
     for (TStein* piece = scene.pieces; piece; piece = piece->next) {
         scene.currentPiece = piece;
@@ -95,7 +95,9 @@ bool PuzzleChecker::StartsInView(const std::string& name, const std::string& sce
         Renderer renderer;
         bool redraw = true;
         RenderFrame(renderer, scene, tables_->trig, ViewState{},
-                    {buffer.data(), backdrop.data(), panel.data()}, redraw);
+                    {buffer, backdrop,
+                     ConstImageView(panel, kViewLeft - kPanelLeft, kViewBottom - kViewTop)},
+                    redraw);
         for (int32_t y = kViewTop; y < kViewBottom; ++y) {
             for (int32_t x = kViewLeft; x < kViewRight; ++x) {
                 const bool edge = x == kViewLeft || x == kViewRight - 1 || y == kViewBottom - 1;
