@@ -104,7 +104,7 @@ std::string PuzzleStats(const Game& game);
 // Every piece of a scene with a solution block is set.
 bool PuzzleSolved(const Game& game);
 
-// The banner's text, rendered in the system font (empty without one).
+// The banner's text, rendered in DejaVu Sans Bold (empty without the font).
 TextMask SolvedText();
 // "Solved!" over the view window of the 1000x800 render buffer. Nothing without a font.
 void DrawSolvedBanner(uint16_t* renderBuffer, const TextMask& text);

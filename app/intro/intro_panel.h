@@ -14,7 +14,7 @@ namespace vumo {
 // The text the panel shows when the video cannot be played.
 inline constexpr const char* kVideoNotAvailable = "Video is not available...";
 
-// The panel's font: a plain sans-serif face about as large as the classic 11-pixel GUI font.
+// The panel's font size: DejaVu Sans about as large as the classic 11-pixel GUI font.
 inline constexpr int kPanelFontPoints = 11;
 
 // Clears the panel (kPanelWidth x kPanelHeight RGB565) to black and draws `text` in white,

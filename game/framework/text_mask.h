@@ -1,5 +1,7 @@
 #pragma once
-// Text drawn with the system's sans-serif font, as a coverage mask for whoever paints it.
+// Text drawn with DejaVu Sans, as a coverage mask for whoever paints it. The glyphs are rasterized
+// by our own code (stb_truetype compiled in), so a line of text has the same pixels on every
+// platform the game is built for, the browser included.
 
 #include <cstdint>
 #include <string>
@@ -7,9 +9,17 @@
 
 namespace vumo {
 
-// The file of a sans-serif font: fontconfig's choice for "sans", else DejaVu Sans where Debian's
-// fonts-dejavu-core puts it. Empty when there is none.
-std::string FindSansFont();
+// The folder of the DejaVu fonts: $VUMO_FONT_DIR when set (the web build has them in /fonts),
+// else where Debian's fonts-dejavu-core puts them.
+std::string FontFolder();
+
+// A TrueType font file, read whole once and kept while the program runs.
+class Font;
+
+// The font file NAME (e.g. "DejaVuSans.ttf") of the font folder. Throws VumoError when it is
+// missing, larger than 8 MB or no TrueType font; the outcome of a path is kept, so each file is
+// read at most once.
+const Font& LoadFont(const std::string& name);
 
 // One line of text, anti-aliased: coverage 0..255 per pixel, rows of width from the top.
 struct TextMask {
@@ -23,7 +33,12 @@ struct TextMask {
     }
 };
 
-// Renders text at the given point size (bold when asked). Empty without a usable font.
+// Renders UTF-8 text (a byte that starts no UTF-8 character counts as its Latin-1 character) at
+// the given point size, one point a pixel: the mask is as high as the font's ascent and descent,
+// the baseline at the ascent. Empty for empty text.
+TextMask RenderTextMask(const Font& font, const std::string& text, int points);
+
+// The same in DejaVu Sans, or DejaVu Sans Bold when bold. Empty without a usable font file.
 TextMask RenderTextMask(const std::string& text, int points, bool bold = false);
 
 }  // namespace vumo

@@ -99,7 +99,8 @@ TEST(HeadlessIntro, ThePanelIsCentredOnBlack) {
 }
 
 TEST(HeadlessIntro, WithoutAVideoTheNoticeIsCentredInWhite) {
-    if (FindSansFont().empty()) GTEST_SKIP() << "no sans-serif font installed";
+    if (RenderTextMask("Vumo", kPanelFontPoints).Empty())
+        GTEST_SKIP() << "no DejaVu Sans in " << FontFolder();
     for (const char* script : {"", "frame 3\n"}) {
         RunScript(script, "/nonexistent/Vumo.avi");
         int bright = 0;

@@ -157,10 +157,8 @@ int main(int argc, char** argv) {
             WriteData(folder, puzzleFolder, video);
         }
     } catch (const std::exception& e) {
-        CloseFontSystem();
         std::cerr << "vumo-datagen: " << e.what() << "\n";
         return 1;
     }
-    CloseFontSystem();
     return 0;
 }

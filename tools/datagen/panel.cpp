@@ -1,22 +1,13 @@
 #include "panel.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
-#include "geometry/errors.h"
+#include "game/framework/text_mask.h"
 #include "sky.h"
 
 namespace vumo::datagen {
 namespace {
-
-struct Surface {
-    SDL_Surface* s;
-    ~Surface() { SDL_FreeSurface(s); }
-};
 
 // A rounded box outline with a translucent fill, anti-aliased by distance to its edge.
 void KeyCap(Picture& picture, int left, int top, int width, int height, Colour edge, Colour fill) {
@@ -42,46 +33,13 @@ void KeyCap(Picture& picture, int left, int top, int width, int height, Colour e
 
 }  // namespace
 
-std::string DejaVuPath(const std::string& file) {
-    for (const char* folder : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"}) {
-        const std::string path = std::string(folder) + file;
-        if (std::filesystem::exists(path)) return path;
-    }
-    throw VumoError("font " + file + " not found (Debian package fonts-dejavu-core)");
-}
-
-Font::Font(const std::string& file, int points) {
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        throw VumoError(std::string("TTF_Init: ") + TTF_GetError());
-    font_ = TTF_OpenFont(DejaVuPath(file).c_str(), points);
-    if (!font_) throw VumoError("cannot open font " + file + ": " + TTF_GetError());
-}
-
-Font::~Font() {
-    TTF_CloseFont(font_);
-}
-
-void CloseFontSystem() {
-    if (TTF_WasInit()) TTF_Quit();
-}
+Font::Font(const std::string& file, int points) : face_(&LoadFont(file)), points_(points) {}
 
 TextMask RenderText(const Font& font, const std::string& text) {
-    Surface rendered{
-        TTF_RenderUTF8_Blended(font.Get(), text.c_str(), SDL_Color{255, 255, 255, 255})};
-    if (!rendered.s) throw VumoError(std::string("cannot render text: ") + TTF_GetError());
-    Surface argb{SDL_ConvertSurfaceFormat(rendered.s, SDL_PIXELFORMAT_ARGB8888, 0)};
-    if (!argb.s) throw VumoError(std::string("cannot convert text: ") + SDL_GetError());
-    TextMask mask{argb.s->w, argb.s->h,
-                  std::vector<double>(static_cast<size_t>(argb.s->w) * argb.s->h)};
-    SDL_LockSurface(argb.s);
-    for (int y = 0; y < mask.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(argb.s->pixels) + static_cast<size_t>(y) * argb.s->pitch);
-        for (int x = 0; x < mask.width; ++x) {
-            mask.alpha[static_cast<size_t>(y) * mask.width + x] = (row[x] >> 24) / 255.0;
-        }
-    }
-    SDL_UnlockSurface(argb.s);
+    const vumo::TextMask rendered = RenderTextMask(font.Face(), text, font.Points());
+    TextMask mask{rendered.width, rendered.height, std::vector<double>(rendered.coverage.size())};
+    for (size_t i = 0; i < rendered.coverage.size(); ++i)
+        mask.alpha[i] = rendered.coverage[i] / 255.0;
     return mask;
 }
 

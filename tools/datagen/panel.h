@@ -1,38 +1,34 @@
 #pragma once
 // The control panel left of the view (200x600): the title and the key legend.
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "image.h"
 
-struct _TTF_Font;
+namespace vumo {
+class Font;
+}
 
 namespace vumo::datagen {
 
 inline constexpr int kPanelWidth = 200;
 inline constexpr int kPanelHeight = 600;
 
-// A DejaVu font opened with SDL2_ttf; closes itself.
+// A DejaVu font file of the font folder (the game's, FontFolder in game/framework/text_mask.h) at
+// a point size; throws when the file is missing or no font.
 class Font {
   public:
     Font(const std::string& file, int points);
-    ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-    _TTF_Font* Get() const { return font_; }
+    const vumo::Font& Face() const { return *face_; }
+    int Points() const { return points_; }
 
   private:
-    _TTF_Font* font_ = nullptr;
+    const vumo::Font* face_;
+    int points_;
 };
 
-// Shuts SDL2_ttf down once every Font is closed.
-void CloseFontSystem();
-
-// Where the DejaVu fonts of Debian's fonts-dejavu-core live; throws when a file is missing.
-std::string DejaVuPath(const std::string& file);
-
-// Coverage of a line of text, 0 to 1 per pixel, as SDL2_ttf renders it (anti-aliased).
+// Coverage of a line of text, 0 to 1 per pixel, as the game renders it (anti-aliased).
 struct TextMask {
     int width = 0;
     int height = 0;
