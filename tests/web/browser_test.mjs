@@ -181,6 +181,11 @@ function SolvingKeys(options, scene) {
     }
 }
 
+// The name of the shot after step n (from 0): "01-space".
+function StepLabel(n, key) {
+    return `${String(n + 1).padStart(2, '0')}-${key}`;
+}
+
 // Shots after the start and after each shooting step: [{label, rgb}], rgb 800x600x3 bytes.
 function NativeShots(options, testCase) {
     const dir = NativeFolder(options, testCase.broken);
@@ -190,7 +195,7 @@ function NativeShots(options, testCase) {
         testCase.steps.forEach((step, n) => {
             lines.push(`key ${step.key}`, `tick ${kSettleTicks}`);
             if (step.shoot) {
-                const label = `${String(n + 1).padStart(2, '0')}-${step.key}`;
+                const label = StepLabel(n, step.key);
                 lines.push('frame', `shot ${label}.png`);
                 shots.push(label);
             }
@@ -364,7 +369,7 @@ function Compare(native, browser, dir) {
     const y = Math.floor(first / kWidth);
     return `${count} pixels differ, the first at (${x}, ${y}): ` +
         `native ${native.subarray(o, o + 3).join(',')}, ` +
-        `browser ${browser.subarray(o, o + 3).join(',')} (pictures in ${dir})`;
+        `browser ${browser.subarray(o, o + 3).join(',')}`;
 }
 
 async function OpenPage(browser, baseUrl, testCase) {
@@ -430,7 +435,10 @@ async function RunPictureCase(browser, baseUrl, options, testCase) {
         await check('start');
         for (const [n, step] of testCase.steps.entries()) {
             await PressKey(page, step.key);
-            if (step.shoot) await check(`${String(n + 1).padStart(2, '0')}-${step.key}`);
+            if (step.shoot) await check(StepLabel(n, step.key));
+        }
+        if (failures.length > 0) {
+            failures.push(`the pictures: ${path.join(options.out, testCase.name)}/STEP/`);
         }
         const error = await page.evaluate(() => window.vumo.error());
         if (error !== null) failures.push(`the page shows an error: ${error}`);
