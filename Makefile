@@ -29,8 +29,13 @@ FUZZ_OUT        ?= fuzz-out
 # tests under Xvfb run too, with the leaks of system libraries suppressed in lsan.supp).
 ASAN_EXCLUDE    ?=
 
-# The browser tests: the web build (make web) in Debian's chromium against the native program.
-WEB_DIR      ?= build-web
+# The browser's build (emscripten): configured and built in WEB_BUILD_DIR, the page installed
+# into WEB_DIR, which `make serve-web` serves on 127.0.0.1:PORT.
+WEB_BUILD_DIR ?= build-emscripten
+WEB_DIR       ?= build-web
+PORT          ?= 8000
+
+# The browser tests: the web build in Debian's chromium against the native program.
 CHROMIUM     ?= /usr/bin/chromium
 WEB_TEST_OUT ?= $(BUILD_DIR)/browser-tests
 # npm ci writes this file last: it is missing or older than the lock file when the tools are.
@@ -42,7 +47,7 @@ DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all test run data pictures deps configure build clean test-asan test-fuzz-smoke fuzz \
-        fuzz-build release package test-web web-frame-time
+        fuzz-build release package web serve-web test-web web-frame-time
 
 all: build
 
@@ -70,6 +75,18 @@ run: deps
 	$(MAKE) configure
 	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
 	cd data && $(abspath $(BUILD_DIR))/vumo $(ARGS)
+
+# The game in the browser: WEB_DIR/index.html with vumo.js, vumo.wasm, the data files and the
+# film (see README.md, "In the browser"). Debian's emscripten finds its optimiser's parser
+# (acorn) only through NODE_PATH.
+web: deps
+	export NODE_PATH=/usr/share/nodejs; \
+	emcmake $(CMAKE) -S . -B $(WEB_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CONFIGURE_FLAGS) && \
+	$(CMAKE) --build $(WEB_BUILD_DIR) && \
+	$(CMAKE) --install $(WEB_BUILD_DIR) --prefix $(abspath $(WEB_DIR))
+
+serve-web: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR) $(PORT)
 
 # Remakes everything in data/ with the generator: face library, puzzles (from the drawings in
 # puzzles/), images and the film; and the game's icons in packaging/icons/, drawn by the renderer.
@@ -170,4 +187,4 @@ fuzz: deps fuzz-build
 	exit $$status
 
 clean:
-	rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(WEB_BUILD_DIR) $(WEB_DIR)

@@ -11,6 +11,11 @@
 //
 // An error that nothing else handles ends the program through the error box with exit code 1.
 // A malformed headless script (VUMO_SCRIPT) ends it with exit code 2 before anything else runs.
+//
+// In the browser (the emscripten build) the page plays the film before the program starts, so
+// step 2 is left out, and the game's loop runs one step per display frame (main_loop.h) after
+// main has returned; the page hears of the program's end through Module.onExit. The page's
+// window.vumo asks the running game what the functions at the end of this file tell.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,10 +31,17 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <algorithm>
+#else
 #include "app/intro/intro.h"
+#endif
 #include "game/framework/platform.h"
 #include "game/framework/script.h"
 #include "game/game.h"
+#include "game/main_loop.h"
 #include "geometry/error_box.h"
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
@@ -59,6 +71,90 @@ void OpenClosedStandardStreams() {
     }
 }
 
+// Runs a part of the program; an exception it ends with is its exit code: the code it carries
+// (ProgramExit), else 1 after the error box has shown it.
+template <typename Part>
+int ExitCodeOf(vumo::Platform& platform, Part part) {
+    try {
+        part();
+    } catch (const vumo::ProgramExit& e) {
+        return e.code;
+    } catch (const std::exception& e) {
+        platform.ShowErrorBox(vumo::LocatedMessage(e));
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+// Step 1: the face library. Errors here are start-up errors (exit code 217); the box also
+// shows the error's own message so that the file's author can mend it. The exit code when the
+// program ends here.
+std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& library) {
+    using namespace vumo;
+    try {
+        LoadFaceLibrary(library, kFaceLibraryFile);
+    } catch (const InOutError& e) {
+        // A missing library ends the program without a word; one that is there but cannot be
+        // read (a folder, a FIFO, a file too large) says why.
+        std::error_code ec;
+        if (std::filesystem::symlink_status(kFaceLibraryFile, ec).type() !=
+            std::filesystem::file_type::not_found) {
+            std::cerr << "vumo: cannot read " << kFaceLibraryFile << ": " << e.what() << std::endl;
+        }
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        platform.ShowErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
+        return kExitStartupError;
+    }
+    return std::nullopt;
+}
+
+#ifdef __EMSCRIPTEN__
+
+// What the browser's loop runs on, kept until the page goes: main has returned by then.
+struct BrowserRun {
+    std::unique_ptr<vumo::Platform> platform;
+    std::unique_ptr<vumo::FaceLibrary> library;
+    std::unique_ptr<vumo::GameRun> game;
+    std::optional<vumo::RealTime> clock;
+};
+std::unique_ptr<BrowserRun> g_run;
+
+// The game is running in the browser's loop.
+bool Playing() {
+    return g_run && g_run->game && g_run->clock;
+}
+
+void BrowserStep(void* /*unused*/) {
+    BrowserRun& run = *g_run;
+    bool going = false;
+    const int code = ExitCodeOf(*run.platform, [&] {
+        going = vumo::MainLoopStep(run.game->game, *run.platform, *run.clock);
+    });
+    if (going) return;
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(code);
+}
+
+// Steps 1 and 3; the game runs on after main returns, one loop step per display frame.
+int Run(const std::vector<std::string>& args) {
+    using namespace vumo;
+    g_run = std::make_unique<BrowserRun>();
+    BrowserRun& run = *g_run;
+    run.platform = MakePlatform(nullptr);
+    run.library = std::make_unique<FaceLibrary>();
+    if (const std::optional<int> code = LoadLibrary(*run.platform, *run.library)) return *code;
+    const int code =
+        ExitCodeOf(*run.platform, [&] { run.game = StartGame(*run.platform, *run.library, args); });
+    if (code != kExitOk || !run.game) return code;
+    run.clock.emplace(*run.platform);
+    // 0 frames a second: once a display frame, as the browser paints.
+    emscripten_set_main_loop_arg(BrowserStep, nullptr, 0, false);
+    return kExitOk;
+}
+
+#else
+
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
     CatchQuitSignals();
@@ -74,40 +170,19 @@ int Run(const std::vector<std::string>& args) {
     // One platform from the first intro frame to the game's end: one window, closed on return.
     const std::unique_ptr<Platform> platform = MakePlatform(script ? &*script : nullptr);
 
-    // Step 1: the face library. Errors here are start-up errors (exit code 217); the box also
-    // shows the error's own message so that the file's author can mend it.
     FaceLibrary library;
-    try {
-        LoadFaceLibrary(library, kFaceLibraryFile);
-    } catch (const InOutError& e) {
-        // A missing library ends the program without a word; one that is there but cannot be
-        // read (a folder, a FIFO, a file too large) says why.
-        std::error_code ec;
-        if (std::filesystem::symlink_status(kFaceLibraryFile, ec).type() !=
-            std::filesystem::file_type::not_found) {
-            std::cerr << "vumo: cannot read " << kFaceLibraryFile << ": " << e.what() << std::endl;
-        }
-        return kExitFailure;
-    } catch (const std::exception& e) {
-        platform->ShowErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
-        return kExitStartupError;
-    }
+    if (const std::optional<int> code = LoadLibrary(*platform, library)) return *code;
 
     // Step 2: the intro video; a headless script that runs out during it ends the program as
     // Escape in the game would. Step 3: the game.
-    int code = kExitOk;
-    try {
+    return ExitCodeOf(*platform, [&] {
         if (RunIntro(*platform, IntroVideoPath()) == IntroEnd::kFinished) {
             RunGame(*platform, library, args);
         }
-    } catch (const ProgramExit& e) {
-        code = e.code;
-    } catch (const std::exception& e) {
-        platform->ShowErrorBox(LocatedMessage(e));
-        code = kExitFailure;
-    }
-    return code;
+    });
 }
+
+#endif
 
 }  // namespace
 
@@ -127,5 +202,51 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef __EMSCRIPTEN__
+    const int code = Run(args);
+    // The page hears of the end through Module.onExit, which a plain return from main does not
+    // reach while the runtime stays for the loop.
+    if (!Playing()) emscripten_force_exit(code);
+    return code;
+#else
     return Run(args);
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+
+// What the page's window.vumo asks of the running game.
+
+// 1 when the game is at rest, its last change on the canvas and no key waiting for it (AtRest).
+extern "C" EMSCRIPTEN_KEEPALIVE int vumo_still() {
+    return Playing() && !vumo::WebKeysPending() && vumo::AtRest(g_run->game->game, *g_run->clock)
+               ? 1
+               : 0;
+}
+
+// The pictures presented so far.
+extern "C" EMSCRIPTEN_KEEPALIVE double vumo_frames() {
+    return Playing() ? static_cast<double>(g_run->game->game.frameCount) : 0.0;
+}
+
+// Renders the current scene's frame `count` times into a buffer of its own, as the game draws
+// it, and returns the median milliseconds of one; the game's own picture and redraw stay as
+// they were. -1 without a running game.
+extern "C" EMSCRIPTEN_KEEPALIVE double vumo_time_frames(int count) {
+    if (!Playing() || count < 1) return -1.0;
+    vumo::Game& game = g_run->game->game;
+    std::vector<uint16_t> buffer(game.renderBuffer.size());
+    const bool redraw = game.state.redraw;
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const double start = emscripten_get_now();
+        vumo::RenderScene(game, buffer.data());
+        times.push_back(emscripten_get_now() - start);
+    }
+    game.state.redraw = redraw;
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2.0;
+}
+
+#endif

@@ -159,9 +159,7 @@ int32_t QuietTicks(const Game& game) {
 void GameDraw(Game& game, Platform& platform) {
     uint16_t* buffer = game.renderBuffer.data();
     if (game.state.redraw) {
-        const FrameTargets targets{buffer, game.backdrop.data(), game.controlPanel.data()};
-        RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets,
-                    game.state.redraw, PuzzleMarks(game));
+        RenderScene(game, buffer);
         if (game.solvedShown) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(buffer, game.solvedText);
@@ -175,22 +173,35 @@ void GameDraw(Game& game, Platform& platform) {
     platform.Present(game.screen);
 }
 
-void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args) {
+void RenderScene(Game& game, uint16_t* renderBuffer) {
+    const FrameTargets targets{renderBuffer, game.backdrop.data(), game.controlPanel.data()};
+    RenderFrame(game.renderer, game.scene, game.trig, game.state.view, targets, game.state.redraw,
+                PuzzleMarks(game));
+}
+
+std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
+                                   const std::vector<std::string>& args) {
     std::string error;
     if (!platform.Start(error)) RaiseDisplayError(error);
     if (!platform.HasMode(kScreenWidth, kScreenHeight, kColourDepth)) {
         platform.ShowErrorBox(ModeErrorText());
-        return;
+        return nullptr;
     }
     if (!platform.OpenScreen(error)) RaiseDisplayError(error);
 
-    PlatformHost host(platform);
-    const auto game = std::make_unique<Game>(host);
-    game->library = &library;
-    InitGame(*game);
-    LoadPlayProgress(*game, HeadlessRequested());
-    StartScene(*game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
-    RunMainLoop(*game, platform);
+    auto run = std::make_unique<GameRun>(platform);
+    Game& game = run->game;
+    game.library = &library;
+    InitGame(game);
+    LoadPlayProgress(game, HeadlessRequested());
+    StartScene(game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
+    return run;
+}
+
+void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args) {
+    if (const std::unique_ptr<GameRun> run = StartGame(platform, library, args)) {
+        RunMainLoop(run->game, platform);
+    }
 }
 
 }  // namespace vumo

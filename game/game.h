@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,11 +92,23 @@ struct Game {
     PuzzleList list;          // Tab's list of the folder's puzzles
 };
 
+// A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.
+struct GameRun {
+    explicit GameRun(Platform& platform) : host(platform), game(host) {}
+    PlatformHost host;
+    Game game;
+};
+
 // Starts the platform and opens its screen, where the intro has not already (it is the same
-// window), and runs the game until Escape, the window's close command, a quit signal or the end
-// of the headless script. args are the command-line arguments after the program name; the
-// first, if any, names the scene file. Returns at once after the mode error box; throws
-// VumoError when there is no display.
+// window), and sets the game up on its scene with the progress kept so far. args are the
+// command-line arguments after the program name; the first, if any, names the scene file. None
+// after the mode error box; throws VumoError when there is no display, ProgramExit when the
+// scene file is missing.
+std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
+                                   const std::vector<std::string>& args);
+
+// StartGame, then the game until Escape, the window's close command, a quit signal or the end
+// of the headless script.
 void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args);
 
 // Tables, initial state, pictures and the two images.
@@ -115,6 +128,9 @@ int32_t QuietTicks(const Game& game);
 
 // One frame: renders the scene when a redraw is due, then shows the shown region.
 void GameDraw(Game& game, Platform& platform);
+// The scene's frame as GameDraw renders it (backdrop, board and pieces, panel) into a render
+// buffer of 1000 x 800, without the status line, the banner or the list over it.
+void RenderScene(Game& game, uint16_t* renderBuffer);
 
 // Reads up to bytes of a raw little-endian RGB565 image into pixels from the first. A short file
 // fills what it has and leaves the rest; a file that cannot be opened throws InOutError naming

@@ -41,15 +41,6 @@ void PrintStats(const Game& game) {
     }
 }
 
-// Real time. A frame is shown only when it shows something new; in between the loop sleeps until
-// a key or until the next tick that changes something is due, so that a game at rest costs
-// nothing.
-struct RealTime {
-    double last = 0.0;     // when the ticks were last counted
-    double pending = 0.0;  // game time not yet turned into ticks
-    bool shown = false;    // a frame is on the screen
-};
-
 void Tick(Game& game, RealTime& clock) {
     GameLogic(game);
     clock.pending -= kTickSeconds;
@@ -88,6 +79,9 @@ void Sleep(const Game& game, const RealTime& clock, Platform& platform) {
     if (wait > 0.0) platform.Wait(wait);
 }
 
+// Real time. A frame is shown only when it shows something new; in between the loop sleeps until
+// a key or until the next tick that changes something is due, so that a game at rest costs
+// nothing.
 void StepRealTime(Game& game, RealTime& clock, Platform& platform) {
     if (clock.shown && !game.state.redraw) Sleep(game, clock, platform);
     RunDueTicks(game, clock, platform.Now());
@@ -97,32 +91,57 @@ void StepRealTime(Game& game, RealTime& clock, Platform& platform) {
     }
 }
 
+// One event; false when it ends the run.
+bool Handle(Game& game, Platform& platform, RealTime& clock, const Event& event) {
+    switch (event.type) {
+        case EventType::kQuit:
+        case EventType::kClose:
+            return false;
+        case EventType::kKey:
+            // The time at rest since the loop last looked is owed no tick, however long it was
+            // (in the browser a hidden page gets no display frames): what the key sets going
+            // starts on the ticks' beat.
+            if (QuietTicks(game) == kStill) RunDueTicks(game, clock, platform.Now());
+            GameKeyDown(game, event.code, event.key);
+            break;
+        case EventType::kTick:
+            Repeat(game, event.count, [&game] { GameLogic(game); });
+            break;
+        case EventType::kFrame:
+            Repeat(game, event.count, [&] { GameDraw(game, platform); });
+            break;
+        case EventType::kStats:
+            PrintStats(game);
+            break;
+        case EventType::kIdle:
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
-void RunMainLoop(Game& game, Platform& platform) {
-    RealTime realTime{platform.Now()};
+RealTime::RealTime(const Platform& platform) : last(platform.Now()) {}
+
+bool MainLoopStep(Game& game, Platform& platform, RealTime& clock) {
     while (Running(game)) {
         const Event event = platform.Poll();
-        switch (event.type) {
-            case EventType::kQuit:
-            case EventType::kClose:
-                return;
-            case EventType::kKey:
-                GameKeyDown(game, event.code, event.key);
-                break;
-            case EventType::kTick:
-                Repeat(game, event.count, [&game] { GameLogic(game); });
-                break;
-            case EventType::kFrame:
-                Repeat(game, event.count, [&] { GameDraw(game, platform); });
-                break;
-            case EventType::kStats:
-                PrintStats(game);
-                break;
-            case EventType::kIdle:
-                StepRealTime(game, realTime, platform);
-                break;
+        if (!Handle(game, platform, clock, event)) return false;
+        if (event.type == EventType::kIdle) {
+            StepRealTime(game, clock, platform);
+            return Running(game);
         }
+    }
+    return false;
+}
+
+bool AtRest(const Game& game, const RealTime& clock) {
+    return clock.shown && !game.state.redraw && QuietTicks(game) == kStill;
+}
+
+void RunMainLoop(Game& game, Platform& platform) {
+    RealTime clock(platform);
+    while (MainLoopStep(game, platform, clock)) {
     }
 }
 

@@ -12,6 +12,8 @@
 //     output).
 //   - It ends after Escape, on the window's close command, on a quit signal, or when the
 //     headless script runs out. A script's counted step stops early on Escape or a signal.
+//   - In the browser nothing may block: the page calls MainLoopStep once a display frame, and
+//     the platform's Wait returns at once. The desktop's loop is the same step, repeated.
 
 #include <cstdint>
 
@@ -24,6 +26,25 @@ inline constexpr int32_t kTicksPerSecond = 60;
 // The longest the loop sleeps at a time. SDL's wait takes up its wait again after a signal, so
 // a quit signal is seen only when the sleep ends.
 inline constexpr double kLongestSleepSeconds = 0.25;
+
+// The loop's account of real time: the game time not yet turned into ticks, and whether a frame
+// is on the screen.
+struct RealTime {
+    explicit RealTime(const Platform& platform);
+    double last = 0.0;     // when the ticks were last counted
+    double pending = 0.0;  // game time not yet turned into ticks
+    bool shown = false;    // a frame is on the screen
+};
+
+// One pass of the loop: the pending events, up to the first moment none is pending (headless:
+// the whole script); then, on real time, a sleep while there is nothing new to show, the logic
+// ticks that are due and a frame when there is something new. False once the run has ended.
+// Throws InOutError when the stats line cannot be written.
+bool MainLoopStep(Game& game, Platform& platform, RealTime& clock);
+
+// Nothing moves or counts down, and the last change is on the screen: until the next key, no
+// tick changes anything and no frame is drawn.
+bool AtRest(const Game& game, const RealTime& clock);
 
 // Runs the game until it ends. Throws InOutError when the stats line cannot be written.
 void RunMainLoop(Game& game, Platform& platform);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/framework/platform.h"
 #include "geometry/text_fields.h"
 
 namespace vumo {
@@ -169,6 +170,7 @@ bool SaveProgress(const std::filesystem::path& path, const Progress& progress, s
         unlink(temporary.c_str());
         return Fail(error, "cannot replace " + Excerpt(path.string()), renameError);
     }
+    KeepFile(path);
     return true;
 }
 

@@ -18,21 +18,32 @@ extern "C" void OnQuitSignal(int /*signal*/) {
     g_quitSignalled = 1;
 }
 
+// The control keys that have a character code.
+struct KeyCode {
+    KeyId key;
+    uint32_t code;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {KeyId::kEscape, 27},
+    {KeyId::kReturn, 13},
+    {KeyId::kBackspace, 8},
+    {KeyId::kTab, 9},
+};
+
 }  // namespace
 
 KeyId KeyIdOfCode(uint32_t code) {
-    switch (code) {
-        case 27:
-            return KeyId::kEscape;
-        case 13:
-            return KeyId::kReturn;
-        case 8:
-            return KeyId::kBackspace;
-        case 9:
-            return KeyId::kTab;
-        default:
-            return KeyId::kCharacter;
+    for (const KeyCode& k : kKeyCodes) {
+        if (k.code == code) return k.key;
     }
+    return KeyId::kCharacter;
+}
+
+uint32_t CodeOfKey(KeyId key) {
+    for (const KeyCode& k : kKeyCodes) {
+        if (k.key == key) return k.code;
+    }
+    return 0;
 }
 
 std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat from,
@@ -77,9 +88,17 @@ bool HeadlessRequested() {
     return script != nullptr && script[0] != '\0';
 }
 
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<Platform> MakePlatform(Script* /*script*/) {
+    return MakeWebPlatform();
+}
+#else
 std::unique_ptr<Platform> MakePlatform(Script* script) {
     return script != nullptr ? MakeHeadlessPlatform(*script) : MakeSdlPlatform();
 }
+
+void KeepFile(const std::filesystem::path& /*path*/) {}
+#endif
 
 void CatchQuitSignals() {
     struct sigaction action {};

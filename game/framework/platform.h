@@ -12,12 +12,15 @@
 //   - the clock and a short wait;
 //   - the error box.
 //
-// Two implementations, chosen once by MakePlatform (platform.cpp, with what both share):
+// Three implementations, chosen once by MakePlatform (platform.cpp, with what they share):
 //   - SDL2 (platform_sdl.cpp, the default): a borderless full-screen window on the desktop (the
 //     monitor's mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1.
 //   - headless (platform_headless.cpp, VUMO_SCRIPT=FILE): no window, no sound, no real time; the
 //     script's lines (see script.h) become events and the screen is a picture in memory that the
 //     script's "shot" writes.
+//   - the browser (platform_web.cpp with platform_web.js, the emscripten build): the page's
+//     canvas, keys and Web Audio; the page runs the loops one step per display frame, so
+//     nothing waits there.
 //
 // Rules every implementation keeps:
 //   - All calls come from the program's one thread.
@@ -28,6 +31,7 @@
 //     subsystem aside: it stays up to the end of the process, see platform_sdl.cpp).
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,6 +62,9 @@ enum class KeyId : uint32_t {
 
 // The identifier of a key that types `code` (kCharacter for everything but the control keys).
 KeyId KeyIdOfCode(uint32_t code);
+// The character code a key without a character gives: the control keys' own, 0 for the others
+// (kCharacter has none either: its code is the character).
+uint32_t CodeOfKey(KeyId key);
 
 enum class EventType {
     kIdle,   // nothing pending (never headless): the loop runs on real time
@@ -130,15 +137,23 @@ class Platform {
 };
 
 std::unique_ptr<Platform> MakeSdlPlatform();
+std::unique_ptr<Platform> MakeWebPlatform();
+// The browser's: the page has delivered keys that the game has not polled yet.
+bool WebKeysPending();
 // The headless platform over `script`, which must outlive it.
 std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
 
 // True when VUMO_SCRIPT selects the headless platform.
 bool HeadlessRequested();
 
-// The platform of a run: headless over the script when there is one (which must outlive it),
-// else SDL.
+// The platform of a run: in the browser the page's; elsewhere headless over the script when
+// there is one (which must outlive it), else SDL.
 std::unique_ptr<Platform> MakePlatform(Script* script);
+
+// A file the program keeps between runs (the progress) has just been written. The browser's
+// file system is gone with the page, so the page copies the file into its own storage and puts
+// it back before the next run; elsewhere the file system keeps it and this does nothing.
+void KeepFile(const std::filesystem::path& path);
 
 // From the first call of this on, SIGTERM, SIGINT and SIGHUP only set a flag that QuitSignalled
 // reads.

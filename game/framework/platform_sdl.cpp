@@ -94,22 +94,21 @@ void DecodeText(const char* text, Deliver&& deliver) {
     }
 }
 
-// The keys that type no text, with the code each gives (0: none).
+// The keys that type no text; each gives its KeyId's code (CodeOfKey).
 struct ControlKey {
     SDL_Keycode sym;
-    uint32_t code;
     KeyId key;
 };
 constexpr ControlKey kControlKeys[] = {
-    {SDLK_ESCAPE, 27, KeyId::kEscape},
-    {SDLK_RETURN, 13, KeyId::kReturn},
-    {SDLK_BACKSPACE, 8, KeyId::kBackspace},
-    {SDLK_TAB, 9, KeyId::kTab},
-    {SDLK_PAGEUP, 0, KeyId::kPageUp},
-    {SDLK_PAGEDOWN, 0, KeyId::kPageDown},
-    {SDLK_F2, 0, KeyId::kF2},
-    {SDLK_UP, 0, KeyId::kUp},
-    {SDLK_DOWN, 0, KeyId::kDown},
+    {SDLK_ESCAPE, KeyId::kEscape},
+    {SDLK_RETURN, KeyId::kReturn},
+    {SDLK_BACKSPACE, KeyId::kBackspace},
+    {SDLK_TAB, KeyId::kTab},
+    {SDLK_PAGEUP, KeyId::kPageUp},
+    {SDLK_PAGEDOWN, KeyId::kPageDown},
+    {SDLK_F2, KeyId::kF2},
+    {SDLK_UP, KeyId::kUp},
+    {SDLK_DOWN, KeyId::kDown},
 };
 
 class SdlPlatform final : public Platform {
@@ -368,7 +367,7 @@ class SdlPlatform final : public Platform {
             case SDL_KEYDOWN:
                 // Keys that produce no text; a held key repeats like any other.
                 for (const ControlKey& k : kControlKeys) {
-                    if (k.sym == event.key.keysym.sym) PushKey(k.code, k.key);
+                    if (k.sym == event.key.keysym.sym) PushKey(CodeOfKey(k.key), k.key);
                 }
                 break;
             default:

@@ -61,10 +61,25 @@ TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
     EXPECT_EQ(shown[kPanelWidth], 0x1234);
 }
 
+// A screen that keeps nothing, without sound or boxes: what the real-time fakes below share.
+class SilentScreen : public Platform {
+  public:
+    bool Start(std::string& /*error*/) override { return true; }
+    bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
+    bool OpenScreen(std::string& /*error*/) override { return true; }
+    std::span<const uint16_t> Shown() const override { return {}; }
+    bool OpenAudio(AudioFormat /*format*/) override { return false; }
+    std::optional<AudioFormat> AudioOutput() const override { return std::nullopt; }
+    void QueueAudio(std::span<const int16_t> /*samples*/) override {}
+    double QueuedAudioSeconds() const override { return 0.0; }
+    void ClearAudio() override {}
+    void ShowErrorBox(const std::string& /*message*/) override {}
+};
+
 // A desktop whose clock moves only while the loop waits, by whole milliseconds as SDL's wait
 // does: keys come at set times, and the run ends at `end`. It keeps when each picture was shown
 // and every wait asked for.
-class FakeDesktop final : public Platform {
+class FakeDesktop final : public SilentScreen {
   public:
     struct TimedKey {
         double at;
@@ -72,9 +87,6 @@ class FakeDesktop final : public Platform {
     };
     FakeDesktop(std::vector<TimedKey> keys, double end) : keys_(std::move(keys)), end_(end) {}
 
-    bool Start(std::string& /*error*/) override { return true; }
-    bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
-    bool OpenScreen(std::string& /*error*/) override { return true; }
     Event Poll() override {
         // A loop that never waits would never see the end of its run.
         if (now_ >= end_ || ++polls > kMaxPolls) return Event{EventType::kQuit};
@@ -85,12 +97,6 @@ class FakeDesktop final : public Platform {
         return Event{};
     }
     void Present(std::span<const uint16_t> /*picture*/) override { shownAt.push_back(now_); }
-    std::span<const uint16_t> Shown() const override { return {}; }
-    bool OpenAudio(AudioFormat /*format*/) override { return false; }
-    std::optional<AudioFormat> AudioOutput() const override { return std::nullopt; }
-    void QueueAudio(std::span<const int16_t> /*samples*/) override {}
-    double QueuedAudioSeconds() const override { return 0.0; }
-    void ClearAudio() override {}
     double Now() const override { return now_; }
     void Wait(double seconds) override {
         waits.push_back(seconds);
@@ -98,7 +104,6 @@ class FakeDesktop final : public Platform {
         if (next_ < keys_.size()) until = std::min(until, std::max(now_, keys_[next_].at));
         now_ = until;
     }
-    void ShowErrorBox(const std::string& /*message*/) override {}
 
     static constexpr int kMaxPolls = 1000000;
     int polls = 0;
@@ -180,6 +185,65 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
         // every tick.
         EXPECT_LE(desktop.waits.size(), 2 * c.frameTicks.size() + kRun / kLongestSleepSeconds + 2);
     }
+}
+
+// The browser's page: its clock is the display frame's, which the test moves; a wait returns at
+// once, as nothing may block the page; keys arrive between frames.
+class FakePage final : public SilentScreen {
+  public:
+    Event Poll() override {
+        if (keys.empty()) return Event{};
+        const uint32_t code = keys.front();
+        keys.erase(keys.begin());
+        return Event{EventType::kKey, code, KeyIdOfCode(code)};
+    }
+    void Present(std::span<const uint16_t> /*picture*/) override {}
+    double Now() const override { return now; }
+    void Wait(double /*seconds*/) override {}
+
+    double now = 0.0;
+    std::vector<uint32_t> keys;
+};
+
+// In the browser the page runs one loop step per display frame: each step returns, draws only
+// what is new, and runs the ticks of the time since the last one; at rest a step does nothing.
+TEST(MainLoop, InTheBrowserEachDisplayFrameIsOneStep) {
+    testing::RecordingHost host;
+    const auto game = DrawableGame(host);
+    FakePage page;
+    RealTime clock(page);
+    int64_t displayFrame = 0;
+    // One display frame of a 50 Hz screen (20 ms: a tick and a fifth); the frames drawn in it.
+    auto step = [&] {
+        page.now = static_cast<double>(++displayFrame) / 50.0;
+        const uint64_t before = game->frameCount;
+        EXPECT_TRUE(MainLoopStep(*game, page, clock));
+        return game->frameCount - before;
+    };
+
+    EXPECT_EQ(step(), 1u) << "the first picture";
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(step(), 0u) << "at rest, display frame " << i;
+    EXPECT_TRUE(AtRest(*game, clock));
+
+    // A hidden page gets no display frames: two seconds pass before the key's.
+    displayFrame += 100;
+    page.keys.push_back('r');
+    uint64_t drawn = 0;
+    int steps = 0;
+    do {
+        const uint64_t frames = step();
+        ASSERT_LE(frames, 1u);
+        drawn += frames;
+    } while (!AtRest(*game, clock) && ++steps < 60);
+    EXPECT_EQ(game->state.view.boardOffset[0], 35) << "the move's twelve ticks ran";
+    // Twelve ticks take 0.2 s, ten display frames, each with a picture.
+    EXPECT_GE(drawn, 10u) << "no burst for the two seconds before the key";
+    EXPECT_LE(drawn, 11u);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(step(), 0u) << "at rest again, display frame " << i;
+
+    page.keys.push_back(kEscapeCode);
+    page.now += 1.0 / 50.0;
+    EXPECT_FALSE(MainLoopStep(*game, page, clock)) << "Escape ends the run";
 }
 
 }  // namespace

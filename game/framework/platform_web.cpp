@@ -1,0 +1,190 @@
+// The browser's platform (emscripten): the page's canvas "#screen", its keys, Web Audio and the
+// page's error element "#error". The browser's side of each call is in platform_web.js.
+//
+// Nothing here may block the page: the browser runs the game's loop one step per display frame
+// (main_loop.h), so Wait returns at once, and the error box shows its message and returns while
+// the page keeps it on show.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "png_writer.h"
+
+extern "C" {
+// platform_web.js
+int vumo_web_open_screen();
+void vumo_web_present(const uint8_t* rgba, int32_t width, int32_t height);
+int vumo_web_open_audio(int sampleRate, int channels);
+void vumo_web_queue_audio(const int16_t* samples, int32_t count);
+double vumo_web_queued_audio_seconds();
+void vumo_web_clear_audio();
+void vumo_web_show_error(const char* message);
+void vumo_web_keep_file(const char* path);
+void vumo_web_restore_kept_files();
+}
+
+namespace vumo {
+namespace {
+
+// The page's names (KeyboardEvent.key) of the keys that type no text; each gives its KeyId's
+// code (CodeOfKey), as on the desktop.
+struct NamedKey {
+    std::string_view name;
+    KeyId key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Escape", KeyId::kEscape}, {"Enter", KeyId::kReturn},  {"Backspace", KeyId::kBackspace},
+    {"Tab", KeyId::kTab},       {"PageUp", KeyId::kPageUp}, {"PageDown", KeyId::kPageDown},
+    {"F2", KeyId::kF2},         {"ArrowUp", KeyId::kUp},    {"ArrowDown", KeyId::kDown},
+};
+
+// The one character a key's name spells in UTF-8, when it is one of 8 bits: the key typed it.
+// Names of other keys ("Shift", "ArrowLeft") and characters past Latin-1 give none, as the
+// desktop's text input gives nothing for them.
+std::optional<uint32_t> TypedCharacter(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    const auto first = static_cast<unsigned char>(name[0]);
+    if (name.size() == 1) {
+        if (first < 0x80) return first;
+        return std::nullopt;
+    }
+    // Two bytes: U+0080 to U+07FF, of which U+0080 to U+00FF is Latin-1.
+    const auto second = static_cast<unsigned char>(name[1]);
+    if (name.size() == 2 && (first & 0xE0) == 0xC0 && (second & 0xC0) == 0x80) {
+        const uint32_t code = ((first & 0x1Fu) << 6) | (second & 0x3Fu);
+        if (code < 256) return code;
+    }
+    return std::nullopt;
+}
+
+class WebPlatform;
+WebPlatform* g_platform = nullptr;  // the one the page's keys go to
+
+class WebPlatform final : public Platform {
+  public:
+    // What the page's storage kept of an earlier visit is back in the file system before the
+    // program looks for it.
+    WebPlatform() {
+        g_platform = this;
+        vumo_web_restore_kept_files();
+    }
+    ~WebPlatform() override {
+        if (g_platform == this) g_platform = nullptr;
+    }
+
+    bool Start(std::string& /*error*/) override { return true; }
+
+    // The canvas takes the picture at its own size; the page scales it.
+    bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) override {
+        return xRes == kScreenWidth && yRes == kScreenHeight && bits == 16;
+    }
+
+    bool OpenScreen(std::string& error) override {
+        if (vumo_web_open_screen() != 0) return true;
+        error = "the page has no canvas \"screen\"";
+        return false;
+    }
+
+    Event Poll() override {
+        if (pending_.empty()) return Event{};
+        const Event next = pending_.front();
+        pending_.pop_front();
+        return next;
+    }
+
+    // Expanded to 8 bits a channel exactly as the headless shot's PNG is.
+    void Present(std::span<const uint16_t> picture) override {
+        if (picture.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
+        rgba_.resize(picture.size() * 4);
+        for (size_t n = 0; n < picture.size(); ++n) {
+            Rgb565ToRgb888(picture[n], rgba_[4 * n], rgba_[4 * n + 1], rgba_[4 * n + 2]);
+            rgba_[4 * n + 3] = 255;
+        }
+        vumo_web_present(rgba_.data(), kScreenWidth, kScreenHeight);
+    }
+
+    std::span<const uint16_t> Shown() const override { return {}; }
+
+    bool OpenAudio(AudioFormat format) override {
+        if (audio_) return format == *audio_;
+        if (vumo_web_open_audio(format.sampleRate, format.channels) == 0) return false;
+        audio_ = format;
+        return true;
+    }
+
+    std::optional<AudioFormat> AudioOutput() const override { return audio_; }
+
+    void QueueAudio(std::span<const int16_t> samples) override {
+        if (audio_ && !samples.empty()) {
+            vumo_web_queue_audio(samples.data(), static_cast<int32_t>(samples.size()));
+        }
+    }
+
+    double QueuedAudioSeconds() const override {
+        return audio_ ? vumo_web_queued_audio_seconds() : 0.0;
+    }
+
+    void ClearAudio() override {
+        if (audio_) vumo_web_clear_audio();
+    }
+
+    double Now() const override { return emscripten_get_now() / 1000.0; }
+
+    void Wait(double /*seconds*/) override {}
+
+    void ShowErrorBox(const std::string& message) override {
+        std::cerr << "Error: " << message << std::endl;
+        vumo_web_show_error(message.c_str());
+    }
+
+    // A key from the page; true when the game takes it, so that the page does nothing else
+    // with it.
+    bool KeyDown(std::string_view name) {
+        if (const std::optional<uint32_t> code = TypedCharacter(name)) {
+            pending_.push_back(Event{EventType::kKey, *code, KeyIdOfCode(*code)});
+            return true;
+        }
+        for (const NamedKey& k : kNamedKeys) {
+            if (k.name == name) {
+                pending_.push_back(Event{EventType::kKey, CodeOfKey(k.key), k.key});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool KeysPending() const { return !pending_.empty(); }
+
+  private:
+    std::deque<Event> pending_;
+    std::vector<uint8_t> rgba_;
+    std::optional<AudioFormat> audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeWebPlatform() {
+    return std::make_unique<WebPlatform>();
+}
+
+bool WebKeysPending() {
+    return g_platform != nullptr && g_platform->KeysPending();
+}
+
+void KeepFile(const std::filesystem::path& path) {
+    vumo_web_keep_file(path.c_str());
+}
+
+}  // namespace vumo
+
+// The page's keydown (KeyboardEvent.key): 1 when the game takes the key.
+extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
+    return vumo::g_platform != nullptr && vumo::g_platform->KeyDown(name) ? 1 : 0;
+}

@@ -1,0 +1,156 @@
+// The browser's side of the web platform (platform_web.cpp): the canvas, the keys, Web Audio,
+// the error element and the storage that keeps files between visits. Linked with --js-library.
+//
+// The page (web/index.html) defines Module.vumoPage with what it wants to hear of: firstFrame()
+// after the first picture, error(text) after an error box.
+
+mergeInto(LibraryManager.library, {
+  $VumoWeb: {
+    canvas: null,
+    context2d: null,
+    image: null,
+    audio: null,       // the AudioContext, made when the game first plays a sound
+    format: null,      // {rate, channels} of the samples queued
+    queueEnd: 0,       // when, on the context's clock, the last queued sound ends
+    sources: [],       // the sounds queued and not yet ended
+    framesShown: 0,
+    storagePrefix: 'vumo:',
+
+    // Keys go to the game once the program runs. While an error box is on show, the box takes
+    // every key, as a modal box on the desktop does; Enter, Escape or Space close it.
+    onKeyDown: function(event) {
+      if (VumoWeb.audio && VumoWeb.audio.state === 'suspended') VumoWeb.audio.resume();
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      var page = Module['vumoPage'];
+      if (page && page.errorOpen && page.errorOpen()) {
+        if (event.key === 'Enter' || event.key === 'Escape' || event.key === ' ') page.closeError();
+        event.preventDefault();
+        return;
+      }
+      if (ccall('vumo_key_down', 'number', ['string'], [event.key])) event.preventDefault();
+    },
+
+    // Puts every file kept in the page's storage back where the program wrote it.
+    restoreKeptFiles: function() {
+      var storage;
+      try {
+        storage = window.localStorage;
+      } catch (e) {
+        return;  // storage refused (private mode, a sandboxed frame): nothing was kept
+      }
+      for (var i = 0; i < storage.length; ++i) {
+        var key = storage.key(i);
+        if (key.indexOf(VumoWeb.storagePrefix) !== 0) continue;
+        var path = key.substring(VumoWeb.storagePrefix.length);
+        var folder = path.substring(0, path.lastIndexOf('/'));
+        if (folder) FS.mkdirTree(folder);
+        FS.writeFile(path, storage.getItem(key));
+      }
+    },
+  },
+
+  vumo_web_open_screen__deps: ['$VumoWeb'],
+  vumo_web_open_screen: function() {
+    if (VumoWeb.canvas) return 1;
+    var canvas = document.getElementById('screen');
+    if (!canvas) return 0;
+    VumoWeb.canvas = canvas;
+    VumoWeb.context2d = canvas.getContext('2d');
+    window.addEventListener('keydown', VumoWeb.onKeyDown);
+    return 1;
+  },
+
+  vumo_web_present__deps: ['$VumoWeb'],
+  vumo_web_present: function(rgba, width, height) {
+    if (!VumoWeb.context2d) return;
+    if (!VumoWeb.image || VumoWeb.image.width !== width || VumoWeb.image.height !== height) {
+      VumoWeb.image = VumoWeb.context2d.createImageData(width, height);
+    }
+    VumoWeb.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    VumoWeb.context2d.putImageData(VumoWeb.image, 0, 0);
+    if (++VumoWeb.framesShown === 1 && Module['vumoPage']) Module['vumoPage'].firstFrame();
+  },
+
+  vumo_web_open_audio__deps: ['$VumoWeb'],
+  vumo_web_open_audio: function(rate, channels) {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    try {
+      VumoWeb.audio = new Context();
+    } catch (e) {
+      console.warn('vumo: no sound (' + e + ')');
+      return 0;
+    }
+    VumoWeb.format = {rate: rate, channels: channels};
+    VumoWeb.queueEnd = 0;
+    return 1;
+  },
+
+  // Each call is one buffer, started where the one before it ends.
+  vumo_web_queue_audio__deps: ['$VumoWeb'],
+  vumo_web_queue_audio: function(samples, count) {
+    var audio = VumoWeb.audio, format = VumoWeb.format;
+    var frames = Math.floor(count / format.channels);
+    if (frames === 0) return;
+    var buffer = audio.createBuffer(format.channels, frames, format.rate);
+    var first = samples >> 1;
+    for (var c = 0; c < format.channels; ++c) {
+      var channel = buffer.getChannelData(c);
+      for (var i = 0; i < frames; ++i) {
+        channel[i] = HEAP16[first + i * format.channels + c] / 32768;
+      }
+    }
+    var source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    var start = Math.max(audio.currentTime, VumoWeb.queueEnd);
+    source.start(start);
+    VumoWeb.queueEnd = start + buffer.duration;
+    VumoWeb.sources.push(source);
+    source.onended = function() {
+      var at = VumoWeb.sources.indexOf(source);
+      if (at >= 0) VumoWeb.sources.splice(at, 1);
+    };
+  },
+
+  vumo_web_queued_audio_seconds__deps: ['$VumoWeb'],
+  vumo_web_queued_audio_seconds: function() {
+    return Math.max(0, VumoWeb.queueEnd - VumoWeb.audio.currentTime);
+  },
+
+  vumo_web_clear_audio__deps: ['$VumoWeb'],
+  vumo_web_clear_audio: function() {
+    var sources = VumoWeb.sources;
+    VumoWeb.sources = [];
+    for (var i = 0; i < sources.length; ++i) {
+      sources[i].onended = null;
+      try {
+        sources[i].stop();
+      } catch (e) {
+        // one that never started has nothing to stop
+      }
+    }
+    VumoWeb.queueEnd = VumoWeb.audio.currentTime;
+  },
+
+  vumo_web_show_error__deps: ['$VumoWeb'],
+  vumo_web_show_error: function(message) {
+    if (Module['vumoPage']) Module['vumoPage'].error(UTF8ToString(message));
+  },
+
+  vumo_web_keep_file__deps: ['$VumoWeb'],
+  vumo_web_keep_file: function(path) {
+    var name = UTF8ToString(path);
+    try {
+      window.localStorage.setItem(VumoWeb.storagePrefix + name,
+                                  FS.readFile(name, {encoding: 'utf8'}));
+    } catch (e) {
+      console.warn('vumo: ' + name + ' is not kept in the browser (' + e + ')');
+    }
+  },
+
+  vumo_web_restore_kept_files__deps: ['$VumoWeb'],
+  vumo_web_restore_kept_files: function() {
+    VumoWeb.restoreKeptFiles();
+  },
+});
