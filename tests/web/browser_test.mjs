@@ -539,10 +539,18 @@ async function FrameTime(options, baseUrl) {
         const ready = await Ready(page);
         if (!ready.ok) throw new Error(`vumo.ready failed: ${ready.error}`);
         await WaitStill(page);
-        const web = await page.evaluate(() => window.vumo.timeFrames(100));
+        // Five medians of 100 frames each, as the native benchmark's five repetitions, so that
+        // one burst of another process's work does not make the figure.
+        const runs = [];
+        for (let n = 0; n < 5; ++n) {
+            runs.push(await page.evaluate(() => window.vumo.timeFrames(100)));
+        }
+        runs.sort((a, b) => a - b);
         const native = NativeFrameMs(options);
-        console.log(`${kFrameTimeScene} frame (median): browser ${web.toFixed(2)} ms, ` +
-                    `native ${native.toFixed(2)} ms`);
+        console.log(`${kFrameTimeScene} frame (median of 5 runs): ` +
+                    `browser ${runs[2].toFixed(2)} ms ` +
+                    `(runs ${runs[0].toFixed(2)} to ${runs[4].toFixed(2)}), ` +
+                    `native RenderFrame/scene034 ${native.toFixed(2)} ms`);
     } finally {
         await browser.close();
     }
