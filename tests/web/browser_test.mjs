@@ -3,8 +3,9 @@
 // pixel for pixel with the native program's headless shot after the same keys. A failing step
 // leaves the two pictures and their difference in the output folder.
 //
-//   node browser_test.mjs --web build-web --native build [--data data] [--out DIR] [--only NAME]
-//   node browser_test.mjs --frame-time --web build-web --native build
+//   node browser_test.mjs [--web build-web] [--native build] [--data data]
+//                         [--out build/browser-tests] [--only REGEX]
+//   node browser_test.mjs --frame-time [--web build-web] [--native build]
 //
 // --frame-time instead prints the browser's frame time on the largest campaign puzzle next to the
 // native benchmark's (the README's figure).
@@ -31,13 +32,14 @@ const kStillTimeoutMs = 20_000;
 // the main loop) gets this long before the game's rest counts.
 const kKeyTakenMs = 300;
 
-// The broken face library: not a header line, so the loader stops at its first field.
+// A face library whose first header has no count: the loader stops at once.
 const kGarbledFaces = Buffer.from('garbage\0\xff', 'latin1');
 // A well-formed face library without the templates the scenes name.
 const kForeignFaces = Buffer.from('flach,1\r\n1,2,3,4,5,6,7,8,9,1\r\n', 'latin1');
 
-// Steps are the native script's key names (see game/framework/script.h); a step shoots unless it
-// says otherwise. A case with solve: true takes its keys from `vumo-check --script`.
+// Steps are the native script's key names (see game/framework/script.h), each compared once the
+// game is at rest. A case with solve: true takes its keys from `vumo-check --script` and is
+// compared at the start and when solved; a case with broken files compares the error message.
 const kCases = [
     { name: 'start-scene001', scene: 'scene001.vum', steps: [] },
     { name: 'start-scene006', scene: 'scene006.vum', steps: [] },
@@ -85,7 +87,7 @@ function ParseArguments(argv) {
         else if (arg === '--frame-time') options.frameTime = true;
         else throw new Error(`unknown argument ${arg}`);
     }
-    options.out ??= path.join(options.web, 'test-out');
+    options.out ??= path.join(options.native, 'browser-tests');
     return options;
 }
 
