@@ -1,7 +1,8 @@
 # Vumo: the two commands a developer needs.
 #   make test   install what is missing, build everything, run every test
 #   make run    install what is missing, build and start the game on the sample data
-# Also: make package (the .deb), make data (remake data/ and the icons), make fuzz.
+# Also: make package (the .deb), make data (remake data/ and the icons), make fuzz, make test-web
+# (the web build in a real browser).
 # The variables below can be overridden on the command line.
 
 BUILD_DIR  ?= build
@@ -34,13 +35,19 @@ WEB_BUILD_DIR ?= build-emscripten
 WEB_DIR       ?= build-web
 PORT          ?= 8000
 
+# The browser tests: the web build in Debian's chromium against the native program.
+CHROMIUM     ?= /usr/bin/chromium
+WEB_TEST_OUT ?= $(BUILD_DIR)/browser-tests
+# npm ci writes this file last: it is missing or older than the lock file when the tools are.
+WEB_TEST_TOOLS := tests/web/node_modules/.package-lock.json
+
 # Debian packages the build, the tests and the benchmarks need (one a line, # comments).
 DEB_PACKAGES := $(shell grep -v '^[[:space:]]*\#' debian-packages.txt)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all test run data pictures deps configure build clean test-asan test-fuzz-smoke fuzz \
-        fuzz-build release package web serve-web
+        fuzz-build release package web serve-web test-web web-frame-time
 
 all: build
 
@@ -99,9 +106,35 @@ pictures: configure
 test: deps
 	$(MAKE) build CONFIGURE_FLAGS=-DVUMO_WERROR=ON
 	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure
+	@if [ -x $(CHROMIUM) ]; then $(MAKE) test-web; \
+	else echo "$(CHROMIUM) is not installed: the browser tests are skipped"; fi
 	$(MAKE) release RELEASE_WERROR=ON
 	$(MAKE) test-asan
 	$(MAKE) test-fuzz-smoke
+
+# The test tooling (puppeteer-core, pngjs), exactly as the lock file has it; no browser download.
+$(WEB_TEST_TOOLS): tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund
+	touch $@
+
+# The page in headless chromium: each case's canvas after real key presses, pixel for pixel
+# against the native program's headless shots after the same keys; a failing step leaves the
+# pictures and their difference in WEB_TEST_OUT.
+test-web: $(WEB_TEST_TOOLS)
+	$(MAKE) configure
+	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-check
+	$(MAKE) web
+	CHROMIUM=$(CHROMIUM) node tests/web/browser_test.mjs --web $(WEB_DIR) --native $(BUILD_DIR) \
+	    --data data --out $(WEB_TEST_OUT)
+
+# The README's frame-time figure: the browser's median frame on the largest campaign puzzle next
+# to the native benchmark's.
+web-frame-time: $(WEB_TEST_TOOLS)
+	$(MAKE) configure
+	$(CMAKE) --build $(BUILD_DIR) --target vumo vumo-bench
+	$(MAKE) web
+	CHROMIUM=$(CHROMIUM) node tests/web/browser_test.mjs --frame-time --web $(WEB_DIR) \
+	    --native $(BUILD_DIR) --data data --out $(WEB_TEST_OUT)
 
 release:
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
