@@ -10,6 +10,8 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE      ?= cmake
 CTEST      ?= ctest
 CPACK      ?= cpack
+# Tests run side by side, one a processor (each test is one process, most of them single-threaded).
+TEST_JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # Extra options for configuring BUILD_DIR; `make test` adds -DVUMO_WERROR=ON.
 CONFIGURE_FLAGS ?=
 
@@ -105,7 +107,7 @@ pictures: configure
 # warning-free with Debian's build flags), the sanitizer and the fuzz trees.
 test: deps
 	$(MAKE) build CONFIGURE_FLAGS=-DVUMO_WERROR=ON
-	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure
+	$(CTEST) --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
 	@if [ -x $(CHROMIUM) ]; then $(MAKE) test-web; \
 	else echo "$(CHROMIUM) is not installed: the browser tests are skipped"; fi
 	$(MAKE) release RELEASE_WERROR=ON
@@ -159,7 +161,7 @@ test-asan:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/hardening/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	$(CTEST) --test-dir $(ASAN_DIR) --output-on-failure $(if $(ASAN_EXCLUDE),-E '$(ASAN_EXCLUDE)')
+	$(CTEST) --test-dir $(ASAN_DIR) --output-on-failure -j$(TEST_JOBS) $(if $(ASAN_EXCLUDE),-E '$(ASAN_EXCLUDE)')
 
 fuzz-build:
 	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -169,7 +171,7 @@ fuzz-build:
 
 # Every fuzz target for a few seconds on its seed corpus.
 test-fuzz-smoke: fuzz-build
-	$(CTEST) --test-dir $(FUZZ_DIR) --output-on-failure -L fuzz
+	$(CTEST) --test-dir $(FUZZ_DIR) --output-on-failure -j$(TEST_JOBS) -L fuzz
 
 # Every fuzz target for FUZZ_TIME seconds; what it learns stays in FUZZ_OUT/<target>/, and a
 # finding is written there as crash-*, leak-*, timeout-* or oom-*.
