@@ -232,9 +232,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE double vumo_frames() {
 
 // Renders the current scene's frame `count` times into a buffer of its own, as the game draws
 // it, and returns the median milliseconds of one; the game's own picture and redraw stay as
-// they were. -1 without a running game.
+// they were. -1 without a running game or for a count outside 1..kMostTimedFrames.
+constexpr int kMostTimedFrames = 10000;
 extern "C" EMSCRIPTEN_KEEPALIVE double vumo_time_frames(int count) {
-    if (!Playing() || count < 1) return -1.0;
+    if (!Playing() || count < 1 || count > kMostTimedFrames) return -1.0;
     vumo::Game& game = g_run->game->game;
     std::vector<uint16_t> buffer(game.renderBuffer.size());
     const bool redraw = game.state.redraw;
