@@ -283,24 +283,26 @@ void LeanTriangle(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2, co
     const int32_t hLower = v3.y - v2.y;
     const rows::EdgeValues corner1 = EdgeValuesAt(v1), corner2 = EdgeValuesAt(v2),
                            corner3 = EdgeValuesAt(v3);
+    // An edge over no rows steps by nothing (the table's first entry is 0).
     auto step = [](const rows::EdgeValues& a, const rows::EdgeValues& b, int32_t over) {
         return rows::EdgeStep(a, b, kHeightReciprocals[static_cast<size_t>(over)]);
     };
-    rows::TriangleEdges edges;
-    edges.longStart = corner1;
-    edges.longStep = step(corner1, corner3, height);
-    edges.upperStart = corner1;
-    edges.split = hUpper;
-    edges.lowerStart = corner2;
+    const rows::EdgeValues upperStep = step(corner1, corner2, hUpper);
+    // The lower edge keeps the upper edge's position on row V2.y, with its truncation shortfall,
+    // and takes V2's colours.
+    const rows::TriangleEdges edges{
+        .longStart = corner1,
+        .longStep = step(corner1, corner3, height),
+        .upperStart = corner1,
+        .upperStep = upperStep,
+        .lowerStart = {hUpper == 0 ? corner2.x : corner1.x + hUpper * upperStep.x, corner2.red,
+                       corner2.green, corner2.blue},
+        .lowerStep = step(corner2, corner3, hLower),
+        .split = hUpper,
+    };
     if (hUpper == 0) {
         SpanOnRow<kTranslucent, Widths>(target.Row(v1.y), v1.x, v2.x, ColourOf(v1), ColourOf(v2));
-    } else {
-        // The lower edge keeps the upper edge's position on row V2.y, with its truncation
-        // shortfall, and takes V2's colours.
-        edges.upperStep = step(corner1, corner2, hUpper);
-        edges.lowerStart.x = corner1.x + hUpper * edges.upperStep.x;
     }
-    if (hLower != 0) edges.lowerStep = step(corner2, corner3, hLower);
 
     LeanRows<kTranslucent, Widths>(target, v1.y + 1, height, edges, std::max({v1.x, v2.x, v3.x}));
     if (hLower == 0) {
@@ -393,7 +395,7 @@ VUMO_RASTER_ENTRIES(Avx512, __attribute__((target("avx2,avx512f,avx512bw,avx512v
 #endif
 #undef VUMO_RASTER_ENTRIES
 
-const Entries& EntriesFor(RasterIsa isa) {
+const Entries& LookUpEntries(RasterIsa isa) {
     if (isa == RasterIsa::kPortable16) return kPortable16;
 #ifdef VUMO_HAVE_X86_VECTORS
     if (RasterIsaSupported(isa)) {
@@ -402,6 +404,20 @@ const Entries& EntriesFor(RasterIsa isa) {
     }
 #endif
     return kPortable;
+}
+
+// Each set's entries, looked up once: the tests, the fuzz target and the benchmarks draw every
+// triangle through here.
+const Entries& EntriesFor(RasterIsa isa) {
+    static const auto table = [] {
+        std::array<const Entries*, std::size(kRasterIsas)> entries{};
+        for (const RasterIsa each : kRasterIsas) {
+            entries.at(static_cast<size_t>(each)) = &LookUpEntries(each);
+        }
+        return entries;
+    }();
+    const auto index = static_cast<size_t>(isa);
+    return index < table.size() ? *table[index] : kPortable;
 }
 
 const Entries& Best() {
