@@ -202,7 +202,8 @@ bool Lean(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2, const TEck
 }
 
 // kNudgedOne / h for the heights h of lean triangles' edges, which are less than kLeanExtent: a
-// triangle's first rows then wait for a load rather than for a division.
+// triangle's first rows then wait for a load rather than for a division. Entry 0 is 0, so that
+// an edge over no rows (a flat top or bottom) steps by nothing.
 constexpr auto kHeightReciprocals = [] {
     std::array<double, kLeanExtent> r{};
     for (int32_t d = 1; d < kLeanExtent; ++d) r[static_cast<size_t>(d)] = rows::kNudgedOne / d;
@@ -283,7 +284,6 @@ void LeanTriangle(ImageView target, const TEckpunkt& v1, const TEckpunkt& v2, co
     const int32_t hLower = v3.y - v2.y;
     const rows::EdgeValues corner1 = EdgeValuesAt(v1), corner2 = EdgeValuesAt(v2),
                            corner3 = EdgeValuesAt(v3);
-    // An edge over no rows steps by nothing (the table's first entry is 0).
     auto step = [](const rows::EdgeValues& a, const rows::EdgeValues& b, int32_t over) {
         return rows::EdgeStep(a, b, kHeightReciprocals[static_cast<size_t>(over)]);
     };
