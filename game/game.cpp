@@ -7,6 +7,7 @@
 
 #include "game/main_loop.h"
 #include "game/puzzle_play.h"
+#include "game/sounds.h"
 #include "geometry/errors.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
@@ -70,8 +71,8 @@ void StartScene(Game& game, const std::string& name) {
         game.host.ShowErrorBox("puzzle file " + Excerpt(name) + " not found");
         throw ProgramExit{1};
     }
-    game.scenePath = name;
-    game.lastFit.reset();
+    game.puzzle = PuzzleSession{};
+    game.puzzle.scenePath = name;
     try {
         LoadScene(game.scene, *game.library, name);
     } catch (const KeywordError& e) {
@@ -79,17 +80,38 @@ void StartScene(Game& game, const std::string& name) {
         game.host.ShowErrorBox(e.what());
         return;
     }
-    game.scene.currentPiece = game.scene.pieces;
-    SelectPieceAndCollectFaces(game.scene, game.trig);
-    game.state.redraw = true;
-    UpdateFit(game);
-    PuzzleStarted(game);
+    game.browsePath = name;
+    BeginPuzzle(game, name);
 }
 
 namespace {
 
+// Escape, a quit key, right after the film: the second of two presses meant for the film.
+bool EscapeGuarded(const Game& game, uint32_t code) {
+    return code == kEscapeKey && game.escapeGuardTicks > 0;
+}
+
+void ToggleDeadEndWarnings(Game& game) {
+    bool& on = game.status.progress.deadEndWarnings;
+    on = !on;
+    ShowNotice(game, on ? kWarningsOnNotice : kWarningsOffNotice, kNoticeTicks);
+    SavePlayProgress(game);
+}
+
 // A key that goes by its character code, at once or taken from those typed ahead.
 void ApplyCharacterKey(Game& game, uint32_t code) {
+    if (EscapeGuarded(game, code)) return;
+    if (code == kDeadEndWarningKey && HasSolutionBlock(game)) {
+        ToggleDeadEndWarnings(game);
+        return;
+    }
+    const BoardKey* board = FindBoardKey(code);
+    const bool moveStarts = board != nullptr && !board->turn && !game.state.moveActive[0] &&
+                            !game.state.moveActive[1] && !game.state.moveActive[2];
+    if (moveStarts && !MoveKeepsRegionInView(game, *board)) {
+        game.host.Play(Sound::kRefusalBuzz);
+        return;
+    }
     const auto moving = game.state.moveActive;
     const auto turning = game.state.turnActive;
     const KeyRequest request = ApplyKey(game.state, code);
@@ -98,16 +120,20 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
     const bool next = request.nextPiece && game.scene.currentPiece != nullptr;
     if (next) {
         game.scene.currentPiece =
-            NextUnsetPiece(game.scene, game.scene.currentPiece, game.setPieces);
+            NextUnsetPiece(game.scene, game.scene.currentPiece, game.puzzle.setPieces);
         SelectPieceAndCollectFaces(game.scene, game.trig);
     }
     const bool started = game.state.moveActive != moving || game.state.turnActive != turning;
     // "Solved!" stays until the board starts its next move or turn.
-    if (started) game.solvedShown = false;
-    if (code == kSetKey) SetCurrentPiece(game);
-    if (code == kTakeBackKey) TakeBackPiece(game);
+    if (started) game.puzzle.solvedShown = false;
+    bool changed = started || next;
+    if (code == kSetKey) changed = SetCurrentPiece(game) || changed;
+    if (code == kTakeBackKey) changed = TakeBackPiece(game) || changed;
     if (code == kHintKey) ShowHint(game);
-    if (started || next || code == kSetKey || code == kTakeBackKey) CountKey(game);
+    if (changed) {
+        CountKey(game);
+        PuzzleChanged(game);
+    }
     UpdateFit(game);
     NoteSolve(game);
 }
@@ -126,7 +152,7 @@ void GameKeyDown(Game& game, uint32_t code, KeyId key) {
                 SwitchToNeighbour(game, -1);
                 return;
             case KeyId::kF2:
-                SwitchScene(game, game.scenePath);
+                SwitchScene(game, game.puzzle.scenePath);
                 return;
             case KeyId::kTab:
                 if (HasSolutionBlock(game)) OpenPuzzleList(game);
@@ -143,24 +169,27 @@ void GameLogic(Game& game) {
     if (const auto bake = AdvanceAnimations(game.state)) {
         const auto& a = bake->angles;
         RotateAndCollectFaces(game.scene, game.trig, a[0], a[1], a[2], true);
-        game.boardTurn = AfterBake(game.boardTurn, a[0], a[1], a[2]);
+        game.puzzle.boardTurn = AfterBake(game.puzzle.boardTurn, a[0], a[1], a[2]);
     }
     AdvancePuzzleTimers(game);
+    if (game.escapeGuardTicks > 0) --game.escapeGuardTicks;
     UpdateFit(game);
     while (const std::optional<uint32_t> code = NextTypedKey(game)) ApplyCharacterKey(game, *code);
     UpdateStatusLine(game);
 }
 
 int32_t QuietTicks(const Game& game) {
-    if (Animating(game.state) || !game.status.typedAhead.empty()) return 0;
-    return QuietTimerTicks(game);
+    if (Animating(game.state) || !game.puzzle.typedAhead.empty()) return 0;
+    int32_t quiet = QuietTimerTicks(game);
+    if (game.escapeGuardTicks > 0) quiet = std::min(quiet, game.escapeGuardTicks - 1);
+    return quiet;
 }
 
 void GameDraw(Game& game, Platform& platform) {
     const ImageView buffer(game.renderBuffer, kBufferWidth, kBufferHeight);
     if (game.state.redraw) {
         RenderScene(game, buffer);
-        if (game.solvedShown) {
+        if (game.puzzle.solvedShown) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(buffer, game.solvedText);
         }
@@ -196,7 +225,8 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     game.library = &library;
     InitGame(game);
     LoadPlayProgress(game, HeadlessRequested());
-    StartScene(game, args.empty() ? std::string(kDefaultSceneFile) : args.front());
+    game.escapeGuardTicks = kEscapeGuardTicks;
+    StartScene(game, args.empty() ? FirstUnsolvedPuzzle(game.status.progress, ".") : args.front());
     return run;
 }
 

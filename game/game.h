@@ -15,6 +15,7 @@
 #include "game/game_host.h"
 #include "game/play_status.h"
 #include "game/puzzle_list.h"
+#include "game/puzzle_session.h"
 #include "geometry/board_set.h"
 #include "geometry/face_library.h"
 #include "geometry/matrix.h"
@@ -29,6 +30,9 @@ inline constexpr int32_t kColourDepth = 16;
 inline constexpr const char* kDefaultSceneFile = "scene001.vum";
 inline constexpr const char* kBackdropFile = "sterne.dat";
 inline constexpr const char* kControlPanelFile = "steuerung.dat";
+
+// Half a second.
+inline constexpr int32_t kEscapeGuardTicks = 30;
 
 // Thrown to end the program at once with an exit code, after any message is shown (a missing
 // scene file).
@@ -54,42 +58,16 @@ struct Game {
     uint64_t frameCount = 0;   // frames shown so far
     uint64_t renderCount = 0;  // scene renders so far
     bool quit = false;         // Escape: the main loop ends
+    // Logic ticks from the game's start in which Escape does not quit: a second press meant
+    // for the film (Escape skips it) does not end the game it gives way to.
+    int32_t escapeGuardTicks = 0;
 
     // Puzzle play.
-    std::string scenePath;                 // the file the scene came from
-    std::string browsePath;                // the file Page Down / Up tried last
-    BoardTurn boardTurn = IdentityTurn();  // the turns baked into the board so far
-    std::deque<SetPiece> setPieces;        // in the order they were set
-    bool fits = false;                     // the current piece fits (see UpdateFit)
-    // The fit UpdateFit judged last and what it judged: it judges again only when the piece, the
-    // turn or the offset changes, so that a fit costs its piece's cubes once per settled move,
-    // never once per tick. Cleared with the scene and whenever a piece is set or taken out.
-    struct FitJudgement {
-        const TStein* piece = nullptr;
-        BoardTurn turn = IdentityTurn();
-        TVektor offset;
-        RegionFit fit;  // where each cube landed, and whether the piece fits
-    };
-    std::optional<FitJudgement> lastFit;
-    bool solvedShown = false;  // "Solved!" until the board next moves or turns
-    TextMask solvedText;       // rendered once, when first shown
-    int32_t flashTicks = 0;    // logic ticks the refused piece still flashes
-    // The hint shown last: where its piece goes in a packing, in the board's own cells. It glows
-    // while its piece is current and ticks are left.
-    struct Hint {
-        const TStein* piece = nullptr;
-        std::vector<GridCell> cells;
-        int32_t ticks = 0;
-    };
-    std::optional<Hint> hint;
-
-    // What puzzle play tells the status line (scenes with a solution block only).
-    int32_t keysUsed = 0;     // keys that acted since the puzzle started
-    int32_t hintsUsed = 0;    // hints shown since the puzzle started
-    std::string notice;       // a passing line for the status line; empty for none
-    int32_t noticeTicks = 0;  // logic ticks the notice still stays
-    PlayStatus status;        // typed-ahead keys, the status line, progress
-    PuzzleList list;          // Tab's list of the folder's puzzles
+    PuzzleSession puzzle;    // the puzzle played now: made whole at every load
+    std::string browsePath;  // the file Page Down / Up tried last
+    TextMask solvedText;     // "Solved!", rendered once, when first shown
+    PlayStatus status;       // the status line and the progress, over the whole run
+    PuzzleList list;         // Tab's list of the folder's puzzles
 };
 
 // A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.

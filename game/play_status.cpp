@@ -43,67 +43,82 @@ void LoadPlayProgress(Game& game, bool headless) {
     if (!warning.empty()) Warn(warning);
 }
 
-void PuzzleStarted(Game& game) {
-    PlayStatus& status = game.status;
-    game.keysUsed = 0;
-    game.hintsUsed = 0;
-    status.typedAhead.clear();
-    status.solveRecorded = false;
-    status.par = 0;
-    status.hash = 0;
-    status.number = status.count = 0;
-    status.goalShown = false;
-    if (HasSolutionBlock(game)) {
-        status.par = PuzzlePar(game.scene);
+namespace {
+
+// The record of the puzzle played now; none when it was never solved.
+const PuzzleRecord* RecordOfPuzzle(const Game& game) {
+    return FindRecord(game.status.progress, FileName(game.puzzle.scenePath), game.puzzle.hash);
+}
+
+// The keys that wait their turn while the board moves: everything that acts on the puzzle, so
+// that keys typed quickly act in the order they were typed.
+bool WaitsItsTurn(uint32_t code) {
+    return IsBoardKey(code) || code == static_cast<unsigned char>(kSetKey) ||
+           code == static_cast<unsigned char>(kNextKey) || code == kTakeBackKey || code == kHintKey;
+}
+
+}  // namespace
+
+std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder) {
+    // Nothing solved yet: the first puzzle, as ever.
+    if (progress.solved.empty()) return kDefaultSceneFile;
+    for (const std::string& name : PuzzleFiles(folder)) {
+        const std::string path = (std::filesystem::path(folder) / name).string();
         std::string bytes, reason;
-        if (ReadFileText(game.scenePath, bytes, reason)) status.hash = ContentHash(bytes);
-        const std::filesystem::path path(game.scenePath);
+        if (!ReadFilePrefix(path, kMaxPuzzleHashBytes, bytes, reason)) continue;
+        if (FindRecord(progress, name, ContentHash(bytes)) == nullptr) {
+            return folder == "." ? name : path;
+        }
+    }
+    return kDefaultSceneFile;
+}
+
+void PuzzleStarted(Game& game) {
+    PuzzleSession& puzzle = game.puzzle;
+    if (HasSolutionBlock(game)) {
+        puzzle.par = PuzzlePar(game.scene);
+        std::string bytes, reason;
+        if (ReadFileText(puzzle.scenePath, bytes, reason)) puzzle.hash = ContentHash(bytes);
+        const std::filesystem::path path(puzzle.scenePath);
         const std::vector<std::string> names = PuzzleFiles(path.parent_path().string());
         const auto at = std::find(names.begin(), names.end(), path.filename().string());
         if (at != names.end()) {
-            status.number = static_cast<int32_t>(at - names.begin()) + 1;
-            status.count = static_cast<int32_t>(names.size());
+            puzzle.number = static_cast<int32_t>(at - names.begin()) + 1;
+            puzzle.count = static_cast<int32_t>(names.size());
         }
         const std::string name = path.filename().string();
-        if (std::find(status.seen.begin(), status.seen.end(), name) == status.seen.end()) {
-            status.seen.push_back(name);
-            status.goalShown = true;
+        std::vector<std::string>& seen = game.status.seen;
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+            seen.push_back(name);
+            puzzle.goalShown = true;
         }
     }
     UpdateStatusLine(game);
 }
 
 bool TypeAhead(Game& game, uint32_t code) {
-    if (!HasSolutionBlock(game) || !IsBoardKey(code)) return false;
-    PlayStatus& status = game.status;
-    if (!Animating(game.state) && status.typedAhead.empty()) return false;
-    if (status.typedAhead.size() < kMaxTypedAhead) status.typedAhead.push_back(code);
+    if (!HasSolutionBlock(game) || !WaitsItsTurn(code)) return false;
+    PuzzleSession& puzzle = game.puzzle;
+    if (!Animating(game.state) && puzzle.typedAhead.empty()) return false;
+    if (puzzle.typedAhead.size() < kMaxTypedAhead) puzzle.typedAhead.push_back(code);
     return true;
 }
 
 std::optional<uint32_t> NextTypedKey(Game& game) {
-    PlayStatus& status = game.status;
-    if (status.typedAhead.empty() || Animating(game.state)) return std::nullopt;
-    const uint32_t code = status.typedAhead.front();
-    status.typedAhead.pop_front();
+    PuzzleSession& puzzle = game.puzzle;
+    if (puzzle.typedAhead.empty() || Animating(game.state)) return std::nullopt;
+    const uint32_t code = puzzle.typedAhead.front();
+    puzzle.typedAhead.pop_front();
     return code;
 }
 
 void CountKey(Game& game) {
-    ++game.keysUsed;
-    game.status.goalShown = false;
+    ++game.puzzle.keysUsed;
+    game.puzzle.goalShown = false;
 }
 
-void NoteSolve(Game& game) {
+void SavePlayProgress(Game& game) {
     PlayStatus& status = game.status;
-    if (!PuzzleSolved(game)) {
-        status.solveRecorded = false;
-        return;
-    }
-    if (status.solveRecorded) return;
-    status.solveRecorded = true;
-    RecordSolve(status.progress, FileName(game.scenePath), status.hash, game.keysUsed,
-                game.hintsUsed);
     if (!status.progressPath) return;
     std::string error;
     if (!SaveProgress(*status.progressPath, status.progress, error) && !status.saveFailed) {
@@ -112,22 +127,46 @@ void NoteSolve(Game& game) {
     }
 }
 
+void NoteSolve(Game& game) {
+    PuzzleSession& puzzle = game.puzzle;
+    if (!PuzzleSolved(game)) {
+        puzzle.solveRecorded = false;
+        return;
+    }
+    if (puzzle.solveRecorded) return;
+    puzzle.solveRecorded = true;
+    RecordSolve(game.status.progress, FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed,
+                puzzle.hintsUsed);
+    SavePlayProgress(game);
+}
+
 std::vector<std::string> StatusLines(const Game& game) {
     if (!HasSolutionBlock(game)) return {};
-    const PlayStatus& status = game.status;
-    std::string title = game.scene.title ? *game.scene.title : FileName(game.scenePath);
-    if (status.number > 0) {
-        title += "   " + std::to_string(status.number) + " / " + std::to_string(status.count);
+    const PuzzleSession& puzzle = game.puzzle;
+    std::string title = game.scene.title ? *game.scene.title : FileName(puzzle.scenePath);
+    if (puzzle.number > 0) {
+        title += "   " + std::to_string(puzzle.number) + " / " + std::to_string(puzzle.count);
     }
-    std::string counts = "set " + std::to_string(game.setPieces.size()) + " of " +
+    if (const PuzzleRecord* record = RecordOfPuzzle(game)) {
+        title += "   solved, best " + std::to_string(record->fewestKeys) + " keys";
+    }
+    std::string counts = "set " + std::to_string(puzzle.setPieces.size()) + " of " +
                          std::to_string(PieceCount(game.scene)) + "   keys " +
-                         std::to_string(game.keysUsed);
-    if (status.par > 0) counts += ", par " + std::to_string(status.par);
-    counts += "   hints " + std::to_string(game.hintsUsed);
+                         std::to_string(puzzle.keysUsed);
+    if (puzzle.par > 0) counts += ", par " + std::to_string(puzzle.par);
+    counts += "   hints " + std::to_string(puzzle.hintsUsed);
+    counts += game.status.progress.deadEndWarnings ? "   warning on (a)" : "   warning off (a)";
     std::vector<std::string> lines{title, counts};
-    if (game.noticeTicks > 0 && !game.notice.empty()) {
-        lines.push_back(game.notice);
-    } else if (status.goalShown) {
+    // The third line: what matters most now.
+    if (puzzle.noticeTicks > 0 && !puzzle.notice.empty()) {
+        lines.push_back(puzzle.notice);
+    } else if (PuzzleSolved(game)) {
+        lines.push_back(kSolvedNextText);
+    } else if (puzzle.deadEnd) {
+        lines.push_back(kNoPackingNotice);
+    } else if (HintSuggested(game)) {
+        lines.push_back(kSuggestHintText);
+    } else if (puzzle.goalShown) {
         lines.push_back(kGoalText);
     }
     return lines;
@@ -157,8 +196,9 @@ void DrawStatusLine(const Game& game, ImageView renderBuffer) {
 }
 
 std::string StatusStats(const Game& game) {
-    return "keys=" + std::to_string(game.keysUsed) + " par=" + std::to_string(game.status.par) +
-           " hints=" + std::to_string(game.hintsUsed);
+    const PuzzleSession& puzzle = game.puzzle;
+    return "keys=" + std::to_string(puzzle.keysUsed) + " par=" + std::to_string(puzzle.par) +
+           " hints=" + std::to_string(puzzle.hintsUsed);
 }
 
 }  // namespace vumo

@@ -25,15 +25,9 @@ inline constexpr size_t kMaxTypedAhead = 8;
 inline constexpr const char* kGoalText =
     "Slide and turn the board until the piece glows, then press Space";
 
+// What puzzle play keeps over the whole run, beside the puzzle played now.
 struct PlayStatus {
-    std::deque<uint32_t> typedAhead;  // character codes, oldest first
-    int32_t par = 0;                  // keys of SolvePuzzle; 0 when it finds none
-    uint64_t hash = 0;                // ContentHash of the puzzle file
-    int32_t number = 0;               // the puzzle's place in its folder, from 1; 0 unknown
-    int32_t count = 0;                // the puzzles of its folder
-    bool goalShown = false;           // the goal line stands until the first key acts
-    std::vector<std::string> seen;    // puzzles shown in this run (the goal shows once)
-    bool solveRecorded = false;       // this solve is in progress already
+    std::vector<std::string> seen;  // puzzles shown in this run (the goal shows once)
 
     std::vector<std::string> lines;  // what the status line says now
     std::vector<TextMask> masks;     // lines rendered
@@ -49,10 +43,20 @@ bool HasSolutionBlock(const Game& game);
 // Progress from ProgressPath, once at the start; a warning goes to standard error.
 void LoadPlayProgress(Game& game, bool headless);
 
-// A puzzle was loaded: counts, par, typed keys and the goal start afresh.
+// The largest part of a puzzle file read for its hash when choosing where to start: no puzzle of
+// ours comes near it.
+inline constexpr size_t kMaxPuzzleHashBytes = size_t{1} << 20;
+
+// Where a game without a named scene starts: the first puzzle of the folder (by name) that the
+// progress does not hold as solved; "scene001.vum" while nothing is solved or everything is.
+std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder);
+
+// A puzzle was loaded into its fresh session: its par, hash and place in the folder, and the
+// goal line the first time it shows in this run.
 void PuzzleStarted(Game& game);
 
-// Keeps a board key that comes while the board moves or turns (scenes with a block only). True
+// Keeps a key of the puzzle (a move, a turn, Space, "n", Backspace, "h") that comes while the
+// board moves or turns or other keys wait (scenes with a block only), to act in its turn. True
 // when kept or dropped for lack of room: the caller does nothing more with it.
 bool TypeAhead(Game& game, uint32_t code);
 // The next kept key, once nothing moves or turns; none when none is kept or the board is busy.
@@ -63,6 +67,8 @@ void CountKey(Game& game);
 
 // When the puzzle has just come to be solved: records the solve and saves the progress.
 void NoteSolve(Game& game);
+// Writes the progress where it is kept; a failure is said once, on standard error.
+void SavePlayProgress(Game& game);
 
 // The status line's text for the game as it stands; empty without a solution block.
 std::vector<std::string> StatusLines(const Game& game);

@@ -16,6 +16,9 @@ namespace vumo {
 namespace {
 
 constexpr std::string_view kHeader = "vumo-progress 1";
+// Written only when the player turned the warning off, so that a file with the defaults is the
+// same as it always was.
+constexpr std::string_view kWarningsOff = "option dead-end-warnings off";
 
 bool ParseNumber(std::string_view text, int32_t& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -56,6 +59,10 @@ std::optional<Progress> ParseProgress(std::string_view text) {
         if (first) {
             if (line != kHeader) return std::nullopt;
             first = false;
+            continue;
+        }
+        if (line == kWarningsOff) {
+            progress.deadEndWarnings = false;
             continue;
         }
         std::optional<PuzzleRecord> record = ParseRecord(line);
@@ -141,6 +148,7 @@ Progress LoadProgress(const std::filesystem::path& path, std::string& warning) {
 
 std::string ProgressText(const Progress& progress) {
     std::string text = std::string(kHeader) + "\n";
+    if (!progress.deadEndWarnings) text += std::string(kWarningsOff) + "\n";
     for (const PuzzleRecord& r : progress.solved) {
         if (r.name.find_first_of("\r\n") != std::string::npos || r.name.empty()) continue;
         text += Hex16(r.hash) + " " + std::to_string(r.fewestKeys) + " " +

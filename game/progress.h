@@ -6,7 +6,8 @@
 // The file is text: a first line "vumo-progress 1", then one line a solved puzzle,
 //     HASH KEYS HINTS NAME
 // with HASH 16 hexadecimal digits, KEYS and HINTS decimal, NAME the rest of the line (a name
-// holding a line end is never stored). It is replaced atomically (a temporary file, flushed,
+// holding a line end is never stored). A line "option dead-end-warnings off" keeps that choice. It
+// is replaced atomically (a temporary file, flushed,
 // renamed over it), so a crash or kill at any moment leaves the old or the new file whole.
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct PuzzleRecord {
 
 struct Progress {
     std::vector<PuzzleRecord> solved;  // in the order first solved
+    bool deadEndWarnings = true;       // a fit that leaves no packing looks different
     friend bool operator==(const Progress&, const Progress&) = default;
 };
 

@@ -45,7 +45,7 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
 
 void OpenPuzzleList(Game& game) {
     PuzzleList& list = game.list;
-    const std::filesystem::path path(game.scenePath);
+    const std::filesystem::path path(game.puzzle.scenePath);
     list.folder = path.parent_path().string();
     list.files = PuzzleFiles(list.folder);
     if (list.files.empty()) return;

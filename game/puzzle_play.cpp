@@ -10,6 +10,7 @@
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
 #include "render/screen_layout.h"
+#include "render/shade.h"
 
 namespace vumo {
 namespace {
@@ -102,27 +103,76 @@ namespace {
 
 // The judgement of the settled pose, if the last one is of it.
 const RegionFit* SettledFit(const Game& game, const TStein& piece) {
-    const std::optional<Game::FitJudgement>& last = game.lastFit;
-    if (last && last->piece == &piece && last->turn == game.boardTurn &&
+    const std::optional<FitJudgement>& last = game.puzzle.lastFit;
+    if (last && last->piece == &piece && last->turn == game.puzzle.boardTurn &&
         last->offset == SettledOffset(game.state)) {
         return &last->fit;
     }
     return nullptr;
 }
 
-bool JudgeFit(Game& game, const TStein& piece) {
-    if (const RegionFit* fit = SettledFit(game, piece)) return fit->fits;
-    game.lastFit = Game::FitJudgement{&piece, game.boardTurn, SettledOffset(game.state),
-                                      FitInRegion(game.scene, TakenCells(game.setPieces), piece,
-                                                  game.boardTurn, SettledOffset(game.state))};
-    return game.lastFit->fit.fits;
+// The pieces not set but `also`, each its cubes' cells.
+std::vector<std::vector<GridCell>> UnsetPieceCells(const Game& game, const TStein* also) {
+    std::vector<std::vector<GridCell>> pieces;
+    for (const TStein* piece : PiecesInFileOrder(game.scene)) {
+        if (piece != also && !IsSet(game.puzzle.setPieces, piece)) {
+            pieces.push_back(PieceCells(*piece));
+        }
+    }
+    return pieces;
 }
 
-// The set pieces changed: the judgement and the hint were made for others.
+// A packing of `free` with `pieces`, searched within the bound a key may spend.
+PackingFound SearchPacking(const Game& game, const std::vector<GridCell>& free,
+                           const std::vector<std::vector<GridCell>>& pieces) {
+    const PackingBuild build = MakePackingProblem(game.scene.gridSize, free, pieces);
+    if (!build.problem) {
+        PackingFound refused;
+        refused.stopped = true;  // beyond the search's limits: nothing is known
+        return refused;
+    }
+    return FindPacking(*build.problem, PackingBound::Nodes(kPackingSearchNodes));
+}
+
+// Whether setting the piece where it fits leaves a packing of the pieces left; judged when the
+// piece comes to fit, so that the frame can warn before Space.
+void JudgeDeadEnd(Game& game, FitJudgement& judged) {
+    const std::vector<std::vector<GridCell>> pieces = UnsetPieceCells(game, judged.piece);
+    if (pieces.empty()) {
+        judged.searched = true;
+        return;  // the last piece: its set solves the puzzle
+    }
+    std::vector<GridCell> taken = TakenCells(game.puzzle.setPieces);
+    taken.insert(taken.end(), judged.fit.cells.begin(), judged.fit.cells.end());
+    const PackingFound found = SearchPacking(game, FreeRegionCells(game.scene, taken), pieces);
+    judged.searched = !found.stopped;
+    judged.deadEnd = judged.searched && !found.pieces;
+}
+
+bool JudgeFit(Game& game, const TStein& piece) {
+    if (const RegionFit* fit = SettledFit(game, piece)) return fit->fits;
+    FitJudgement judged{&piece, game.puzzle.boardTurn, SettledOffset(game.state),
+                        FitInRegion(game.scene, TakenCells(game.puzzle.setPieces), piece,
+                                    game.puzzle.boardTurn, SettledOffset(game.state))};
+    if (judged.fit.fits) JudgeDeadEnd(game, judged);
+    game.puzzle.lastFit = std::move(judged);
+    return game.puzzle.lastFit->fit.fits;
+}
+
+// The set pieces changed: the judgement and the hint were made for others, and whether the
+// pieces left still have a packing is asked again.
 void SetPiecesChanged(Game& game) {
-    game.lastFit.reset();
-    game.hint.reset();
-    game.flashTicks = 0;
+    PuzzleSession& puzzle = game.puzzle;
+    puzzle.lastFit.reset();
+    puzzle.hint.reset();
+    puzzle.flashTicks = 0;
+    puzzle.ticksWithoutFit = 0;
+    puzzle.deadEnd = false;
+    const std::vector<std::vector<GridCell>> pieces = UnsetPieceCells(game, nullptr);
+    if (!game.scene.solution || pieces.empty()) return;
+    const PackingFound found =
+        SearchPacking(game, FreeRegionCells(game.scene, TakenCells(puzzle.setPieces)), pieces);
+    puzzle.deadEnd = !found.stopped && !found.pieces;
 }
 
 bool TicksDown(int32_t& ticks) {
@@ -136,49 +186,64 @@ bool TicksDown(int32_t& ticks) {
 void UpdateFit(Game& game) {
     const TStein* piece = game.scene.currentPiece;
     const bool fits = piece != nullptr && !Animating(game.state) && JudgeFit(game, *piece);
-    if (fits == game.fits) return;
-    game.fits = fits;
+    if (fits == game.puzzle.fits) return;
+    game.puzzle.fits = fits;
     game.state.view.pieceOpaque = fits;
     game.state.redraw = true;
     if (fits) {
-        game.flashTicks = 0;  // the refusal is over once the piece fits
+        game.puzzle.flashTicks = 0;  // the refusal is over once the piece fits
+        game.puzzle.ticksWithoutFit = 0;
         game.host.Play(Sound::kFitChime);
     }
 }
 
-void SetCurrentPiece(Game& game) {
+bool SetCurrentPiece(Game& game) {
     TStein* piece = game.scene.currentPiece;
-    if (piece == nullptr || !game.fits ||
-        !SetIntoBoard(game.scene, *piece, game.boardTurn, SettledOffset(game.state),
-                      game.setPieces)) {
+    if (piece == nullptr || !game.puzzle.fits ||
+        !SetIntoBoard(game.scene, *piece, game.puzzle.boardTurn, SettledOffset(game.state),
+                      game.puzzle.setPieces)) {
         game.host.Play(Sound::kRefusalBuzz);
         if (piece != nullptr && game.scene.solution) {
-            game.flashTicks = kFlashTicks;
-            game.state.redraw = true;
+            game.puzzle.flashTicks = kFlashTicks;
+            ShowNotice(game, kNoFitNotice, kRefusalNoticeTicks);
         }
-        return;
+        return false;
     }
     SetPiecesChanged(game);
-    MakeCurrent(game, NextUnsetPiece(game.scene, piece, game.setPieces));
-    game.fits = false;
+    MakeCurrent(game, NextUnsetPiece(game.scene, piece, game.puzzle.setPieces));
+    game.puzzle.fits = false;
     game.state.view.pieceOpaque = false;
     if (PuzzleSolved(game)) {
-        game.solvedShown = true;
+        game.puzzle.solvedShown = true;
         game.host.Play(Sound::kFanfare);
     }
     UpdateFit(game);
+    return true;
 }
 
-void TakeBackPiece(Game& game) {
-    if (game.setPieces.empty()) return;
-    auto* piece = const_cast<TStein*>(game.setPieces.back().piece);
-    TakeOutLast(game.scene, game.setPieces, game.boardTurn);
+bool TakeBackPiece(Game& game) {
+    if (game.puzzle.setPieces.empty()) return false;
+    auto* piece = const_cast<TStein*>(game.puzzle.setPieces.back().piece);
+    TakeOutLast(game.scene, game.puzzle.setPieces, game.puzzle.boardTurn);
     SetPiecesChanged(game);
-    game.solvedShown = false;
+    game.puzzle.solvedShown = false;
     MakeCurrent(game, piece);
-    game.fits = false;
+    game.puzzle.fits = false;
     game.state.view.pieceOpaque = false;
     UpdateFit(game);
+    return true;
+}
+
+void BeginPuzzle(Game& game, std::string path) {
+    game.puzzle = PuzzleSession{};
+    game.puzzle.scenePath = std::move(path);
+    const int32_t turnStep = game.state.turnStep, moveStep = game.state.moveStep;
+    game.state = GameState{};
+    game.state.turnStep = turnStep;
+    game.state.moveStep = moveStep;
+    MakeCurrent(game, game.scene.pieces);
+    UpdateFit(game);
+    PuzzleStarted(game);
 }
 
 bool SwitchScene(Game& game, const std::string& path) {
@@ -191,108 +256,158 @@ bool SwitchScene(Game& game, const std::string& path) {
     }
     // The set pieces point into the old scene: they go with it.
     std::swap(game.scene, fresh);
-    game.setPieces.clear();
-    SetPiecesChanged(game);
-    game.hintsUsed = 0;
-    game.scenePath = path;
     game.browsePath = path;
-    game.boardTurn = IdentityTurn();
-    game.fits = false;
-    game.solvedShown = false;
-    const int32_t turnStep = game.state.turnStep, moveStep = game.state.moveStep;
-    game.state = GameState{};
-    game.state.turnStep = turnStep;
-    game.state.moveStep = moveStep;
-    MakeCurrent(game, game.scene.pieces);
-    UpdateFit(game);
-    PuzzleStarted(game);
+    BeginPuzzle(game, path);
     return true;
 }
 
+void ShowNotice(Game& game, const std::string& text, int32_t ticks) {
+    game.puzzle.notice = text;
+    game.puzzle.noticeTicks = ticks;
+    game.state.redraw = true;
+}
+
 void ShowHint(Game& game) {
+    PuzzleSession& puzzle = game.puzzle;
     const TStein* current = game.scene.currentPiece;
     if (!game.scene.solution || current == nullptr) return;
+    // The marks stand until the puzzle changes: the same key again shows the same place.
+    if (puzzle.hint && puzzle.hint->piece == current) return;
     std::vector<std::vector<GridCell>> pieces;
     int32_t currentIndex = -1;
     for (const TStein* piece : PiecesInFileOrder(game.scene)) {
-        if (IsSet(game.setPieces, piece)) continue;
+        if (IsSet(puzzle.setPieces, piece)) continue;
         if (piece == current) currentIndex = static_cast<int32_t>(pieces.size());
         pieces.push_back(PieceCells(*piece));
     }
-    const std::vector<GridCell> free = FreeRegionCells(game.scene, TakenCells(game.setPieces));
-    const PackingBuild build = MakePackingProblem(game.scene.gridSize, free, pieces);
-    PackingFound found;
-    if (build.problem) found = FindPacking(*build.problem, PackingBound::Within(kHintSearchTime));
+    const PackingFound found =
+        SearchPacking(game, FreeRegionCells(game.scene, TakenCells(puzzle.setPieces)), pieces);
     game.state.redraw = true;
     if (!found.pieces || currentIndex < 0) {
-        game.hint.reset();
-        game.notice = found.stopped || !build.problem ? kNoHintNotice : kNoPackingNotice;
-        game.noticeTicks = kNoticeTicks;
+        puzzle.hint.reset();
+        ShowNotice(game, found.stopped ? kNoHintNotice : kNoPackingNotice, kNoticeTicks);
         return;
     }
-    game.hint = Game::Hint{current, (*found.pieces)[static_cast<size_t>(currentIndex)], kHintTicks};
-    ++game.hintsUsed;
-    game.notice = kHintNotice;
-    game.noticeTicks = kHintTicks;
+    puzzle.hint = PuzzleHint{current, (*found.pieces)[static_cast<size_t>(currentIndex)]};
+    ++puzzle.hintsUsed;
+    ShowNotice(game, kHintNotice, kNoticeTicks);
+}
+
+void PuzzleChanged(Game& game) {
+    if (game.puzzle.hint) {
+        game.puzzle.hint.reset();
+        game.state.redraw = true;
+    }
 }
 
 bool FlashShows(int32_t flashTicks) {
     return flashTicks > 0 && ((flashTicks + kFlashPhase - 1) / kFlashPhase) % 2 == 0;
 }
 
+namespace {
+
+// The piece has not fitted for a while: the clock towards the hint's suggestion runs.
+bool WaitsForFit(const Game& game) {
+    return game.scene.solution && game.scene.currentPiece != nullptr && !game.puzzle.fits &&
+           !PuzzleSolved(game) && game.puzzle.ticksWithoutFit < kSuggestHintTicks;
+}
+
+}  // namespace
+
 int32_t QuietTimerTicks(const Game& game) {
+    const PuzzleSession& puzzle = game.puzzle;
     int32_t quiet = kStill;
-    if (game.flashTicks > 0) {
+    if (puzzle.flashTicks > 0) {
         int32_t tick = 1;
-        while (tick < game.flashTicks &&
-               FlashShows(game.flashTicks - tick) == FlashShows(game.flashTicks)) {
+        while (tick < puzzle.flashTicks &&
+               FlashShows(puzzle.flashTicks - tick) == FlashShows(puzzle.flashTicks)) {
             ++tick;
         }
         quiet = tick - 1;
     }
-    if (game.hint && game.hint->ticks > 0) quiet = std::min(quiet, game.hint->ticks - 1);
-    if (game.noticeTicks > 0) quiet = std::min(quiet, game.noticeTicks - 1);
+    if (puzzle.noticeTicks > 0) quiet = std::min(quiet, puzzle.noticeTicks - 1);
+    if (WaitsForFit(game)) quiet = std::min(quiet, kSuggestHintTicks - puzzle.ticksWithoutFit - 1);
     return quiet;
 }
 
 void AdvancePuzzleTimers(Game& game) {
-    const bool flashed = FlashShows(game.flashTicks);
-    if (TicksDown(game.flashTicks) && FlashShows(game.flashTicks) != flashed) {
+    PuzzleSession& puzzle = game.puzzle;
+    const bool flashed = FlashShows(puzzle.flashTicks);
+    if (TicksDown(puzzle.flashTicks) && FlashShows(puzzle.flashTicks) != flashed) {
         game.state.redraw = true;
     }
-    if (game.hint && TicksDown(game.hint->ticks) && game.hint->ticks == 0) {
-        game.hint.reset();
+    if (TicksDown(puzzle.noticeTicks) && puzzle.noticeTicks == 0) {
+        puzzle.notice.clear();
         game.state.redraw = true;
     }
-    if (TicksDown(game.noticeTicks) && game.noticeTicks == 0) {
-        game.notice.clear();
-        game.state.redraw = true;
-    }
+    if (WaitsForFit(game)) ++puzzle.ticksWithoutFit;
+}
+
+bool HintSuggested(const Game& game) {
+    return game.scene.solution && game.scene.currentPiece != nullptr && !game.puzzle.fits &&
+           !game.puzzle.hint && game.puzzle.ticksWithoutFit >= kSuggestHintTicks;
 }
 
 PieceMarks PuzzleMarks(const Game& game) {
     PieceMarks marks;
     const TStein* piece = game.scene.currentPiece;
     if (!game.scene.solution || piece == nullptr) return marks;
-    marks.flash = FlashShows(game.flashTicks);
+    marks.flash = FlashShows(game.puzzle.flashTicks);
     // Mid-move the landings are those of the last settled pose: the plain look then.
     const RegionFit* fit = Animating(game.state) ? nullptr : SettledFit(game, *piece);
     if (fit != nullptr && !fit->fits) {
         for (CubeLanding landing : fit->cubes) marks.cubes.push_back(LookOf(landing));
     }
-    if (game.hint && game.hint->piece == piece && game.hint->ticks > 0) {
+    if (fit != nullptr && fit->fits && game.status.progress.deadEndWarnings) {
+        marks.deadEnd = game.puzzle.lastFit->deadEnd;
+    }
+    if (game.puzzle.hint && game.puzzle.hint->piece == piece) {
         // The board's present coordinates: its own cells carried by the turns baked so far.
-        for (const GridCell& cell : game.hint->cells) {
+        for (const GridCell& cell : game.puzzle.hint->cells) {
             marks.glowCentres.push_back(
-                Turned(game.boardTurn, CellCentre(cell, game.scene.gridSize)));
+                Turned(game.puzzle.boardTurn, CellCentre(cell, game.scene.gridSize)));
         }
     }
     return marks;
 }
 
+bool MoveKeepsRegionInView(const Game& game, const BoardKey& key) {
+    if (!game.scene.solution || key.turn) return true;
+    const std::vector<GridCell> region = PuzzleRegion(game.scene);
+    if (region.empty()) return true;
+    // The view the player starts from: where the player looks from does not change the rule.
+    const ViewState front;
+    const TMatrix camera = BuildMatrix(game.trig, front.cameraAngles[0], front.cameraAngles[1],
+                                       front.cameraAngles[2], 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+    const TVektor offset = SettledOffset(game.state);
+    // Region cells whose centres leave the view window with the board at `by` from its offset.
+    const auto outside = [&](const std::array<int32_t, 3>& by) {
+        int32_t count = 0;
+        for (const GridCell& cell : region) {
+            const ModelPoint p =
+                Turned(game.puzzle.boardTurn, CellCentrePoint(game.scene.gridSize, cell));
+            double x = static_cast<double>(p[0] + offset.x + by[0]);
+            double y = static_cast<double>(p[1] + offset.y + by[1]);
+            double z = static_cast<double>(p[2] + offset.z + by[2]);
+            ApplyAsPoint(camera, x, y, z);
+            // As ProjectPoint places a corner, without its rounding.
+            const double t = z / kEyeDivisor + 1.0;
+            const double column = kCentreColumn + x / t, row = kCentreRow - y / t;
+            const bool inView = t > 0.0 && column >= kViewLeft && column < kViewRight &&
+                                row >= kViewTop && row < kViewBottom;
+            if (!inView) ++count;
+        }
+        return count;
+    };
+    const int32_t after = outside(key.step);
+    // A move back towards the view is always allowed, so that no pose is a trap.
+    return after == 0 || after <= outside({0, 0, 0});
+}
+
 void SwitchToNeighbour(Game& game, int step) {
     // From the file tried last, so that a broken file is passed over on the next press.
-    const std::filesystem::path from(game.browsePath.empty() ? game.scenePath : game.browsePath);
+    const std::filesystem::path from(game.browsePath.empty() ? game.puzzle.scenePath
+                                                             : game.browsePath);
     const std::string name =
         NeighbourFile(PuzzleFiles(from.parent_path().string()), from.filename().string(), step);
     if (name.empty()) return;
@@ -303,12 +418,13 @@ void SwitchToNeighbour(Game& game, int step) {
 bool PuzzleSolved(const Game& game) {
     const int32_t pieces = PieceCount(game.scene);
     return game.scene.solution.has_value() && pieces > 0 &&
-           static_cast<int32_t>(game.setPieces.size()) == pieces;
+           static_cast<int32_t>(game.puzzle.setPieces.size()) == pieces;
 }
 
 std::string PuzzleStats(const Game& game) {
-    return "scene=" + std::filesystem::path(game.scenePath).filename().string() +
-           " fits=" + (game.fits ? "1" : "0") + " set=" + std::to_string(game.setPieces.size()) +
+    return "scene=" + std::filesystem::path(game.puzzle.scenePath).filename().string() +
+           " fits=" + (game.puzzle.fits ? "1" : "0") +
+           " set=" + std::to_string(game.puzzle.setPieces.size()) +
            " pieces=" + std::to_string(PieceCount(game.scene)) +
            " solved=" + (PuzzleSolved(game) ? "1" : "0") + " " + StatusStats(game);
 }

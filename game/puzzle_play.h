@@ -2,7 +2,6 @@
 // Puzzle play on top of the board's moves and turns: the fit of the current piece, setting and
 // taking back pieces, the solved puzzle, and switching to the other puzzles of the folder.
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -24,20 +23,31 @@ struct Game;
 // Down, Page Up and F2 come as their KeyId.
 inline constexpr uint32_t kHintKey = 'h';
 
-// Logic ticks (60 a second) of what puzzle play shows for a while.
-inline constexpr int32_t kFlashTicks = 20;    // a refused piece flashes: a third of a second
-inline constexpr int32_t kFlashPhase = 5;     // on and off in turns of this many ticks
-inline constexpr int32_t kHintTicks = 120;    // a hint glows for two seconds
-inline constexpr int32_t kNoticeTicks = 180;  // a notice stays three seconds
-// How long a hint may search before it gives up. The search runs on the key, between two frames,
-// so the bound is well inside one frame at 60 Hz: no frame is late for a hint (the sample
-// puzzles need some 80 microseconds).
-inline constexpr auto kHintSearchTime = std::chrono::milliseconds(8);
+inline constexpr uint32_t kDeadEndWarningKey = 'a';  // the dead-end warning on and off
 
-inline constexpr const char* kHintNotice = "Hint: the piece glows where it goes";
+// Logic ticks (60 a second) of what puzzle play shows for a while.
+inline constexpr int32_t kFlashTicks = 20;          // a refused piece flashes: a third of a second
+inline constexpr int32_t kFlashPhase = 5;           // on and off in turns of this many ticks
+inline constexpr int32_t kNoticeTicks = 180;        // a notice stays three seconds
+inline constexpr int32_t kRefusalNoticeTicks = 60;  // why Space was refused: a second
+inline constexpr int32_t kSuggestHintTicks = 30 * 60;  // no fit for half a minute: suggest "h"
+// The placements a packing search on a key may try. The search runs between two frames, so the
+// bound keeps it well inside one frame at 60 Hz on any puzzle: the campaign's hardest needs 131,
+// and a placement costs about a microsecond. It bounds work, not time, so that a busy machine
+// gets the same answers.
+inline constexpr uint64_t kPackingSearchNodes = 4000;
+
+inline constexpr const char* kHintNotice = "Hint: the piece goes where the cells are marked";
 inline constexpr const char* kNoPackingNotice = "No packing is left: Backspace takes a piece back";
-// The search gave up (its time ran out, or the puzzle is beyond its limits): there may be one.
+// The search gave up (its bound ran out, or the puzzle is beyond its limits): there may be one.
 inline constexpr const char* kNoHintNotice = "No hint found: the search gave up";
+inline constexpr const char* kNoFitNotice = "Space: the piece does not fit here";
+inline constexpr const char* kSuggestHintText = "Stuck? Press h for a hint";
+inline constexpr const char* kWarningsOnNotice =
+    "Dead-end warning on: a fit that leaves no packing is marked";
+inline constexpr const char* kWarningsOffNotice = "Dead-end warning off";
+inline constexpr const char* kSolvedNextText =
+    "Page Down: the next puzzle   F2: play this one again";
 
 // A move or a turn runs.
 bool Animating(const GameState& state);
@@ -66,18 +76,32 @@ std::vector<GridCell> TakenCells(const std::deque<SetPiece>& set);
 void UpdateFit(Game& game);
 
 // Space: sets the current piece when it fits (fanfare and "Solved!" when it was the last one),
-// else plays the low sound and, in a scene with a solution block, flashes the piece.
-void SetCurrentPiece(Game& game);
-// Backspace: takes the last set piece out again and makes it current. Nothing when none is set.
-void TakeBackPiece(Game& game);
+// else plays the low sound and, in a scene with a solution block, flashes the piece and says
+// why. True when the piece was set.
+bool SetCurrentPiece(Game& game);
+// Backspace: takes the last set piece out again and makes it current. False when none is set.
+bool TakeBackPiece(Game& game);
 
 // "h" (scenes with a solution block): searches a packing of the free region cells with the pieces
-// not set and lets the current piece's cells in it glow, or tells that none is left.
+// not set and marks the current piece's cells in it, or tells that none is left. While the marks
+// of the current piece stand, the key does nothing more.
 void ShowHint(Game& game);
+// A key changed the puzzle (a move, a turn, a piece set, taken back or made current): the hint's
+// marks go.
+void PuzzleChanged(Game& game);
 
-// One logic tick of the flash, the hint's glow and the notice; asks for a redraw when what they
-// show changes.
+// A passing line in the status line for `ticks` logic ticks.
+void ShowNotice(Game& game, const std::string& text, int32_t ticks);
+
+// One logic tick of the flash, the notice and the clock towards the hint's suggestion; asks for
+// a redraw when what they show changes.
 void AdvancePuzzleTimers(Game& game);
+// The piece has not fitted for kSuggestHintTicks and no hint shows: the status suggests one.
+bool HintSuggested(const Game& game);
+
+// A move key may start: a turn always, a move only when it keeps the region's cells in the view
+// window as seen from the front view, or brings more of them back into it.
+bool MoveKeepsRegionInView(const Game& game, const BoardKey& key);
 
 // A refused piece's flash shows in the first of each two phases.
 bool FlashShows(int32_t flashTicks);
@@ -92,6 +116,9 @@ int32_t QuietTimerTicks(const Game& game);
 // piece that fits (it is drawn opaque) unless it flashes.
 PieceMarks PuzzleMarks(const Game& game);
 
+// The loaded scene's puzzle from its start: a fresh session, the board at rest in its first
+// pose, the first piece current.
+void BeginPuzzle(Game& game, std::string path);
 // Loads the file into a fresh scene and, only when that succeeds, plays it from its start. A
 // file that fails shows its error box and the game stays on its puzzle. False then.
 bool SwitchScene(Game& game, const std::string& path);

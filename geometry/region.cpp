@@ -92,7 +92,8 @@ RegionFit FitInRegion(const Scene& scene, const std::vector<GridCell>& taken, co
     // Two cubes of one cell (a faulty piece) would claim a region cell twice: no fit then.
     const size_t freeCubes = landed.size();
     fit.fits = !fit.cubes.empty() && freeCubes == fit.cubes.size() &&
-               SortedUnique(std::move(landed)).size() == freeCubes;
+               SortedUnique(landed).size() == freeCubes;
+    if (fit.fits) fit.cells = std::move(landed);
     return fit;
 }
 

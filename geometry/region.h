@@ -33,7 +33,8 @@ enum class CubeLanding : uint8_t {
 
 struct RegionFit {
     std::vector<CubeLanding> cubes;  // one per cube, in the order of PieceCells(piece)
-    bool fits = false;  // the piece has cubes and they land on distinct free region cells
+    bool fits = false;            // the piece has cubes and they land on distinct free region cells
+    std::vector<GridCell> cells;  // when it fits: the region cells its cubes land on
 };
 
 // Carries the piece's cells into the board's own frame by the board's turn and settled offset

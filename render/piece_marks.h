@@ -36,8 +36,10 @@ struct PieceMarks {
     // Centres of the glowing cubes in the board's present coordinates (as its triangles are
     // stored), each drawn as the current piece's cube of the same index (wrapping) moved there.
     std::vector<TVektor> glowCentres;
+    // The piece fits, but set there it would leave no packing of the pieces left.
+    bool deadEnd = false;
 
-    bool Empty() const { return cubes.empty() && !flash && glowCentres.empty(); }
+    bool Empty() const { return cubes.empty() && !flash && !deadEnd && glowCentres.empty(); }
 };
 
 // Gives the current piece's entries, drawn from scene.pieceFaceList in its cube order, the

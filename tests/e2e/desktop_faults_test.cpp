@@ -111,7 +111,7 @@ TEST(DesktopFaults, ClosedStandardErrorStillPlays) {
     ASSERT_TRUE(x.Await(AnythingShown, 15s)) << x.ProgramLog();
     x.Key("Escape");
     EXPECT_TRUE(x.Await([&](const Shot& s) { return s == game; }, 15s)) << x.ProgramLog();
-    x.Key("Escape");
+    x.QuitGame();
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
 }
 

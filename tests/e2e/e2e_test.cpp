@@ -283,8 +283,11 @@ TEST(E2eProgramEnd, MissingModeAndEscapeRunNoFurtherScript) {
     Sandbox box;
     box.Run("frame\nshot never.png\n", "", "VUMO_HEADLESS_MODE=640x480x16");
     EXPECT_FALSE(fs::exists(box.Path("never.png")));
-    box.Run("frame\nkey esc\nshot after.png\n");
+    box.Run("frame\ntick 30\nkey esc\nshot after.png\n");
     EXPECT_FALSE(fs::exists(box.Path("after.png")));
+    // Right after the film Escape is taken for a second press meant for it.
+    box.Run("frame\nkey esc\nshot kept.png\n");
+    EXPECT_TRUE(fs::exists(box.Path("kept.png")));
 }
 
 // Whatever a file or a script holds, a message quotes a short excerpt of it on one line, so

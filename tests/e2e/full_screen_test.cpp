@@ -147,7 +147,7 @@ TEST_P(FullScreen, ThePictureFillsTheScreenInOneWindowFromIntroToGame) {
     EXPECT_EQ(blackLooks, 0) << "a black screen between the intro and the game";
     EXPECT_EQ(x.Windows("^Vumo$"), window) << "the game runs on in the intro's window";
 
-    x.Key("Escape");
+    x.QuitGame();
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
 }
 

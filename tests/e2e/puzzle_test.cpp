@@ -178,10 +178,10 @@ std::string LooksPuzzle(bool withBlock) {
     return text;
 }
 
-TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
+TEST(E2ePuzzle, CubeLooksAndTheHintMarksShowOnlyInAPuzzleWithABlock) {
     const std::string script =
         "frame\nshot looks.png\nkey h\nframe\nshot hint.png\n"
-        "tick 119\nframe\nshot glowing.png\ntick 1\nframe\nshot after.png\n";
+        "tick 600\nframe\nshot glowing.png\nkey n\nframe\nshot after.png\n";
     Sandbox box;
     WriteFile(box.Path("block.vum"), LooksPuzzle(true));
     Sandbox plainBox;
@@ -217,7 +217,8 @@ TEST(E2ePuzzle, CubeLooksAndTheHintGlowShowOnlyInAPuzzleWithABlock) {
     const Shot shown = shot("looks.png");
     EXPECT_EQ(shown, ExpectedShot(box, "block.vum", Untouched, looks));
     EXPECT_NE(shown, plain);
-    // The hint: the bar glows on the region's row for two seconds.
+    // The hint: the bar's cells on the region's row are marked until a key changes the puzzle
+    // ("n" here), however long that takes.
     PieceMarks hinted = looks;
     for (const GridCell& c : std::vector<GridCell>{{1, 2, 1}, {2, 2, 1}, {3, 2, 1}}) {
         hinted.glowCentres.push_back(CellCentre(c, 4));

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,23 +88,26 @@ TEST(Game, BoardKeysTypedWhileTheBoardMovesWaitTheirTurnOnlyInAPuzzleWithABlock)
         Press(*game, c.keys);
         for (int tick = 0; tick < 200; ++tick) GameLogic(*game);
         EXPECT_EQ(game->state.view.boardOffset[0], c.offsetX);
-        EXPECT_EQ(game->keysUsed, c.keysUsed);
-        EXPECT_TRUE(game->status.typedAhead.empty());
+        EXPECT_EQ(game->puzzle.keysUsed, c.keysUsed);
+        EXPECT_TRUE(game->puzzle.typedAhead.empty());
     }
 }
 
-TEST(Game, NAndSpaceActAtOnceWhileBoardKeysWait) {
+TEST(Game, NWaitsItsTurnBehindTheMovesTypedBeforeIt) {
     ThreePieces p;
     RecordingHost host;
     const auto game = BareGame(host, true);
     game->scene.stoneStore.swap(p.scene.stoneStore);
     game->scene.pieces = game->scene.currentPiece = p.c;
     Press(*game, "rrn");
-    EXPECT_EQ(game->scene.currentPiece, p.b) << "n did not wait for the moves";
-    EXPECT_EQ(game->status.typedAhead, (std::deque<uint32_t>{'r'}));
+    EXPECT_EQ(game->scene.currentPiece, p.c) << "n waits for the moves";
+    EXPECT_EQ(game->puzzle.typedAhead, (std::deque<uint32_t>{'r', 'n'}));
+    for (int tick = 0; tick < 2 * kMoveTicks; ++tick) GameLogic(*game);
+    EXPECT_EQ(game->scene.currentPiece, p.b);
+    EXPECT_EQ(game->puzzle.keysUsed, 3);
 }
 
-TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
+TEST(Game, TheStatusLineSaysTitleCountsAndWhatMattersMostOnlyWithABlock) {
     struct Case {
         const char* what;
         bool block;
@@ -112,11 +116,18 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
         std::string notice;
         bool goal;
         std::vector<std::string> lines;
+        std::function<void(Game&)> also = [](Game&) {};
     };
-    const std::string counts = "set 0 of 3   keys 5, par 6   hints 1";
+    const std::string counts = "set 0 of 3   keys 5, par 6   hints 1   warning on (a)";
+    const std::string heading = "Stufen   3 / 6";
+    const auto solveAll = [](Game& g) {
+        for (const TStein* piece = g.scene.pieces; piece; piece = piece->next) {
+            g.puzzle.setPieces.emplace_back().piece = piece;
+        }
+    };
     const Case cases[] = {
         {"no block: nothing", false, "Stufen", 6, "", true, {}},
-        {"title and goal", true, "Stufen", 6, "", true, {"Stufen   3 / 6", counts, kGoalText}},
+        {"title and goal", true, "Stufen", 6, "", true, {heading, counts, kGoalText}},
         {"the file name without a title",
          true,
          std::nullopt,
@@ -130,14 +141,62 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
          6,
          "No hint here",
          true,
-         {"Stufen   3 / 6", counts, "No hint here"}},
+         {heading, counts, "No hint here"}},
         {"no par known",
          true,
          "Stufen",
          0,
          "",
          false,
-         {"Stufen   3 / 6", "set 0 of 3   keys 5   hints 1"}},
+         {heading, "set 0 of 3   keys 5   hints 1   warning on (a)"}},
+        {"a puzzle solved before, with its best keys",
+         true,
+         "Stufen",
+         6,
+         "",
+         false,
+         {heading + "   solved, best 7 keys", counts},
+         [](Game& g) { RecordSolve(g.status.progress, "p3.vum", g.puzzle.hash, 7, 0); }},
+        {"an edited puzzle is not solved",
+         true,
+         "Stufen",
+         6,
+         "",
+         false,
+         {heading, counts},
+         [](Game& g) { RecordSolve(g.status.progress, "p3.vum", g.puzzle.hash + 1, 7, 0); }},
+        {"solved: which key goes on",
+         true,
+         "Stufen",
+         6,
+         "",
+         true,
+         {heading, "set 3 of 3   keys 5, par 6   hints 1   warning on (a)", kSolvedNextText},
+         solveAll},
+        {"a dead end stands before the goal",
+         true,
+         "Stufen",
+         6,
+         "",
+         true,
+         {heading, counts, kNoPackingNotice},
+         [](Game& g) { g.puzzle.deadEnd = true; }},
+        {"no fit for half a minute: a hint is suggested",
+         true,
+         "Stufen",
+         6,
+         "",
+         true,
+         {heading, counts, kSuggestHintText},
+         [](Game& g) { g.puzzle.ticksWithoutFit = kSuggestHintTicks; }},
+        {"the warning turned off",
+         true,
+         "Stufen",
+         6,
+         "",
+         false,
+         {heading, "set 0 of 3   keys 5, par 6   hints 1   warning off (a)"},
+         [](Game& g) { g.status.progress.deadEndWarnings = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,21 +206,68 @@ TEST(Game, TheStatusLineSaysTitleCountsAndGoalOnlyWithABlock) {
         game->scene.stoneStore.swap(p.scene.stoneStore);
         game->scene.pieces = game->scene.currentPiece = p.c;
         game->scene.title = c.title;
-        game->scenePath = "puzzles/p3.vum";
-        game->status.number = 3;
-        game->status.count = 6;
-        game->status.par = c.par;
-        game->status.goalShown = c.goal;
-        game->keysUsed = 5;
-        game->hintsUsed = 1;
-        game->notice = c.notice;
-        game->noticeTicks = c.notice.empty() ? 0 : 2;
+        game->puzzle.scenePath = "puzzles/p3.vum";
+        game->puzzle.hash = 0x1234;
+        game->puzzle.number = 3;
+        game->puzzle.count = 6;
+        game->puzzle.par = c.par;
+        game->puzzle.goalShown = c.goal;
+        game->puzzle.keysUsed = 5;
+        game->puzzle.hintsUsed = 1;
+        game->puzzle.notice = c.notice;
+        game->puzzle.noticeTicks = c.notice.empty() ? 0 : 2;
+        c.also(*game);
         EXPECT_EQ(StatusLines(*game), c.lines);
         // The notice passes with its ticks.
         GameLogic(*game);
         GameLogic(*game);
-        EXPECT_EQ(game->noticeTicks, 0);
+        EXPECT_EQ(game->puzzle.noticeTicks, 0);
     }
+}
+
+TEST(Game, FirstUnsolvedPuzzleOfTheFolderIsWhereAGameWithoutANameStarts) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_first_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string texts[] = {"a", "b", "c"};
+    for (const std::string& name : texts) std::ofstream(dir / (name + ".vum")) << name;
+    const auto solved = [](std::initializer_list<std::string> names) {
+        Progress progress;
+        for (const std::string& n : names) RecordSolve(progress, n + ".vum", ContentHash(n), 1, 0);
+        return progress;
+    };
+    Progress edited = solved({"a"});
+    edited.solved[0].hash += 1;
+    struct Case {
+        const char* what;
+        Progress progress;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"nothing solved: the first puzzle as ever", {}, kDefaultSceneFile},
+        {"the first unsolved one", solved({"a"}), (dir / "b.vum").string()},
+        {"a gap is filled first", solved({"a", "c"}), (dir / "b.vum").string()},
+        {"an edited puzzle counts as unsolved", edited, (dir / "a.vum").string()},
+        {"everything solved: the first puzzle", solved({"a", "b", "c"}), kDefaultSceneFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FirstUnsolvedPuzzle(c.progress, dir.string()), c.want);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Game, EscapeRightAfterTheFilmDoesNotQuit) {
+    RecordingHost host;
+    const auto game = BareGame(host, false);
+    game->escapeGuardTicks = kEscapeGuardTicks;
+    GameKeyDown(*game, kEscapeKey, KeyId::kEscape);
+    EXPECT_FALSE(game->quit) << "the second press meant for the film";
+    EXPECT_EQ(QuietTicks(*game), kEscapeGuardTicks - 1) << "the guard's end is a change";
+    for (int32_t tick = 0; tick < kEscapeGuardTicks; ++tick) GameLogic(*game);
+    GameKeyDown(*game, kEscapeKey, KeyId::kEscape);
+    EXPECT_TRUE(game->quit);
 }
 
 // What the real-time loop reads before it sleeps: the quiet ticks leave the screen as it is, and
@@ -179,22 +285,29 @@ TEST(Game, QuietTicksChangeNothingAndTheTickAfterThemDoes) {
         {"a key waits for the move", [](Game& g) { Press(g, "rr"); }, 0},
         {"a notice, until it goes",
          [](Game& g) {
-             g.notice = kHintNotice;
-             g.noticeTicks = kNoticeTicks;
+             g.puzzle.notice = kHintNotice;
+             g.puzzle.noticeTicks = kNoticeTicks;
          },
          kNoticeTicks - 1},
-        {"a hint's glow, until it goes",
+        {"the suggestion of a hint, until it falls due",
          [](Game& g) {
-             g.hint = Game::Hint{nullptr, {}, kHintTicks};
+             g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
+             g.puzzle.ticksWithoutFit = kSuggestHintTicks - 10;
          },
-         kHintTicks - 1},
-        {"a flash, until its first blink", [](Game& g) { g.flashTicks = kFlashTicks; },
+         9},
+        {"once suggested, at rest",
+         [](Game& g) {
+             g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
+             g.puzzle.ticksWithoutFit = kSuggestHintTicks;
+         },
+         kStill},
+        {"a flash, until its first blink", [](Game& g) { g.puzzle.flashTicks = kFlashTicks; },
          kFlashPhase - 1},
-        {"a flash that only runs out", [](Game& g) { g.flashTicks = 3; }, 2},
+        {"a flash that only runs out", [](Game& g) { g.puzzle.flashTicks = 3; }, 2},
         {"the earliest of them",
          [](Game& g) {
-             g.noticeTicks = kNoticeTicks;
-             g.flashTicks = kFlashTicks;
+             g.puzzle.noticeTicks = kNoticeTicks;
+             g.puzzle.flashTicks = kFlashTicks;
          },
          kFlashPhase - 1},
     };
@@ -218,7 +331,7 @@ TEST(Game, QuietTicksChangeNothingAndTheTickAfterThemDoes) {
             continue;
         }
         GameLogic(*game);
-        const bool countEnded = game->flashTicks == 0 && game->noticeTicks == 0 && !game->hint;
+        const bool countEnded = game->puzzle.flashTicks == 0 && game->puzzle.noticeTicks == 0;
         EXPECT_TRUE(game->state.redraw || countEnded);
     }
 }
@@ -230,7 +343,7 @@ TEST(Game, AChangedStatusLineAsksForARedraw) {
     game->state.redraw = false;
     UpdateStatusLine(*game);
     EXPECT_FALSE(game->state.redraw) << "nothing changed";
-    game->keysUsed = 1;
+    game->puzzle.keysUsed = 1;
     UpdateStatusLine(*game);
     EXPECT_TRUE(game->state.redraw);
 }

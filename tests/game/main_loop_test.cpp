@@ -147,21 +147,24 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
         {"a key that changes nothing", [](Game&) {}, {{2.5, 'x'}}, {0}},
         {"a notice goes after three seconds",
          [](Game& g) {
-             g.notice = "notice";
-             g.noticeTicks = kNoticeTicks;
+             g.puzzle.notice = "notice";
+             g.puzzle.noticeTicks = kNoticeTicks;
          },
          {},
          {0, kNoticeTicks}},
-        {"a hint's glow after two",
+        {"the suggestion of a hint when it falls due",
          [](Game& g) {
-             g.hint = Game::Hint{nullptr, {}, kHintTicks};
+             g.scene.solution = SceneSolution{};
+             g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
+             g.puzzle.ticksWithoutFit = kSuggestHintTicks - 2 * kTicksPerSecond;
+             UpdateStatusLine(g);  // as the puzzle's start leaves it
          },
          {},
-         {0, kHintTicks}},
-        {"a flash blinks", [](Game& g) { g.flashTicks = kFlashTicks; }, {}, {0, 5, 10, 15}},
+         {0, 2 * kTicksPerSecond}},
+        {"a flash blinks", [](Game& g) { g.puzzle.flashTicks = kFlashTicks; }, {}, {0, 5, 10, 15}},
         // The ticks slept through count the notice down before the key acts.
         {"a key while a notice stands",
-         [](Game& g) { g.noticeTicks = kNoticeTicks; },
+         [](Game& g) { g.puzzle.noticeTicks = kNoticeTicks; },
          {{1.504, 'r'}},
          Joined({{0}, TickRange(91, 102), {kNoticeTicks}})},
     };

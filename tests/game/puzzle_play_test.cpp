@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "game/game.h"
+#include "game/main_loop.h"
 #include "game/sounds.h"
 #include "geometry/board_set.h"
 #include "geometry/rotation.h"
@@ -103,19 +106,19 @@ TEST(UpdateFit, JudgesEachSettledPoseOnce) {
                           "\r\nloesung,1\r\nP,1\r\n1,1,1\r\n"));
     game->scene.currentPiece = game->scene.pieces;
     UpdateFit(*game);
-    EXPECT_TRUE(game->fits);
+    EXPECT_TRUE(game->puzzle.fits);
 
     // The region now lies one cube further along x: the settled pose keeps its judgement.
     game->scene.solution->pieces[0].cells[0].i += 1;
     UpdateFit(*game);
-    EXPECT_TRUE(game->fits);
+    EXPECT_TRUE(game->puzzle.fits);
     // A new offset is judged against the region as it is now.
     game->state.view.boardOffset[0] = -kCubeEdge;
     UpdateFit(*game);
-    EXPECT_TRUE(game->fits);
+    EXPECT_TRUE(game->puzzle.fits);
     game->state.view.boardOffset[0] = 0;
     UpdateFit(*game);
-    EXPECT_FALSE(game->fits);
+    EXPECT_FALSE(game->puzzle.fits);
 }
 
 // Puzzles on a grid of size 4 (interior cells 1..3) with one-colour cubes.
@@ -172,7 +175,10 @@ struct PlayFixture : ::testing::Test {
     std::unique_ptr<Game> game = std::make_unique<Game>(host);
     FaceLibrary library;
 
-    PlayFixture() { ParseFaceLibrary(library, "sq,0\r\n"); }
+    PlayFixture() {
+        ParseFaceLibrary(library, "sq,0\r\n");
+        FillTrigTables(game->trig);
+    }
     // The sounds played since the last call, by name: c the chime, b the refusal, f the fanfare.
     std::string Played() {
         std::string names;
@@ -202,7 +208,7 @@ struct PlayFixture : ::testing::Test {
         if (pose >= poses.size()) return false;
         game->scene.currentPiece = piece;
         SelectPieceAndCollectFaces(game->scene, game->trig);
-        game->boardTurn = poses[pose].turn;
+        game->puzzle.boardTurn = poses[pose].turn;
         game->state.view.boardOffset = {poses[pose].offset.x, poses[pose].offset.y,
                                         poses[pose].offset.z};
         UpdateFit(*game);
@@ -259,15 +265,15 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
         for (const Step& step : c.steps) {
             SCOPED_TRACE(step.piece);
             ASSERT_TRUE(Bring(step.piece, step.target));
-            EXPECT_EQ(game->fits, step.fits);
+            EXPECT_EQ(game->puzzle.fits, step.fits);
             SetCurrentPiece(*game);
             if (step.fits) ++set;
-            ASSERT_EQ(game->setPieces.size(), set);
-            EXPECT_EQ(game->flashTicks, step.fits ? 0 : kFlashTicks) << "a refusal flashes";
+            ASSERT_EQ(game->puzzle.setPieces.size(), set);
+            EXPECT_EQ(game->puzzle.flashTicks, step.fits ? 0 : kFlashTicks) << "a refusal flashes";
             EXPECT_EQ(Played(), step.sounds);
         }
         EXPECT_EQ(PuzzleSolved(*game), c.solved);
-        EXPECT_EQ(game->solvedShown, c.solved);
+        EXPECT_EQ(game->puzzle.solvedShown, c.solved);
     }
 }
 
@@ -351,13 +357,13 @@ TEST_F(PlayFixture, APuzzleThatFailsToLoadShowsItsBoxAndTheGameStays) {
         game->library = &library;
         host.boxes.clear();
         Load(PuzzleText({}, kBarAndCube));
-        game->scenePath = "t.vum";
+        game->puzzle.scenePath = "t.vum";
         const TStein* pieces = game->scene.pieces;
         EXPECT_FALSE(SwitchScene(*game, c.path));
         ASSERT_EQ(host.boxes.size(), 1u);
         EXPECT_EQ(host.boxes[0].rfind(c.boxStart, 0), 0u) << host.boxes[0];
         EXPECT_EQ(game->scene.pieces, pieces);
-        EXPECT_EQ(game->scenePath, "t.vum");
+        EXPECT_EQ(game->puzzle.scenePath, "t.vum");
     }
     fs::remove_all(dir);
 }
@@ -372,12 +378,12 @@ TEST_F(PlayFixture, ASymmetricPieceFitsAndSetsInEachOfItsPoses) {
     for (size_t pose = 0; pose < poses; ++pose) {
         SCOPED_TRACE(pose);
         ASSERT_TRUE(Bring("I", cells, pose));
-        EXPECT_TRUE(game->fits);
+        EXPECT_TRUE(game->puzzle.fits);
         SetCurrentPiece(*game);
         EXPECT_TRUE(PuzzleSolved(*game));
         TakeBackPiece(*game);
-        EXPECT_EQ(game->setPieces.size(), 0u);
-        EXPECT_FALSE(game->solvedShown);
+        EXPECT_EQ(game->puzzle.setPieces.size(), 0u);
+        EXPECT_FALSE(game->puzzle.solvedShown);
     }
 }
 
@@ -386,7 +392,7 @@ TEST_F(PlayFixture, EachCubeShowsWhereItLandsAndTheFlashBlinksTwice) {
     Load(PuzzleText({{1, 1, 1}},
                     {{"I", {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}, {{2, 1, 1}, {2, 2, 1}, {2, 3, 1}}}}));
     UpdateFit(*game);
-    ASSERT_FALSE(game->fits);
+    ASSERT_FALSE(game->puzzle.fits);
     std::vector<CubeLook> want;
     for (const GridCell& c : PieceCells(*Piece("I"))) {
         want.push_back(c.i == 1   ? CubeLook::kInBoard
@@ -419,7 +425,7 @@ TEST_F(PlayFixture, EachCubeShowsWhereItLandsAndTheFlashBlinksTwice) {
 
     // Once it fits, it is drawn opaque as always: no looks.
     ASSERT_TRUE(Bring("I", {{2, 1, 1}, {2, 2, 1}, {2, 3, 1}}));
-    EXPECT_TRUE(game->fits);
+    EXPECT_TRUE(game->puzzle.fits);
     EXPECT_TRUE(PuzzleMarks(*game).Empty());
 }
 
@@ -428,27 +434,27 @@ TEST_F(PlayFixture, WithoutABlockNothingIsMarkedFlashedOrHinted) {
     UpdateFit(*game);
     SetCurrentPiece(*game);
     ShowHint(*game);
-    EXPECT_FALSE(game->fits);
-    EXPECT_EQ(game->flashTicks, 0);
-    EXPECT_FALSE(game->hint.has_value());
-    EXPECT_EQ(game->hintsUsed, 0);
-    EXPECT_EQ(game->notice, "");
+    EXPECT_FALSE(game->puzzle.fits);
+    EXPECT_EQ(game->puzzle.flashTicks, 0);
+    EXPECT_FALSE(game->puzzle.hint.has_value());
+    EXPECT_EQ(game->puzzle.hintsUsed, 0);
+    EXPECT_EQ(game->puzzle.notice, "");
     EXPECT_TRUE(PuzzleMarks(*game).Empty());
 }
 
-TEST_F(PlayFixture, AHintGlowsWhereThePieceGoesForTwoSeconds) {
+TEST_F(PlayFixture, AHintMarksWhereThePieceGoesUntilAKeyChangesThePuzzle) {
     Load(PuzzleText({}, kBarAndCube));
     game->scene.currentPiece = Piece("A");
     ShowHint(*game);
-    ASSERT_TRUE(game->hint.has_value());
-    EXPECT_EQ(game->hint->piece, Piece("A"));
-    EXPECT_EQ(game->hintsUsed, 1);
-    EXPECT_EQ(game->notice, kHintNotice);
-    // The glow stands on the target cells, carried by the turns baked into the board.
-    game->boardTurn = AllBoardTurns()[5];
-    const auto& t = game->boardTurn;
+    ASSERT_TRUE(game->puzzle.hint.has_value());
+    EXPECT_EQ(game->puzzle.hint->piece, Piece("A"));
+    EXPECT_EQ(game->puzzle.hintsUsed, 1);
+    EXPECT_EQ(game->puzzle.notice, kHintNotice);
+    // The marks stand on the target cells, carried by the turns baked into the board.
+    game->puzzle.boardTurn = AllBoardTurns()[5];
+    const auto& t = game->puzzle.boardTurn;
     std::vector<TVektor> centres;
-    for (const GridCell& c : game->hint->cells) {
+    for (const GridCell& c : game->puzzle.hint->cells) {
         const TVektor own = CellCentre(c, 4);
         centres.push_back({t[0][0] * own.x + t[0][1] * own.y + t[0][2] * own.z,
                            t[1][0] * own.x + t[1][1] * own.y + t[1][2] * own.z,
@@ -459,55 +465,171 @@ TEST_F(PlayFixture, AHintGlowsWhereThePieceGoesForTwoSeconds) {
     game->scene.currentPiece = Piece("C");
     EXPECT_TRUE(PuzzleMarks(*game).glowCentres.empty());
     game->scene.currentPiece = Piece("A");
+    game->puzzle.boardTurn = IdentityTurn();
 
-    Ticks(kHintTicks - 1);
+    // Time alone does not take them away, and asking again is not another hint.
+    Ticks(10 * kTicksPerSecond);
     EXPECT_FALSE(PuzzleMarks(*game).glowCentres.empty());
+    GameKeyDown(*game, kHintKey, KeyId::kCharacter);
+    EXPECT_EQ(game->puzzle.hintsUsed, 1);
+    EXPECT_EQ(game->puzzle.keysUsed, 0);
+
+    // A key that changes the puzzle does.
     game->state.redraw = false;
-    Ticks(1);
+    GameKeyDown(*game, 'u', KeyId::kCharacter);
     EXPECT_TRUE(PuzzleMarks(*game).glowCentres.empty());
     EXPECT_TRUE(game->state.redraw);
-    EXPECT_EQ(game->notice, "") << "the hint's line goes with it";
-    EXPECT_EQ(game->noticeTicks, 0);
+    EXPECT_EQ(game->puzzle.keysUsed, 1);
 }
 
 TEST_F(PlayFixture, FollowingTheHintsSolvesThePuzzle) {
     Load(PuzzleText({}, kBarAndCube));
-    game->boardTurn = AllBoardTurns()[3];
+    game->puzzle.boardTurn = AllBoardTurns()[3];
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(n);
         ShowHint(*game);
-        ASSERT_TRUE(game->hint.has_value());
-        ASSERT_TRUE(Bring(game->scene.currentPiece->name, game->hint->cells));
-        EXPECT_TRUE(game->fits);
+        ASSERT_TRUE(game->puzzle.hint.has_value());
+        ASSERT_TRUE(Bring(game->scene.currentPiece->name, game->puzzle.hint->cells));
+        EXPECT_TRUE(game->puzzle.fits);
         SetCurrentPiece(*game);
-        EXPECT_FALSE(game->hint.has_value()) << "a set piece ends its hint";
+        EXPECT_FALSE(game->puzzle.hint.has_value()) << "a set piece ends its hint";
     }
     EXPECT_TRUE(PuzzleSolved(*game));
-    EXPECT_EQ(game->hintsUsed, 2);
+    EXPECT_EQ(game->puzzle.hintsUsed, 2);
     // Nothing is left to hint at.
     ShowHint(*game);
-    EXPECT_EQ(game->hintsUsed, 2);
+    EXPECT_EQ(game->puzzle.hintsUsed, 2);
 }
 
-TEST_F(PlayFixture, WhenThePiecesSetLeaveNoPackingTheNoticeSaysSo) {
+TEST_F(PlayFixture, WhenThePiecesSetLeaveNoPackingTheStatusSaysSoAtOnce) {
     Load(PuzzleText({}, kBarAndCube));
     ASSERT_TRUE(Bring("C", {{2, 1, 1}}));
     SetCurrentPiece(*game);
-    ASSERT_EQ(game->setPieces.size(), 1u);
+    ASSERT_EQ(game->puzzle.setPieces.size(), 1u);
     ASSERT_EQ(game->scene.currentPiece, Piece("A"));
+    EXPECT_TRUE(game->puzzle.deadEnd);
+    ASSERT_EQ(StatusLines(*game).size(), 3u);
+    EXPECT_EQ(StatusLines(*game)[2], kNoPackingNotice) << "without asking for a hint";
     ShowHint(*game);
-    EXPECT_FALSE(game->hint.has_value());
-    EXPECT_EQ(game->hintsUsed, 0);
-    EXPECT_EQ(game->notice, "No packing is left: Backspace takes a piece back");
-    EXPECT_EQ(game->noticeTicks, kNoticeTicks);
+    EXPECT_FALSE(game->puzzle.hint.has_value());
+    EXPECT_EQ(game->puzzle.hintsUsed, 0);
+    EXPECT_EQ(game->puzzle.notice, "No packing is left: Backspace takes a piece back");
+    EXPECT_EQ(game->puzzle.noticeTicks, kNoticeTicks);
     Ticks(kNoticeTicks);
-    EXPECT_EQ(game->notice, "");
+    EXPECT_EQ(game->puzzle.notice, "");
+
+    EXPECT_EQ(StatusLines(*game)[2], kNoPackingNotice) << "it stands while it holds";
 
     // Taken back, the hint finds a packing again.
     TakeBackPiece(*game);
+    EXPECT_FALSE(game->puzzle.deadEnd);
     ShowHint(*game);
-    EXPECT_TRUE(game->hint.has_value());
-    EXPECT_EQ(game->hintsUsed, 1);
+    EXPECT_TRUE(game->puzzle.hint.has_value());
+    EXPECT_EQ(game->puzzle.hintsUsed, 1);
+}
+
+TEST_F(PlayFixture, AFitThatLeavesNoPackingIsMarkedBeforeSpaceWhileTheWarningIsOn) {
+    Load(PuzzleText({}, kBarAndCube));
+    struct Case {
+        const char* what;
+        GridCell target;  // where the cube C goes
+        bool warningsOn;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"the bar's two cells are left apart", {2, 1, 1}, true, true},
+        {"the bar still fits", {3, 1, 1}, true, false},
+        {"the warning off", {2, 1, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->status.progress.deadEndWarnings = c.warningsOn;
+        ASSERT_TRUE(Bring("C", {c.target}));
+        ASSERT_TRUE(game->puzzle.fits);
+        EXPECT_EQ(PuzzleMarks(*game).deadEnd, c.marked);
+    }
+}
+
+TEST_F(PlayFixture, TheWarningKeyTurnsItOffAndOnAndTheProgressKeepsIt) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("vumo_warn_" + std::to_string(getpid()));
+    fs::remove(file);
+    Load(PuzzleText({}, kBarAndCube));
+    game->status.progressPath = file;
+    GameKeyDown(*game, kDeadEndWarningKey, KeyId::kCharacter);
+    EXPECT_FALSE(game->status.progress.deadEndWarnings);
+    EXPECT_EQ(game->puzzle.notice, kWarningsOffNotice);
+    EXPECT_EQ(game->puzzle.keysUsed, 0) << "a choice, not a move";
+    std::string warning;
+    EXPECT_FALSE(LoadProgress(file, warning).deadEndWarnings);
+    GameKeyDown(*game, kDeadEndWarningKey, KeyId::kCharacter);
+    EXPECT_TRUE(LoadProgress(file, warning).deadEndWarnings);
+    EXPECT_EQ(warning, "");
+    fs::remove(file);
+}
+
+// The keys that bring the board from rest at offset 0 to `offset` without a turn.
+std::string MovesTo(const TVektor& offset) {
+    std::string keys;
+    const int32_t steps[3] = {offset.x / kCubeEdge, offset.y / kCubeEdge, offset.z / kCubeEdge};
+    const char plus[3] = {'r', 'u', 'f'}, minus[3] = {'l', 'd', 'b'};
+    for (int axis = 0; axis < 3; ++axis) {
+        keys += std::string(static_cast<size_t>(std::abs(steps[axis])),
+                            steps[axis] > 0 ? plus[axis] : minus[axis]);
+    }
+    return keys;
+}
+
+TEST_F(PlayFixture, SpaceTypedWhileTheBoardMovesActsInItsTurnAndARefusalIsNotAKey) {
+    Load(PuzzleText({}, {{"C", {{3, 3, 3}}, {{3, 1, 1}}}}));
+    const auto poses = FittingPoses(4, PieceCells(*Piece("C")), {{3, 1, 1}});
+    const auto pose = std::find_if(poses.begin(), poses.end(),
+                                   [](const auto& p) { return p.turn == IdentityTurn(); });
+    ASSERT_NE(pose, poses.end());
+    const std::string moves = MovesTo(pose->offset);
+    ASSERT_FALSE(moves.empty());
+
+    // Refused at rest: the low sound, the reason for a second, and no key counted.
+    GameKeyDown(*game, ' ', KeyId::kCharacter);
+    EXPECT_EQ(Played(), "b");
+    EXPECT_EQ(game->puzzle.notice, kNoFitNotice);
+    EXPECT_EQ(game->puzzle.noticeTicks, kRefusalNoticeTicks);
+    EXPECT_EQ(game->puzzle.keysUsed, 0);
+
+    for (const char key : moves + " ") {
+        GameKeyDown(*game, static_cast<unsigned char>(key), KeyId::kCharacter);
+    }
+    for (int tick = 0; tick < 20 * kMoveTicks && !PuzzleSolved(*game); ++tick) GameLogic(*game);
+    EXPECT_TRUE(PuzzleSolved(*game));
+    EXPECT_EQ(game->puzzle.keysUsed, static_cast<int32_t>(moves.size()) + 1);
+}
+
+TEST_F(PlayFixture, TheBoardIsNotSlidOutOfTheView) {
+    Load(PuzzleText({}, kBarAndCube));
+    for (const char key : {'r', 'l', 'u', 'd', 'f', 'b'}) {
+        SCOPED_TRACE(key);
+        game->state = GameState{};
+        game->puzzle.keysUsed = 0;
+        Played();
+        int32_t accepted = 0;
+        for (int press = 0; press < 30; ++press) {
+            GameKeyDown(*game, static_cast<unsigned char>(key), KeyId::kCharacter);
+            for (int tick = 0; tick < kMoveTicks; ++tick) GameLogic(*game);
+            if (Animating(game->state)) FAIL() << "a move did not settle";
+        }
+        accepted = game->puzzle.keysUsed;
+        EXPECT_GT(accepted, 0);
+        EXPECT_LT(accepted, 30) << "the board left the view";
+        EXPECT_NE(Played().find('b'), std::string::npos) << "a refused move sounds low";
+        // Every region cell still in view: one more step the same way is refused.
+        const BoardKey* board = FindBoardKey(static_cast<unsigned char>(key));
+        EXPECT_FALSE(MoveKeepsRegionInView(*game, *board));
+        // The way back is always open.
+        const char back[] = {'l', 'r', 'd', 'u', 'b', 'f'};
+        const char* at = std::strchr("rludfb", key);
+        EXPECT_TRUE(MoveKeepsRegionInView(
+            *game, *FindBoardKey(static_cast<unsigned char>(back[at - "rludfb"]))));
+    }
 }
 
 TEST(Sounds, ShortAudibleClickFreeAndTheRefusalIsLow) {

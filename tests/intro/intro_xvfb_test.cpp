@@ -47,7 +47,7 @@ TEST(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     if (!gameUp) fs::copy_file(box.Work() / "fb" / "Xvfb_screen0", box.Work() / "screen.xwd");
     ASSERT_TRUE(gameUp) << x.ProgramLog();
     EXPECT_GE(Clock::now() - shown, 1500ms) << "the film played through, not cut short";
-    x.Key("Escape");
+    x.QuitGame();
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
 
     // A thirty-second film, skipped as soon as it shows: the game follows at once.
@@ -64,7 +64,7 @@ TEST(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
         fs::copy_file(box.Work() / "fb" / "Xvfb_screen0", box.Work() / "screen.xwd");
         ADD_FAILURE() << "no game after Escape\n" << x.ProgramLog();
     }
-    x.Key("Escape");
+    x.QuitGame();
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
 }
 

@@ -137,19 +137,19 @@ TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLookAndCubesInTheBoardGoOnTop)
     const Case cases[] = {
         {"no marks", {}, {plain, plain, plain, plain}, {}},
         {"one look a cube",
-         {{CubeLook::kInBoard, CubeLook::kInRegion}, false, {}},
+         {{CubeLook::kInBoard, CubeLook::kInRegion}, false, {}, false},
          {region},
          {board, board, board}},
         {"free space stays plain",
-         {{CubeLook::kFreeSpace, CubeLook::kInBoard}, false, {}},
+         {{CubeLook::kFreeSpace, CubeLook::kInBoard}, false, {}, false},
          {plain, plain, plain},
          {board}},
         {"the flash covers every cube",
-         {{CubeLook::kInBoard}, true, {}},
+         {{CubeLook::kInBoard}, true, {}, false},
          {flash, flash, flash, flash},
          {}},
         {"a cube without a look is plain",
-         {{CubeLook::kInRegion}, false, {}},
+         {{CubeLook::kInRegion}, false, {}, false},
          {region, region, region, plain},
          {}},
     };
@@ -174,7 +174,7 @@ TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLookAndCubesInTheBoardGoOnTop)
     }
     // Fewer entries than triangles (a full draw list): only those are marked.
     std::vector<TDrawEntry> two(2, plain), overlay;
-    EXPECT_EQ(MarkPieceEntries(two, scene, {{CubeLook::kInRegion}, false, {}}, overlay), 2u);
+    EXPECT_EQ(MarkPieceEntries(two, scene, {{CubeLook::kInRegion}, false, {}, false}, overlay), 2u);
     EXPECT_EQ(two[1].red, region.red);
     EXPECT_TRUE(overlay.empty());
 }

@@ -146,6 +146,12 @@ void XSession::Key(const std::string& keys) const {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+void XSession::QuitGame() const {
+    // Longer than the game's half second, and then some for a slow machine's first frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Key("Escape");
+}
+
 std::string XSession::Windows(const std::string& name) const {
     const fs::path out = dir_ / "windows.txt";
     const std::string command = "DISPLAY=" + display_ + " xdotool search --name '" + name + "' >'" +

@@ -67,6 +67,9 @@ class XSession {
                const std::function<void(const Shot&)>& each = {}) const;
     // Keys as xdotool names them ("Escape", "r", "shift+r x").
     void Key(const std::string& keys) const;
+    // Escape once the game has been up for longer than it takes no Escape (a second press
+    // meant for the film must not end it): the game quits.
+    void QuitGame() const;
     // The ids of the windows whose name matches the regular expression.
     std::string Windows(const std::string& name) const;
 
