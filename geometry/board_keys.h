@@ -1,10 +1,11 @@
 #pragma once
 // The game's keys and their timing: one table for the game's animation, the solver, the script
-// writer and the tests. A turn key turns the board by a quarter turn about x or z (no key turns
-// it about the upright y), kTurnStep degrees a logic tick; a move key slides it by one cube edge
-// along x, y or z, kMoveStep model units a tick.
+// writer and the tests. A turn key turns the board by a quarter turn about x, the upright y or z,
+// kTurnStep degrees a logic tick; a move key slides it by one cube edge along x, y or z,
+// kMoveStep model units a tick.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -50,13 +51,16 @@ constexpr BoardKey MoveKey(char key, int32_t axis, int32_t sign) {
     return k;
 }
 
-// The turn keys first; within each kind, the order the solver tries them in.
-inline constexpr std::array<BoardKey, 10> kBoardKeys{
+// The turn keys first; within each kind, the order the solver tries them in. Seen from the
+// default camera, 4 turns the board's front towards the left and 6 towards the right.
+inline constexpr size_t kTurnKeyCount = 6;
+inline constexpr std::array<BoardKey, 12> kBoardKeys{
     TurnKey('7', 0, +1), TurnKey('3', 0, -1), TurnKey('9', 2, +1), TurnKey('1', 2, -1),
-    MoveKey('r', 0, +1), MoveKey('l', 0, -1), MoveKey('u', 1, +1), MoveKey('d', 1, -1),
-    MoveKey('f', 2, +1), MoveKey('b', 2, -1)};
-inline constexpr std::span<const BoardKey> kTurnKeys{kBoardKeys.data(), 4};
-inline constexpr std::span<const BoardKey> kMoveKeys{kBoardKeys.data() + 4, 6};
+    TurnKey('4', 1, -1), TurnKey('6', 1, +1), MoveKey('r', 0, +1), MoveKey('l', 0, -1),
+    MoveKey('u', 1, +1), MoveKey('d', 1, -1), MoveKey('f', 2, +1), MoveKey('b', 2, -1)};
+inline constexpr std::span<const BoardKey> kTurnKeys{kBoardKeys.data(), kTurnKeyCount};
+inline constexpr std::span<const BoardKey> kMoveKeys{kBoardKeys.data() + kTurnKeyCount,
+                                                     kBoardKeys.size() - kTurnKeyCount};
 
 // The turn or move key of code (a character or a key code); none for any other.
 constexpr const BoardKey* FindBoardKey(uint32_t code) {

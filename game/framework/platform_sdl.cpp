@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "geometry/text_fields.h"
 #include "letterbox.h"
 #include "platform.h"
+#include "sdl_keys.h"
 #include "system_hooks.h"
 
 namespace vumo {
@@ -69,47 +71,6 @@ bool WindowedRequested() {
 Subsystem InitSubsystem(Uint32 flags) {
     return Subsystem(SdlId(SDL_InitSubSystem(flags) == 0 ? flags : 0));
 }
-
-// Decodes UTF-8 text input; each character the keyboard produced that fits in 8 bits is one
-// key (Latin-1 code), others cannot reach a game that reads 8-bit codes.
-template <typename Deliver>
-void DecodeText(const char* text, Deliver&& deliver) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0) {
-        uint32_t code = *s;
-        int extra = 0;
-        if (code >= 0xF0) {
-            code &= 0x07;
-            extra = 3;
-        } else if (code >= 0xE0) {
-            code &= 0x0F;
-            extra = 2;
-        } else if (code >= 0xC0) {
-            code &= 0x1F;
-            extra = 1;
-        }
-        ++s;
-        for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) code = (code << 6) | (*s & 0x3F);
-        if (code < 256) deliver(code);
-    }
-}
-
-// The keys that type no text; each gives its KeyId's code (CodeOfKey).
-struct ControlKey {
-    SDL_Keycode sym;
-    KeyId key;
-};
-constexpr ControlKey kControlKeys[] = {
-    {SDLK_ESCAPE, KeyId::kEscape},
-    {SDLK_RETURN, KeyId::kReturn},
-    {SDLK_BACKSPACE, KeyId::kBackspace},
-    {SDLK_TAB, KeyId::kTab},
-    {SDLK_PAGEUP, KeyId::kPageUp},
-    {SDLK_PAGEDOWN, KeyId::kPageDown},
-    {SDLK_F2, KeyId::kF2},
-    {SDLK_UP, KeyId::kUp},
-    {SDLK_DOWN, KeyId::kDown},
-};
 
 class SdlPlatform final : public Platform {
   public:
@@ -361,14 +322,13 @@ class SdlPlatform final : public Platform {
                 }
                 break;
             case SDL_TEXTINPUT:
-                DecodeText(event.text.text,
-                           [&](uint32_t code) { PushKey(code, KeyIdOfCode(code)); });
+                for (const KeyPress& k : keys_.Text(event.text.text)) PushKey(k.code, k.key);
                 break;
             case SDL_KEYDOWN:
-                // Keys that produce no text; a held key repeats like any other.
-                for (const ControlKey& k : kControlKeys) {
-                    if (k.sym == event.key.keysym.sym) PushKey(CodeOfKey(k.key), k.key);
-                }
+                // A held key repeats like any other.
+                if (const std::optional<KeyPress> k =
+                        keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.sym))
+                    PushKey(k->code, k->key);
                 break;
             default:
                 break;
@@ -383,6 +343,7 @@ class SdlPlatform final : public Platform {
     AudioDevice audioDevice_;
     AudioFormat audio_;
     std::deque<Event> pending_;
+    SdlKeyReader keys_;
     Uint64 start_ = 0;
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;

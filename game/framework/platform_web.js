@@ -27,7 +27,10 @@ mergeInto(LibraryManager.library, {
         event.preventDefault();
         return;
       }
-      if (ccall('vumo_key_down', 'number', ['string'], [event.key])) event.preventDefault();
+      // The keypad's digits are the digits whatever NumLock says (without it the browser names
+      // keypad 9 PageUp, keypad 8 ArrowUp); the real arrow and page keys keep their names.
+      var name = /^Numpad[0-9]$/.test(event.code) ? event.code.charAt(6) : event.key;
+      if (ccall('vumo_key_down', 'number', ['string'], [name])) event.preventDefault();
     },
 
     // Puts every file kept in the page's storage back where the program wrote it.

@@ -398,6 +398,35 @@ TEST(E2eScreen, MovesTurnsAndPieceSelectionReachTheExpectedStates) {
     EXPECT_EQ(s[10], s0) << "n twice with two pieces comes back";
 }
 
+// 4 and 6 turn the board a quarter about the upright, animated and baked as the other turns:
+// each shows what the three turns about x and z that make it show, and each undoes the other.
+TEST(E2eScreen, TurnsAboutTheUprightEqualTheirThreeKeyForms) {
+    const auto upright = Shots(
+        "frame\nshot s0.png\n"
+        "key 4\ntick 6\nframe\nshot mid.png\n"
+        "tick 7\nframe\nshot y4.png\n"
+        "key 6\ntick 13\nframe\nshot back.png\n"
+        "key 6\ntick 13\nframe\nshot y6.png\n",
+        {"s0.png", "mid.png", "y4.png", "back.png", "y6.png"});
+    const auto threeKeys = Shots(
+        "key 3\ntick 13\nkey 9\ntick 13\nkey 7\ntick 13\nframe\nshot a.png\n"
+        "key 3\ntick 13\nkey 1\ntick 13\nkey 7\ntick 13\n"  // back to the start
+        "key 7\ntick 13\nkey 9\ntick 13\nkey 3\ntick 13\nframe\nshot b.png\n",
+        {"a.png", "b.png"});
+    const Shot& s0 = upright[0];
+    Sandbox box;
+    EXPECT_EQ(upright[1], ExpectedShot(box, "scene001.vum",
+                                       [](Arrangement& a) {
+                                           a.view.turnAngles = {0, -42, 0};
+                                       }))
+        << "halfway, 4 turns about y";
+    EXPECT_NE(upright[2], s0) << "the board shows another side";
+    EXPECT_EQ(upright[2], threeKeys[0]) << "4 is 3 9 7";
+    EXPECT_EQ(upright[3], s0) << "6 undoes 4";
+    EXPECT_EQ(upright[4], threeKeys[1]) << "6 is 7 9 3";
+    EXPECT_NE(upright[4], upright[2]);
+}
+
 TEST(E2eScreen, MoveAndTurnTogetherEndWhereTheyEndOneAfterTheOther) {
     const auto together = Shots("key r\nkey 7\ntick 13\nframe\nshot a.png\n", {"a.png"});
     const auto apart = Shots("key 7\ntick 13\nkey r\ntick 12\nframe\nshot b.png\n", {"b.png"});

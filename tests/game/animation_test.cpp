@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "geometry/matrix.h"
+#include "render/draw_list.h"
 
 namespace vumo {
 namespace {
@@ -56,13 +60,16 @@ struct TurnCase {
 };
 
 TEST(Animation, EachTurnKeyShowsTwelveStepsThenBakesExactlyNinetyInTheThirteenth) {
-    const TurnCase cases[] = {{'3', 0, -1}, {'7', 0, 1}, {'1', 2, -1}, {'9', 2, 1}};
+    const TurnCase cases[] = {{'3', 0, -1}, {'7', 0, 1},  {'1', 2, -1},
+                              {'9', 2, 1},  {'4', 1, -1}, {'6', 1, 1}};
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(std::string(1, c.key));
         GameState state;
         Keys(state, std::string(1, c.key));
         EXPECT_FALSE(Ticks(state, 12).has_value());
-        EXPECT_EQ(state.view.turnAngles[c.axis], c.sign * 84);
+        std::array<int32_t, 3> shown{};
+        shown[c.axis] = c.sign * 84;
+        EXPECT_EQ(state.view.turnAngles, shown) << "only the key's own axis turns";
         const auto bake = Ticks(state, 1);
         ASSERT_TRUE(bake.has_value());
         TurnBake expected;
@@ -70,7 +77,30 @@ TEST(Animation, EachTurnKeyShowsTwelveStepsThenBakesExactlyNinetyInTheThirteenth
         EXPECT_EQ(*bake, expected);
         EXPECT_EQ(state.view.turnAngles[c.axis], 0);
         EXPECT_FALSE(state.turnActive[c.axis]);
-        EXPECT_EQ(state.view.turnAngles[1], 0) << "no key turns about y";
+    }
+}
+
+// Seen from the default camera, 4 carries the board's front to the left and 6 to the right: the
+// corner nearest the viewer, straight ahead at the start (view x 0), halfway through the turn.
+TEST(Animation, FourTurnsTheFrontToTheLeftAndSixToTheRight) {
+    const TrigTables& trig = StandardTrigTables();
+    const auto frontCornerX = [&](const ViewState& view) {
+        const auto& c = view.cameraAngles;
+        const auto& t = view.turnAngles;
+        const TMatrix camera = BuildMatrix(trig, c[0], c[1], c[2], 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+        const TMatrix board = BuildMatrix(trig, t[0], t[1], t[2], 1.0, 1.0, 1.0, 0.0, 0.0, 0.0);
+        double x = -35, y = 0, z = 35;
+        TransformPoint(board, camera, x, y, z, true);
+        return x;
+    };
+    GameState state;
+    EXPECT_NEAR(frontCornerX(state.view), 0.0, 1e-9);
+    for (const auto& [key, side] : {std::pair{'4', -1.0}, std::pair{'6', 1.0}}) {
+        SCOPED_TRACE(std::string(1, key));
+        GameState turning;
+        Keys(turning, std::string(1, key));
+        Ticks(turning, 6);
+        EXPECT_GT(side * frontCornerX(turning.view), 20.0);
     }
 }
 
@@ -112,7 +142,7 @@ TEST(Animation, OnlyTheListedLowerCaseKeysAct) {
         const bool moves = state.moveActive[0] || state.moveActive[1] || state.moveActive[2];
         const bool turns = state.turnActive[0] || state.turnActive[1] || state.turnActive[2];
         const std::string acting = "rlfbud";
-        const std::string turning = "3179";
+        const std::string turning = "317946";
         EXPECT_EQ(moves, acting.find(static_cast<char>(code)) != std::string::npos) << code;
         EXPECT_EQ(turns, code != 0 && turning.find(static_cast<char>(code)) != std::string::npos)
             << code;

@@ -205,7 +205,8 @@ TEST_F(PuzzleTest, AfterBakeFollowsTheCubesThatRotateAndCollectTurns) {
     const std::vector<GridCell> cells = {{1, 2, 3}, {4, 1, 1}, {3, 4, 5}, {5, 5, 2}};
     std::vector<std::string> ground;
     for (const GridCell& s : cells) ground.push_back(Dot(s.i, s.j, s.k));
-    for (const char* keys : {"7", "3", "9", "1", "7913", "99731", "3333", "1977"}) {
+    for (const char* keys :
+         {"7", "3", "9", "1", "4", "6", "7913", "99731", "3333", "1977", "4444", "64791", "1463"}) {
         SCOPED_TRACE(keys);
         Load(SceneText(n, ground, {{"P", {Dot(3, 3, 3)}}}));
         BoardTurn turn = IdentityTurn();

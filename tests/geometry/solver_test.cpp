@@ -68,6 +68,14 @@ TEST_F(SolverTest, KeysSetEveryPieceWithTheFewestKeysEachNeeds) {
          {{"I", {{1, 1, 2}}}, {"L", {{1, 2, 2}, {2, 2, 2}, {2, 3, 2}}}},
          "7r b ",
          0},
+        // An L of unequal arms lies flat, a quarter turn about the upright from its place, and
+        // no other turn carries it there: one key, where the turns about x and z took three.
+        {"a piece that needs a turn about the upright",
+         4,
+         {{"L", {{1, 2, 2}, {2, 2, 2}, {3, 2, 2}, {1, 2, 1}}}},
+         {{"L", {{2, 2, 1}, {2, 2, 2}, {2, 2, 3}, {3, 2, 1}}}},
+         "4 ",
+         0},
         // B (current) needs three moves; A fits at once, so "n" to A first, then back to B.
         {"a piece that needs n",
          8,
@@ -182,8 +190,7 @@ std::vector<BoardTurn> ReachedIn(const BoardTurn& from, size_t length) {
     for (size_t step = 0; step < length; ++step) {
         std::vector<BoardTurn> next;
         for (const BoardTurn& turn : reached) {
-            for (char key : {'7', '3', '9', '1'})
-                next.push_back(AfterKey({turn, {}}, *FindBoardKey(key)).turn);
+            for (const BoardKey& key : kTurnKeys) next.push_back(AfterKey({turn, {}}, key).turn);
         }
         reached = std::move(next);
     }
@@ -205,8 +212,9 @@ TEST_F(SolverTest, TurnKeysReachEveryTurnTheShortestWay) {
             }
         }
     }
-    // A quarter turn about y, which no key makes, takes three keys.
-    EXPECT_EQ(TurnKeysBetween(IdentityTurn(), AfterBake(IdentityTurn(), 0, 90, 0)).size(), 3u);
+    // A quarter turn about the upright is one key, as about x and z.
+    EXPECT_EQ(TurnKeysBetween(IdentityTurn(), AfterBake(IdentityTurn(), 0, 90, 0)), "6");
+    EXPECT_EQ(TurnKeysBetween(IdentityTurn(), AfterBake(IdentityTurn(), 0, -90, 0)), "4");
 }
 
 }  // namespace

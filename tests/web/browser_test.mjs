@@ -51,8 +51,8 @@ const kCases = [
         // a hint; the next puzzle; the list, its arrow keys and Enter; F2.
         name: 'walk-scene004',
         scene: 'scene004.vum',
-        steps: ['space', 'r', 'l', 'u', 'd', 'f', 'b', '7', '3', '9', '1', 'n', 'u', 'u', 'b',
-                'space', 'h', 'pgdn', 'tab', 'down', 'enter', 'f2'],
+        steps: ['space', 'r', 'l', 'u', 'd', 'f', 'b', '7', '3', '9', '1', '4', '6', 'n', 'u', 'u',
+                'b', 'space', 'h', 'pgdn', 'tab', 'down', 'enter', 'f2'],
     },
     { name: 'solve-scene004', scene: 'scene004.vum', solve: true },
     { name: 'garbled-faces', scene: 'scene001.vum', broken: { 'seiten.dat': kGarbledFaces } },

@@ -20,7 +20,7 @@ inline constexpr uint64_t kCountNodeBudget = 20'000'000;
 struct PuzzleMeasure {
     int pieces = 0;
     int cubes = 0;     // the pieces' cubes: the cavity's cells
-    int turnKeys = 0;  // turn keys among the solution's keys (a turn about the upright: three)
+    int turnKeys = 0;  // turn keys among the solution's keys, one a quarter turn
     int par = 0;       // the solution's keys, Space and "n" included
     uint64_t packings = 0;
     bool packingsCapped = false;  // at least kDefaultPackingCap packings

@@ -108,17 +108,17 @@ Picture MakePanel() {
         }
     }
 
-    const Font title("DejaVuSans-Bold.ttf", 54);
-    const Font heading("DejaVuSans-Bold.ttf", 13);
-    const Font body("DejaVuSans.ttf", 13);
-    const Font key("DejaVuSansMono-Bold.ttf", 14);
+    const Font title("DejaVuSans-Bold.ttf", 40);
+    const Font heading("DejaVuSans-Bold.ttf", 12);
+    const Font body("DejaVuSans.ttf", 12);
+    const Font key("DejaVuSansMono-Bold.ttf", 13);
 
     // The title with a violet halo and a cool gradient from top to bottom.
     const TextMask name = RenderText(title, "Vumo");
     const int titleX = (kPanelWidth - name.width) / 2;
-    const int titleY = 22;
-    const TextMask halo = Blur(name, 5);
-    PaintMask(panel, halo, titleX - 15, titleY - 15, Rgb(130, 80, 255), 0.9);
+    const int titleY = 10;
+    const TextMask halo = Blur(name, 4);
+    PaintMask(panel, halo, titleX - 12, titleY - 12, Rgb(130, 80, 255), 0.9);
     for (int my = 0; my < name.height; ++my) {
         const Colour c =
             Mix(Rgb(170, 230, 255), Rgb(255, 255, 255), my / static_cast<double>(name.height));
@@ -127,12 +127,63 @@ Picture MakePanel() {
             p = Mix(p, c, name.At(mx, my));
         }
     }
-    const TextMask subtitle = RenderText(body, "a puzzle of cubes");
-    PaintMask(panel, subtitle, (kPanelWidth - subtitle.width) / 2, titleY + name.height + 2,
-              Rgb(150, 160, 200));
 
+    const Colour accent = Rgb(245, 200, 110);
+    const Colour labelColour = Rgb(210, 215, 235);
+    constexpr int kLeft = 14;       // the legend's left edge
+    constexpr int kCapHeight = 19;  // a key cap
+    constexpr int kRowPitch = 21;   // from one row of caps to the next
+    constexpr int kCapGap = 4;      // between the caps of one row
+    int y = titleY + name.height + 8;
+
+    const auto capWidth = [&](const TextMask& glyph) {
+        return std::max(kCapHeight + 1, glyph.width + 10);
+    };
+    // A key cap with its name; returns its width.
+    const auto cap = [&](int x, int top, const char* text) {
+        const TextMask glyph = RenderText(key, text);
+        const int width = capWidth(glyph);
+        KeyCap(panel, x, top, width, kCapHeight, Rgb(120, 160, 255), Rgb(25, 35, 80));
+        PaintMask(panel, glyph, x + (width - glyph.width) / 2,
+                  top + (kCapHeight - glyph.height) / 2, Rgb(235, 240, 255));
+        return width;
+    };
+    const auto label = [&](int x, int top, const char* text, Colour colour) {
+        const TextMask mask = RenderText(body, text);
+        PaintMask(panel, mask, x, top + (kCapHeight - mask.height) / 2, colour);
+    };
+    const auto section = [&](const char* text) {
+        const TextMask h = RenderText(heading, text);
+        PaintMask(panel, h, kLeft, y, accent);
+        // A thin rule under the heading.
+        for (int x = kLeft; x < kPanelWidth - kLeft; ++x) {
+            const double fade = 1 - (x - kLeft) / static_cast<double>(kPanelWidth - 2 * kLeft);
+            panel.At(x, y + h.height + 1) = Mix(panel.At(x, y + h.height + 1), accent, 0.5 * fade);
+        }
+        y += h.height + 6;
+    };
+
+    // The turn keys as they lie on the numeric keypad: each cap with what it does.
+    section("TURN THE BOARD");
+    struct PadKey {
+        const char* key;
+        const char* label;
+    };
+    const PadKey pad[3][2] = {{{"7", "tilt back"}, {"9", "roll right"}},
+                              {{"4", "turn left"}, {"6", "turn right"}},
+                              {{"1", "roll left"}, {"3", "tilt front"}}};
+    for (const auto& row : pad) {
+        for (int column = 0; column < 2; ++column) {
+            const int x = kLeft + column * (kPanelWidth - 2 * kLeft) / 2;
+            label(x + cap(x, y, row[column].key) + 5, y, row[column].label, labelColour);
+        }
+        y += kRowPitch;
+    }
+    y += 5;
+
+    // The other keys: a row is its caps and what they do, or a note under the row before it.
     struct Row {
-        const char* keys[2];
+        std::vector<const char*> keys;
         const char* label;
     };
     struct Section {
@@ -140,52 +191,49 @@ Picture MakePanel() {
         std::vector<Row> rows;
     };
     const std::vector<Section> sections = {
-        {"TURN THE BOARD", {{{"7", "3"}, "tilt back / front"}, {{"9", "1"}, "roll right / left"}}},
-        {"MOVE THE BOARD",
+        {"SLIDE THE BOARD",
          {{{"r", "l"}, "right / left"}, {{"u", "d"}, "up / down"}, {{"f", "b"}, "front / back"}}},
         {"PIECES",
-         {{{"n", nullptr}, "next piece"},
-          {{"Space", nullptr}, "set the piece"},
-          {{"Bksp", nullptr}, "take it back"}}},
+         {{{"Space"}, "set the piece"},
+          {{"Bksp"}, "take it back"},
+          {{"n"}, "next piece"},
+          {{"h"}, "hint"},
+          {{"a"}, "dead-end warning"},
+          {{}, "on / off"}}},
+        {"VIEW",
+         {{{"\u2190\u2191\u2193\u2192"}, "look around"},
+          {{}, "or drag the mouse"},
+          {{"0"}, "front view"}}},
         {"PUZZLES",
-         {{{"PgDn", nullptr}, "next puzzle"},
-          {{"PgUp", nullptr}, "previous puzzle"},
-          {{"F2", nullptr}, "start again"},
-          {{"Esc", nullptr}, "quit"}}},
+         {{{"Tab"}, "puzzle list"},
+          {{"PgDn"}, "next puzzle"},
+          {{"PgUp"}, "previous puzzle"},
+          {{"F2"}, "restart"},
+          {{"Esc"}, "quit"}}},
     };
-    const Colour accent = Rgb(245, 200, 110);
-    const Colour capEdge = Rgb(120, 160, 255);
-    const Colour capFill = Rgb(25, 35, 80);
-    // Twelve keys in four sections fill the strip below the title.
-    constexpr int kCapHeight = 24;
-    constexpr int kRowPitch = 29;
-    int y = 128;
-    for (const auto& section : sections) {
-        const TextMask h = RenderText(heading, section.heading);
-        PaintMask(panel, h, 16, y, accent);
-        // A thin rule under the heading.
-        for (int x = 16; x < kPanelWidth - 16; ++x) {
-            const double fade = 1 - (x - 16) / static_cast<double>(kPanelWidth - 32);
-            panel.At(x, y + h.height + 2) = Mix(panel.At(x, y + h.height + 2), accent, 0.5 * fade);
+    for (const Section& s : sections) {
+        section(s.heading);
+        // The labels of a section start in one column, right of its widest row of caps.
+        int column = 0;
+        for (const Row& row : s.rows) {
+            int x = kLeft;
+            for (const char* k : row.keys) x += capWidth(RenderText(key, k)) + kCapGap;
+            column = std::max(column, x + 4);
         }
-        y += h.height + 8;
-        for (const auto& row : section.rows) {
-            int x = 18;
-            for (const char* k : row.keys) {
-                if (!k) continue;
-                const TextMask glyph = RenderText(key, k);
-                const int width = std::max(kCapHeight, glyph.width + 12);
-                KeyCap(panel, x, y, width, kCapHeight, capEdge, capFill);
-                PaintMask(panel, glyph, x + (width - glyph.width) / 2,
-                          y + (kCapHeight - glyph.height) / 2, Rgb(235, 240, 255));
-                x += width + 6;
+        for (const Row& row : s.rows) {
+            if (row.keys.empty()) {
+                // A note: close under the row before it, a shade dimmer.
+                y -= kRowPitch - 15;
+                label(column, y, row.label, Rgb(165, 172, 200));
+                y += kRowPitch;
+                continue;
             }
-            const TextMask label = RenderText(body, row.label);
-            PaintMask(panel, label, std::max(x + 4, 82), y + (kCapHeight - label.height) / 2,
-                      Rgb(210, 215, 235));
+            int x = kLeft;
+            for (const char* k : row.keys) x += cap(x, y, k) + kCapGap;
+            label(column, y, row.label, labelColour);
             y += kRowPitch;
         }
-        y += 8;
+        y += 5;
     }
     return panel;
 }
