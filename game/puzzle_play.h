@@ -88,8 +88,9 @@ inline constexpr int32_t kStill = INT32_MAX;
 // the tick after them changes what shows or ends a count. kStill when none of them runs.
 int32_t QuietTimerTicks(const Game& game);
 
-// How the frame marks the current piece: nothing without a solution block, and nothing for a
-// piece that fits (it is drawn opaque) unless it flashes.
+// How the frame marks the current piece: nothing without a solution block; else its outline
+// over everything, each cube's look by where it lands (kFits for every cube of a piece that
+// fits), the flash and the hint's glow.
 PieceMarks PuzzleMarks(const Game& game);
 
 // Loads the file into a fresh scene and, only when that succeeds, plays it from its start. A
