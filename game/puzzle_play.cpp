@@ -353,9 +353,12 @@ PieceMarks PuzzleMarks(const Game& game) {
     const TStein* piece = game.scene.currentPiece;
     if (!game.scene.solution || piece == nullptr) return marks;
     marks.flash = FlashShows(game.puzzle.flashTicks);
+    marks.outline = true;
     // Mid-move the landings are those of the last settled pose: the plain look then.
     const RegionFit* fit = Animating(game.state) ? nullptr : SettledFit(game, *piece);
-    if (fit != nullptr && !fit->fits) {
+    if (fit != nullptr && fit->fits) {
+        marks.cubes.assign(fit->cubes.size(), CubeLook::kFits);
+    } else if (fit != nullptr) {
         for (CubeLanding landing : fit->cubes) marks.cubes.push_back(LookOf(landing));
     }
     if (fit != nullptr && fit->fits && game.status.progress.deadEndWarnings) {

@@ -112,8 +112,9 @@ inline constexpr int32_t kStill = INT32_MAX;
 // the tick after them changes what shows or ends a count. kStill when none of them runs.
 int32_t QuietTimerTicks(const Game& game);
 
-// How the frame marks the current piece: nothing without a solution block, and nothing for a
-// piece that fits (it is drawn opaque) unless it flashes.
+// How the frame marks the current piece: nothing without a solution block; else its outline
+// over everything, each cube's look by where it lands (kFits for every cube of a piece that
+// fits), the flash and the hint's glow.
 PieceMarks PuzzleMarks(const Game& game);
 
 // The loaded scene's puzzle from its start: a fresh session, the board at rest in its first

@@ -6,16 +6,6 @@
 namespace vumo {
 namespace {
 
-// Outward direction of each face slot (index slot - 1).
-constexpr std::array<TVektor, 6> kSlotDirection{{
-    {0, 0, -1},  // kZMinus
-    {1, 0, 0},   // kXPlus
-    {0, 0, 1},   // kZPlus
-    {-1, 0, 0},  // kXMinus
-    {0, 1, 0},   // kYPlus
-    {0, -1, 0},  // kYMinus
-}};
-
 constexpr std::array<FaceSlot, 6> kSlots{kZMinus, kXPlus, kZPlus, kXMinus, kYPlus, kYMinus};
 
 TVektor Minus(const TVektor& a, const TVektor& b) {

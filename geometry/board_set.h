@@ -1,6 +1,7 @@
 #pragma once
 // Pieces set into the board: their cubes become cubes of the grid, and come out again.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -26,6 +27,16 @@ struct SetPiece {
 // (model units); none when centre is not the centre of a cell.
 std::optional<GridCell> BoardCellAt(const TVektor& centre, const BoardTurn& turn,
                                     const TVektor& offset, int32_t gridSize);
+
+// The outward direction of each face slot in model space (index slot - 1).
+inline constexpr std::array<TVektor, 6> kSlotDirection{{
+    {0, 0, -1},  // kZMinus
+    {1, 0, 0},   // kXPlus
+    {0, 0, 1},   // kZPlus
+    {-1, 0, 0},  // kXMinus
+    {0, 1, 0},   // kYPlus
+    {0, -1, 0},  // kYMinus
+}};
 
 // The face slot whose outward direction is turn * (the direction of slot).
 FaceSlot TurnedSlot(const BoardTurn& turn, FaceSlot slot);

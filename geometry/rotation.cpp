@@ -90,7 +90,7 @@ void RotateAndCollectFaces(Scene& scene, const TrigTables& trig, int32_t a, int3
         const bool rotate = turning && !board;
         TDreieck** list = scene.pieceFaceList.data();
         for (const TWuerfel* cube = scene.currentCubes; cube; cube = cube->next) {
-            for (FaceSlot slot : {kZMinus, kZPlus, kXMinus, kXPlus, kYPlus, kYMinus}) {
+            for (FaceSlot slot : kPieceFaceOrder) {
                 CollectFace(cube->Face(slot), list, count, rotate, m);
             }
         }

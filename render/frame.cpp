@@ -7,6 +7,7 @@
 #include "geometry/numeric.h"
 #include "render/draw_list.h"
 #include "render/images.h"
+#include "render/piece_outline.h"
 #include "render/shade.h"
 
 namespace vumo {
@@ -58,17 +59,22 @@ void CollectAndSort(Renderer& r, const Scene& scene, bool pieceOpaque, const Pie
         // The glow moves and turns with the board, so it takes the board's transform.
         AddToDrawList(r.drawList, r.drawCount, r.glowList, glowCount, true, r.objectMatrix,
                       r.cameraMatrix);
-        for (size_t i = glowStart; i < static_cast<size_t>(r.drawCount); ++i) {
-            ApplyLook(r.drawList[i], CubeLook::kHintGlow);
-        }
-        if (r.overlay.empty()) {
+        // The glow is drawn over everything, after the cubes inside the board.
+        r.glowOverlay.assign(r.drawList.begin() + static_cast<ptrdiff_t>(glowStart),
+                             r.drawList.begin() + r.drawCount);
+        for (TDrawEntry& e : r.glowOverlay) ApplyLook(e, CubeLook::kHintGlow);
+        r.drawCount = static_cast<int32_t>(glowStart);
+        if (marks.Empty()) {
             SortDrawList(r.drawList, r.sortScratch);
         } else {
-            // The entries that moved to the overlay leave their places at the end unused.
+            // The entries that moved to the overlays or were dropped leave their places at the
+            // end unused.
             r.drawList.resize(static_cast<size_t>(r.drawCount));
             SortDrawList(r.drawList, r.sortScratch);
-            SortDrawList(r.overlay, r.sortScratch);
-            r.drawList.insert(r.drawList.end(), r.overlay.begin(), r.overlay.end());
+            for (std::vector<TDrawEntry>* over : {&r.overlay, &r.glowOverlay}) {
+                SortDrawList(*over, r.sortScratch);
+                r.drawList.insert(r.drawList.end(), over->begin(), over->end());
+            }
         }
     } catch (const VumoError&) {
     } catch (const std::bad_alloc&) {
@@ -84,6 +90,19 @@ void DrawAll(const Renderer& r, ImageView target) {
     }
 }
 
+// Phase C (puzzle play): the current piece's outline over everything, so that it shows even
+// where the board covers it, and the hint's over that. A failure ends the outlines.
+void DrawOutlines(Renderer& r, const Scene& scene, const PieceMarks& marks, ImageView target) {
+    try {
+        if (marks.outline) DrawPieceOutline(target, scene, r.cameraMatrix, marks, r.outlineEdges);
+        if (!marks.glowCentres.empty()) {
+            DrawGlowOutline(target, marks, r.objectMatrix, r.cameraMatrix, r.outlineEdges);
+        }
+    } catch (const VumoError&) {
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 }  // namespace
 
 void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
@@ -95,6 +114,7 @@ void RenderFrame(Renderer& renderer, const Scene& scene, const TrigTables& trig,
     renderer.drawCount = 0;
     CollectAndSort(renderer, scene, view.pieceOpaque, marks);
     DrawAll(renderer, targets.renderBuffer);
+    DrawOutlines(renderer, scene, marks, targets.renderBuffer);
     if (targets.controlPanel) ShowPanel(targets.renderBuffer, *targets.controlPanel);
 }
 

@@ -11,6 +11,7 @@
 #include "render/draw_list.h"
 #include "render/image_view.h"
 #include "render/piece_marks.h"
+#include "render/piece_outline.h"
 
 namespace vumo {
 
@@ -41,7 +42,9 @@ struct Renderer {
     SortScratch sortScratch;  // the sort's storage, kept so that a frame allocates nothing
     std::vector<TDreieck> glowTriangles;  // a hint's glowing cubes, rebuilt each marked frame
     std::vector<TDreieck*> glowList;
-    std::vector<TDrawEntry> overlay;  // piece entries drawn over the finished scene
+    std::vector<TDrawEntry> overlay;        // piece entries drawn over the finished scene
+    std::vector<TDrawEntry> glowOverlay;    // the glow's entries, drawn over those
+    std::vector<OutlineEdge> outlineEdges;  // the outlines' edges: the piece's, the hint's
 };
 
 // Draws one frame and clears redraw, whatever happens on the way. marks: how puzzle play marks

@@ -9,10 +9,10 @@
 namespace vumo {
 namespace {
 
-// The light shines along (200, 200, 400); the dot product uses its negation.
-constexpr int32_t kLightX = 200;
-constexpr int32_t kLightY = 200;
-constexpr int32_t kLightZ = 400;
+// The light shines along kFullLight; the dot product uses its negation.
+constexpr int32_t kLightX = kFullLight.x;
+constexpr int32_t kLightY = kFullLight.y;
+constexpr int32_t kLightZ = kFullLight.z;
 constexpr double kLightLengthSquared = 240000.0;  // 200^2 + 200^2 + 400^2
 constexpr double kAmbientFloor = 0.1;
 

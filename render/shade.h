@@ -26,6 +26,10 @@ bool FacesAway(const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c);
 // rows 100 and 700; a corner on the line is not beyond it).
 bool OutsideWindow(const TEckpunkt& a, const TEckpunkt& b, const TEckpunkt& c);
 
+// A corner normal along this view-space direction takes the full light (the light shines
+// against it).
+inline constexpr TVektor kFullLight{200, 200, 400};
+
 // The cosine between a corner normal and the light, never below the ambient floor 0.1.
 double LightFactor(const TVektor& normal);
 // The depth cue of a corner at view depth z: 0 at z = -400, rising to 1 over 800 units.

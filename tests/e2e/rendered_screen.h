@@ -73,7 +73,8 @@ inline Shot WithoutStatus(Shot shot) {
 }
 
 // The screen the renderer itself makes of the scene file after prepare, as the headless shot
-// would show it; a scene with a solution block without its status line.
+// would show it; a scene with a solution block without its status line, and with its piece's
+// outline and, when view.pieceOpaque, the fitting look, as puzzle play marks it.
 inline Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
                          const std::function<void(Arrangement&)>& prepare,
                          const PieceMarks& marks = {}) {
@@ -89,8 +90,16 @@ inline Shot ExpectedShot(const Sandbox& box, const std::string& sceneFile,
     Arrangement setup{scene, view, set, trig};
     prepare(setup);
     SelectPieceAndCollectFaces(scene, trig);
-    const Shot shot = RenderedScreen(box, scene, trig, view, marks);
-    return scene.solution ? WithoutStatus(shot) : shot;
+    if (!scene.solution) return RenderedScreen(box, scene, trig, view, marks);
+    // Puzzle play outlines its piece, and a piece that fits takes the fitting look.
+    PieceMarks puzzle = marks;
+    puzzle.outline = true;
+    if (view.pieceOpaque && puzzle.cubes.empty()) {
+        for (const TWuerfel* c = scene.currentCubes; c; c = c->next) {
+            puzzle.cubes.push_back(CubeLook::kFits);
+        }
+    }
+    return WithoutStatus(RenderedScreen(box, scene, trig, view, puzzle));
 }
 
 inline void Untouched(Arrangement&) {}

@@ -423,10 +423,12 @@ TEST_F(PlayFixture, EachCubeShowsWhereItLandsAndTheFlashBlinksTwice) {
     EXPECT_EQ(seen, "#####|.....|#####|.......");
     EXPECT_EQ(PuzzleMarks(*game).cubes, want) << "the looks stay";
 
-    // Once it fits, it is drawn opaque as always: no looks.
+    EXPECT_TRUE(PuzzleMarks(*game).outline) << "a puzzle's piece always has its outline";
+
+    // Once it fits, every cube takes the look of a fitting piece.
     ASSERT_TRUE(Bring("I", {{2, 1, 1}, {2, 2, 1}, {2, 3, 1}}));
     EXPECT_TRUE(game->puzzle.fits);
-    EXPECT_TRUE(PuzzleMarks(*game).Empty());
+    EXPECT_EQ(PuzzleMarks(*game).cubes, std::vector<CubeLook>(3, CubeLook::kFits));
 }
 
 TEST_F(PlayFixture, WithoutABlockNothingIsMarkedFlashedOrHinted) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,7 @@ TEST_F(FrameFixture, OneBoardFaceUnderTheTranslucentPiece) {
     EXPECT_EQ(renderer.drawCount, 2);
 }
 
-TEST_F(FrameFixture, MarksPutACubeInsideTheBoardOverItAndAGlowWhereTheyAsk) {
+TEST_F(FrameFixture, MarksDarkenTheBoardOverACubeInsideItAndTheGlowShowsOverEverything) {
     // The board face lies nearer the eye than the piece's and covers it in a plain frame.
     TDreieck board = RightTriangle(0, 31, 63, 31);
     for (TVektor* p : {&board.p1, &board.p2, &board.p3}) p->z = 100;
@@ -103,16 +104,30 @@ TEST_F(FrameFixture, MarksPutACubeInsideTheBoardOverItAndAGlowWhereTheyAsk) {
     const auto [plainOnBoard, plainBeside] = frame({});
     EXPECT_EQ(plainBeside, 0xFFFF);
 
-    PieceMarks marks;
-    marks.cubes = {CubeLook::kInBoard};
-    marks.glowCentres = {{200, 0, 0}};
-    const auto [markedOnBoard, markedBeside] = frame(marks);
-    // The dark red cube shows through the board face in front of it.
-    EXPECT_NE(markedOnBoard, plainOnBoard);
-    EXPECT_GT(markedOnBoard >> 11, (markedOnBoard & 31u)) << "redder than blue";
-    // The glow: the piece's cube moved 200 units along x, over the backdrop.
-    EXPECT_NE(markedBeside, 0xFFFF);
-    EXPECT_EQ(renderer.drawList.size(), 3u);
+    const auto channels = [](uint16_t p) {
+        return std::array<int, 3>{p >> 11, (p >> 5) & 63, p & 31};
+    };
+    // Inside the board the cube is no fill of its own: the board face in front shows at half.
+    PieceMarks inBoard;
+    inBoard.cubes = {CubeLook::kInBoard};
+    const auto [darkOnBoard, darkBeside] = frame(inBoard);
+    EXPECT_EQ(darkBeside, 0xFFFF);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(channels(darkOnBoard)[c], channels(plainOnBoard)[c] / 2) << c;
+    }
+
+    // The hint shows over everything: where the board face in front covers its cell, its fill
+    // lies over the board and its edges are white; beside it, over the backdrop, too.
+    PieceMarks glow;
+    glow.glowCentres = {{0, 0, 0}, {200, 0, 0}};
+    const auto [glowOnBoard, glowBeside] = frame(glow);
+    EXPECT_NE(glowOnBoard, plainOnBoard);
+    EXPECT_NE(glowBeside, 0xFFFF);
+    // The glow's front face spans rows and columns 500 -+ 17 (at z = 17, scaled by 1500 / 1483):
+    // its lower edge runs along row 517, over the board face from column 600 on.
+    EXPECT_NE(plainOnBoard, 0xFFFF);
+    for (int x = 600; x <= 616; ++x) EXPECT_EQ(buffer.At(x, 517), 0xFFFF) << x;
+    EXPECT_EQ(renderer.drawList.size(), 4u);
 
     // And back to plain: nothing stays behind.
     EXPECT_EQ(frame({}), (std::pair{plainOnBoard, plainBeside}));

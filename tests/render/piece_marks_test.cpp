@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "geometry/board_set.h"
@@ -18,65 +19,75 @@ TDrawEntry Coloured(uint8_t red, uint8_t green, uint8_t blue, uint8_t translucen
     return e;
 }
 
-// Luma with each channel scaled to 0..1 (the weights of Rec. 601): what a greyscale view shows.
-double Grey(const TDrawEntry& e) {
-    return 0.299 * e.red / 31.0 + 0.587 * e.green / 63.0 + 0.114 * e.blue / 31.0;
+PieceMarks Marks(std::vector<CubeLook> cubes, bool flash = false, bool outline = false) {
+    PieceMarks marks;
+    marks.cubes = std::move(cubes);
+    marks.flash = flash;
+    marks.outline = outline;
+    return marks;
 }
 
-TEST(ApplyLook, TheThreeCubeLooksStayApartInGreyscaleForAnyColour) {
+// What each look makes of an entry's colour (the rendered looks are compared in
+// cube_looks_test.cpp).
+TEST(ApplyLook, EachLooksColourAndCover) {
     struct Case {
         const char* name;
-        TDrawEntry colour;
+        CubeLook look;
+        TDrawEntry want;
     };
+    const TDrawEntry colour = Coloured(8, 40, 20, 1);
     const Case cases[] = {
-        {"red", Coloured(31, 0, 0, 1)},  {"green", Coloured(0, 63, 0, 1)},
-        {"blue", Coloured(0, 0, 31, 1)}, {"white", Coloured(31, 63, 31, 1)},
-        {"black", Coloured(0, 0, 0, 1)}, {"mid grey", Coloured(16, 32, 16, 1)},
-        {"sky", Coloured(8, 32, 31, 1)}, {"orange", Coloured(24, 32, 8, 1)},
+        {"free space: as the piece always looked", CubeLook::kFreeSpace, Coloured(8, 40, 20, 1)},
+        {"inside the board: black at half cover", CubeLook::kInBoard, Coloured(0, 0, 0, 1)},
+        {"on a region cell: 3/4 to white, opaque", CubeLook::kInRegion,
+         Coloured(8 + 23 * 3 / 4, 40 + 23 * 3 / 4, 20 + 11 * 3 / 4, 0)},
+        {"fits: its colour, opaque", CubeLook::kFits, Coloured(8, 40, 20, 0)},
+        {"dead end: half way to black, opaque", CubeLook::kDeadEnd, Coloured(4, 20, 10, 0)},
+        {"flash: white, opaque", CubeLook::kFlash, Coloured(31, 63, 31, 0)},
+        {"hint: white at half cover", CubeLook::kHintGlow, Coloured(31, 63, 31, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TDrawEntry free = c.colour, board = c.colour, region = c.colour;
-        ApplyLook(free, CubeLook::kFreeSpace);
-        ApplyLook(board, CubeLook::kInBoard);
-        ApplyLook(region, CubeLook::kInRegion);
-        // Free space is the piece as it always looked.
-        EXPECT_EQ(free.red, c.colour.red);
-        EXPECT_EQ(free.green, c.colour.green);
-        EXPECT_EQ(free.blue, c.colour.blue);
-        EXPECT_EQ(free.translucent, 1);
-        // Inside the board: dark and red above all, and the board shows through.
-        EXPECT_LT(Grey(board), 0.3);
-        EXPECT_GT(board.red / 31.0, board.green / 63.0);
-        EXPECT_GT(board.red / 31.0, board.blue / 31.0);
-        EXPECT_EQ(board.translucent, 1);
-        // On a free region cell: bright.
-        EXPECT_GT(Grey(region), 0.7);
-        EXPECT_EQ(region.translucent, 0);
-        EXPECT_GT(Grey(region) - Grey(board), 0.45);
-        // Every channel stays within its range.
-        for (const TDrawEntry& e : {board, region}) {
-            EXPECT_LE(e.red, 31);
-            EXPECT_LE(e.green, 63);
-            EXPECT_LE(e.blue, 31);
-        }
+        TDrawEntry e = colour;
+        ApplyLook(e, c.look);
+        EXPECT_EQ(e.red, c.want.red);
+        EXPECT_EQ(e.green, c.want.green);
+        EXPECT_EQ(e.blue, c.want.blue);
+        EXPECT_EQ(e.translucent, c.want.translucent);
     }
+    // A channel above its range (a hostile scene) stays within it.
+    TDrawEntry wild = Coloured(255, 255, 255, 1);
+    ApplyLook(wild, CubeLook::kInRegion);
+    EXPECT_LE(wild.red, 31);
+    EXPECT_LE(wild.green, 63);
+    EXPECT_LE(wild.blue, 31);
 }
 
-TEST(ApplyLook, FlashIsOpaqueWhiteAndTheHintGlowIsALighterTranslucentCube) {
-    TDrawEntry flash = Coloured(4, 10, 20, 1);
-    ApplyLook(flash, CubeLook::kFlash);
+TEST(LookOfCube, MarksGiveEachCubeItsLookAndADeadEndTurnsFitsDark) {
+    PieceMarks marks;
+    marks.cubes = {CubeLook::kInBoard, CubeLook::kFits};
+    EXPECT_EQ(LookOfCube(marks, 0), CubeLook::kInBoard);
+    EXPECT_EQ(LookOfCube(marks, 1), CubeLook::kFits);
+    EXPECT_EQ(LookOfCube(marks, 2), CubeLook::kFreeSpace) << "a cube without a look is plain";
+    marks.deadEnd = true;
+    EXPECT_EQ(LookOfCube(marks, 0), CubeLook::kInBoard);
+    EXPECT_EQ(LookOfCube(marks, 1), CubeLook::kDeadEnd);
+    marks.flash = true;
+    EXPECT_EQ(LookOfCube(marks, 0), CubeLook::kFlash);
+    EXPECT_EQ(LookOfCube(marks, 5), CubeLook::kFlash);
+}
+
+TEST(OutlineColour, TheFacesColourLighterAndNearWhiteWhenThePieceFits) {
+    TDrawEntry plain = Coloured(8, 40, 20, 1), fits = plain, flash = plain;
+    OutlineColour(plain, CubeLook::kInBoard);
+    EXPECT_EQ(plain.red, 8 + 23 / 4);
+    EXPECT_EQ(plain.green, 40 + 23 / 4);
+    OutlineColour(fits, CubeLook::kFits);
+    EXPECT_EQ(fits.red, 8 + 23 * 3 / 4);
+    EXPECT_EQ(fits.blue, 20 + 11 * 3 / 4);
+    OutlineColour(flash, CubeLook::kFlash);
     EXPECT_EQ(flash.red, 31);
     EXPECT_EQ(flash.green, 63);
-    EXPECT_EQ(flash.blue, 31);
-    EXPECT_EQ(flash.translucent, 0);
-
-    TDrawEntry glow = Coloured(4, 10, 20, 0);
-    ApplyLook(glow, CubeLook::kHintGlow);
-    EXPECT_EQ(glow.red, 4 + (31 - 4) / 2);
-    EXPECT_EQ(glow.green, 10 + (63 - 10) / 2);
-    EXPECT_EQ(glow.blue, 20 + (31 - 20) / 2);
-    EXPECT_EQ(glow.translucent, 1);
 }
 
 TEST(LookOf, EachLandingHasItsLook) {
@@ -85,7 +96,8 @@ TEST(LookOf, EachLandingHasItsLook) {
     EXPECT_EQ(LookOf(CubeLanding::kFreeRegion), CubeLook::kInRegion);
 }
 
-// A piece of two cubes: the first with three triangles (two faces), the second with one.
+// A piece of two cubes side by side along x: the first with three triangles (two on its -z face,
+// one on the +x face it shares with the second), the second with one.
 struct TwoCubePiece : ::testing::Test {
     Scene scene;
     TWuerfel* first = nullptr;
@@ -137,20 +149,24 @@ TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLookAndCubesInTheBoardGoOnTop)
     const Case cases[] = {
         {"no marks", {}, {plain, plain, plain, plain}, {}},
         {"one look a cube",
-         {{CubeLook::kInBoard, CubeLook::kInRegion}, false, {}, false},
+         Marks({CubeLook::kInBoard, CubeLook::kInRegion}),
          {region},
-         {board, board, board}},
+         {board, board}},
         {"free space stays plain",
-         {{CubeLook::kFreeSpace, CubeLook::kInBoard}, false, {}, false},
-         {plain, plain, plain},
+         Marks({CubeLook::kFreeSpace, CubeLook::kInBoard}),
+         {plain, plain},
          {board}},
         {"the flash covers every cube",
-         {{CubeLook::kInBoard}, true, {}, false},
-         {flash, flash, flash, flash},
+         Marks({CubeLook::kInBoard}, true),
+         {flash, flash, flash},
          {}},
         {"a cube without a look is plain",
-         {{CubeLook::kInRegion}, false, {}, false},
-         {region, region, region, plain},
+         Marks({CubeLook::kInRegion}),
+         {region, region, plain},
+         {}},
+        {"the outline alone: plain, the face inside the piece left out",
+         Marks({}, false, true),
+         {plain, plain, plain},
          {}},
     };
     const auto same = [](const std::vector<TDrawEntry>& got, const std::vector<TDrawEntry>& want) {
@@ -172,9 +188,14 @@ TEST_F(TwoCubePiece, EachCubesEntriesTakeThatCubesLookAndCubesInTheBoardGoOnTop)
         same(entries, c.kept);
         same(overlay, c.overlay);
     }
+    // The entry left out is the third: the shared face's.
+    std::vector<TDrawEntry> numbered = Entries(), overlay;
+    for (size_t i = 0; i < numbered.size(); ++i) numbered[i].blue = static_cast<uint8_t>(i);
+    ASSERT_EQ(MarkPieceEntries(numbered, scene, Marks({}, false, true), overlay), 3u);
+    EXPECT_EQ(numbered[2].blue, 3);
     // Fewer entries than triangles (a full draw list): only those are marked.
-    std::vector<TDrawEntry> two(2, plain), overlay;
-    EXPECT_EQ(MarkPieceEntries(two, scene, {{CubeLook::kInRegion}, false, {}, false}, overlay), 2u);
+    std::vector<TDrawEntry> two(2, plain);
+    EXPECT_EQ(MarkPieceEntries(two, scene, Marks({CubeLook::kInRegion}), overlay), 2u);
     EXPECT_EQ(two[1].red, region.red);
     EXPECT_TRUE(overlay.empty());
 }
