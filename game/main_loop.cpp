@@ -104,6 +104,8 @@ bool Handle(Game& game, Platform& platform, RealTime& clock, const Event& event)
             if (QuietTicks(game) == kStill) RunDueTicks(game, clock, platform.Now());
             GameKeyDown(game, event.code, event.key);
             break;
+        case EventType::kPointer:
+            break;
         case EventType::kTick:
             Repeat(game, event.count, [&game] { GameLogic(game); });
             break;
