@@ -22,14 +22,14 @@ inline constexpr int32_t kLookPixelsPerDegree = 2;  // a drag's pixels for one d
 // down or from below.
 inline constexpr int32_t kLowestPitch = -35;
 inline constexpr int32_t kHighestPitch = 55;
-// How far the keys may run ahead of the shown yaw: a held key turns on steadily, never for long
-// after it is let go.
-inline constexpr int32_t kMostYawAhead = 180;
+// How far the keys may run ahead of the shown yaw: a held key turns on steadily, and stops at
+// most half a second after it is let go.
+inline constexpr int32_t kMostYawAhead = 90;
 
 struct FreeLook {
     int32_t yaw = 0;      // degrees from the front view about the upright, -180 to 179
     int32_t pitch = 0;    // degrees of tilt from the front view, kLowestPitch to kHighestPitch
-    int32_t yawGoal = 0;  // where the arrow keys' turn is heading (yaw plus at most 180 either way)
+    int32_t yawGoal = 0;  // where the arrow keys' turn is heading, at most kMostYawAhead away
     int32_t pitchGoal = 0;
     // A drag with the primary button: where it went down, and the look then.
     struct Drag {

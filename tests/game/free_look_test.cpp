@@ -49,9 +49,7 @@ TEST(FreeLook, ArrowKeysTurnInStepsOfFifteenDegreesThreeATickWithinThePitchLimit
         {"both at once", {kRight, kDown}, 15, -15, 5},
         {"Up stops level with the board", {kUp, kUp, kUp, kUp, kUp}, 0, kHighestPitch, 19},
         {"Down stops straight above it", {kDown, kDown, kDown, kDown}, 0, kLowestPitch, 12},
-        {"half a turn is the same as minus half a turn", std::vector<KeyId>(12, kRight), -180, 0,
-         60},
-        {"a held key runs at most half a turn ahead", std::vector<KeyId>(30, kLeft), -180, 0, 60},
+        {"a held key runs at most a quarter turn ahead", std::vector<KeyId>(30, kLeft), -90, 0, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,14 +65,15 @@ TEST(FreeLook, ArrowKeysTurnInStepsOfFifteenDegreesThreeATickWithinThePitchLimit
 }
 
 TEST(FreeLook, TheKeyZeroGoesBackToTheFrontViewAndOtherKeysAreNotTheLooks) {
-    FreeLook look = AfterKeys(std::vector<KeyId>(11, KeyId::kRight));  // 165 degrees
-    Settle(look);
-    // Two more steps turn on past half a turn: 195 degrees, the same as -165.
-    LookKey(look, KeyId::kRight, 0);
-    LookKey(look, KeyId::kRight, 0);
-    LookKey(look, KeyId::kDown, 0);
-    EXPECT_EQ(Settle(look), 10);
+    // Right, step by step, past half a turn: 195 degrees, the same as -165.
+    FreeLook look;
+    for (int step = 0; step < 13; ++step) {
+        LookKey(look, KeyId::kRight, 0);
+        EXPECT_EQ(Settle(look), kLookKeyStep / kLookTickStep);
+    }
     EXPECT_EQ(look.yaw, -165);
+    LookKey(look, KeyId::kDown, 0);
+    Settle(look);
     EXPECT_TRUE(LookKey(look, KeyId::kCharacter, kFrontViewKey));
     EXPECT_EQ(Settle(look), 165 / kLookTickStep) << "the short way round";
     EXPECT_EQ(LookCameraAngles(look), kFrontCamera);
