@@ -26,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lastLine = c.line;
         if (c.op == vumo::ScriptOp::Key && c.value > 255) vumo::fuzz::Fail("key code past 255");
         if (c.op == vumo::ScriptOp::Shot && c.path.empty()) vumo::fuzz::Fail("shot without path");
+        const bool held = (c.pointer.buttons & vumo::ButtonBit(vumo::kPrimaryButton)) != 0;
+        const vumo::PointerAction action = c.pointer.action;
+        if (c.op == vumo::ScriptOp::Pointer && ((action == vumo::PointerAction::kDown && !held) ||
+                                                (action == vumo::PointerAction::kUp && held))) {
+            vumo::fuzz::Fail("a pointer's button not held after its down, or held after its up");
+        }
     }
     vumo::Script script(std::move(commands));
     while (script.Next() != nullptr) {

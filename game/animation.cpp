@@ -58,7 +58,15 @@ std::optional<TurnBake> AdvanceAnimations(GameState& state) {
         }
         state.redraw = true;
     }
+    if (AdvanceLook(state.look)) ShowLook(state);
     return bake;
+}
+
+void ShowLook(GameState& state) {
+    const auto angles = LookCameraAngles(state.look);
+    if (angles == state.view.cameraAngles) return;
+    state.view.cameraAngles = angles;
+    state.redraw = true;
 }
 
 }  // namespace vumo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/free_look.h"
 #include "geometry/board_keys.h"
 #include "render/frame.h"
 
@@ -20,6 +21,7 @@ struct GameState {
     std::array<int32_t, 3> turnDelta{};
     int32_t turnStep = kTurnStep;
     int32_t moveStep = kMoveStep;
+    FreeLook look;  // the camera's turn away from the front view (view.cameraAngles shows it)
     bool redraw = false;
 };
 
@@ -42,9 +44,12 @@ struct TurnBake {
     friend bool operator==(const TurnBake&, const TurnBake&) = default;
 };
 
-// One logic tick: the moves along x, y, z, then the turns about x, y, z. A move that passes 35
-// is settled into the offset; a turn that reaches 90 is returned to be baked (at most one turn
-// runs, so at most one bake per tick).
+// One logic tick: the moves along x, y, z, then the turns about x, y, z, then the free look. A
+// move that passes 35 is settled into the offset; a turn that reaches 90 is returned to be baked
+// (at most one turn runs, so at most one bake per tick).
 std::optional<TurnBake> AdvanceAnimations(GameState& state);
+
+// The camera shows the look; a redraw when that changes the view.
+void ShowLook(GameState& state);
 
 }  // namespace vumo

@@ -143,6 +143,8 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
 void GameKeyDown(Game& game, uint32_t code, KeyId key) {
     if (game.list.open) {
         PuzzleListKey(game, key);
+    } else if (LookKey(game.state.look, key, code)) {
+        // The look turns in the ticks to come; the puzzle is as it was.
     } else {
         switch (key) {
             case KeyId::kPageDown:
@@ -165,6 +167,15 @@ void GameKeyDown(Game& game, uint32_t code, KeyId key) {
     UpdateStatusLine(game);
 }
 
+void GamePointer(Game& game, const Pointer& pointer) {
+    // The list covers the view: no drag turns the look behind it.
+    if (game.list.open) {
+        game.state.look.drag.reset();
+    } else if (LookPointer(game.state.look, pointer)) {
+        ShowLook(game.state);
+    }
+}
+
 void GameLogic(Game& game) {
     if (const auto bake = AdvanceAnimations(game.state)) {
         const auto& a = bake->angles;
@@ -179,7 +190,9 @@ void GameLogic(Game& game) {
 }
 
 int32_t QuietTicks(const Game& game) {
-    if (Animating(game.state) || !game.puzzle.typedAhead.empty()) return 0;
+    if (Animating(game.state) || LookTurning(game.state.look) || !game.puzzle.typedAhead.empty()) {
+        return 0;
+    }
     int32_t quiet = QuietTimerTicks(game);
     if (game.escapeGuardTicks > 0) quiet = std::min(quiet, game.escapeGuardTicks - 1);
     return quiet;

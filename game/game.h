@@ -97,11 +97,15 @@ void StartScene(Game& game, const std::string& name);
 
 // A key went down: its character code, and which key it was (KeyId).
 void GameKeyDown(Game& game, uint32_t code, KeyId key);
-// One logic tick: moves and turns advance, typed-ahead keys act, the timers run down.
+// The pointer: a drag on the view turns the free look (not while the puzzle list is open).
+void GamePointer(Game& game, const Pointer& pointer);
+// One logic tick: moves, turns and the free look advance, typed-ahead keys act, the timers run
+// down.
 void GameLogic(Game& game);
-// The logic ticks from now that change nothing a player sees or hears: 0 while the board moves
-// or keys wait their turn; while only timers count down, those before the next change; kStill
-// (puzzle_play.h) when nothing runs at all, so that no tick changes anything until the next key.
+// The logic ticks from now that change nothing a player sees or hears: 0 while the board moves,
+// the look turns or keys wait their turn; while only timers count down, those before the next
+// change; kStill (puzzle_play.h) when nothing runs at all, so that no tick changes anything until
+// the next key.
 int32_t QuietTicks(const Game& game);
 
 // One frame: renders the scene when a redraw is due, then shows the shown region.

@@ -98,11 +98,16 @@ bool Handle(Game& game, Platform& platform, RealTime& clock, const Event& event)
         case EventType::kClose:
             return false;
         case EventType::kKey:
+        case EventType::kPointer:
             // The time at rest since the loop last looked is owed no tick, however long it was
-            // (in the browser a hidden page gets no display frames): what the key sets going
-            // starts on the ticks' beat.
+            // (in the browser a hidden page gets no display frames): what the key or the
+            // pointer sets going starts on the ticks' beat.
             if (QuietTicks(game) == kStill) RunDueTicks(game, clock, platform.Now());
-            GameKeyDown(game, event.code, event.key);
+            if (event.type == EventType::kKey) {
+                GameKeyDown(game, event.code, event.key);
+            } else {
+                GamePointer(game, event.pointer);
+            }
             break;
         case EventType::kTick:
             Repeat(game, event.count, [&game] { GameLogic(game); });

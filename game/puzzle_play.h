@@ -71,7 +71,7 @@ std::vector<GridCell> TakenCells(const std::deque<SetPiece>& set);
 
 // The piece fits now: a current piece, no move and no turn running, and every cube on a region
 // cell no set piece takes (FitInRegion): any packing that fills the region solves. Updates
-// game.fits and the piece's look, asks for a redraw when it changes, and plays the chime when
+// game.puzzle.fits and the piece's look, asks for a redraw when it changes, and plays the chime when
 // the piece has just come to fit.
 void UpdateFit(Game& game);
 

@@ -15,9 +15,13 @@
 
 namespace vumo {
 
+// The camera's angles (whole degrees about x, y, z) of the front view: the board seen from
+// above its front corner, the view every scene starts with.
+inline constexpr std::array<int32_t, 3> kFrontCamera{305, 45, 0};
+
 // What the game state contributes to a frame.
 struct ViewState {
-    std::array<int32_t, 3> cameraAngles{305, 45, 0};
+    std::array<int32_t, 3> cameraAngles = kFrontCamera;
     std::array<int32_t, 3> cameraScale{1, 1, 1};
     std::array<int32_t, 3> turnAngles{};    // running board turn, whole degrees
     std::array<int32_t, 3> boardOffset{};   // settled board offset, multiples of 35

@@ -90,6 +90,7 @@ class Intro {
                         Show();
                     }
                     break;
+                case EventType::kPointer:  // the film has nothing to point at
                 case EventType::kTick:
                 case EventType::kStats:
                     break;

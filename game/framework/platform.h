@@ -5,8 +5,8 @@
 //
 //   - the screen: an 800x600 RGB565 picture (rows of exactly 800 pixels), shown full-screen,
 //     scaled to fit with its aspect kept and centred on black;
-//   - events: keys, the window's close command, the end of the run, and (headless only) the
-//     script's steps;
+//   - events: keys, the pointer (the mouse; see Pointer), the window's close command, the end of
+//     the run, and (headless only) the script's steps;
 //   - sound: a queue of interleaved signed 16-bit samples in the format the output was first
 //     opened with (the intro's film, or the game's sounds when the intro had none);
 //   - the clock and a short wait;
@@ -19,7 +19,7 @@
 //     script's lines (see script.h) become events and the screen is a picture in memory that the
 //     script's "shot" writes.
 //   - the browser (platform_web.cpp with platform_web.js, the emscripten build): the page's
-//     canvas, keys and Web Audio; the page runs the loops one step per display frame, so
+//     canvas, keys, pointer and Web Audio; the page runs the loops one step per display frame, so
 //     nothing waits there.
 //
 // Rules every implementation keeps:
@@ -58,6 +58,8 @@ enum class KeyId : uint32_t {
     kF2,             // code 0
     kUp,             // code 0: the arrow keys
     kDown,           // code 0
+    kLeft,           // code 0
+    kRight,          // code 0
 };
 
 // The identifier of a key that types `code` (kCharacter for everything but the control keys).
@@ -66,14 +68,46 @@ KeyId KeyIdOfCode(uint32_t code);
 // (kCharacter has none either: its code is the character).
 uint32_t CodeOfKey(KeyId key);
 
+// What a pointer event tells.
+enum class PointerAction : uint32_t {
+    kDown,  // `button` went down
+    kMove,  // the pointer moved (with or without buttons held)
+    kUp,    // `button` went up
+};
+
+// The pointer's buttons, numbered as the page numbers them. `Pointer::buttons` holds bit
+// (1 << button) for each button held.
+inline constexpr uint32_t kPrimaryButton = 0;    // the left mouse button, a pen or a finger
+inline constexpr uint32_t kMiddleButton = 1;     // the wheel
+inline constexpr uint32_t kSecondaryButton = 2;  // the right mouse button
+
+// One pointer event. Positions are pixels of the 800x600 picture, (0, 0) its top-left corner,
+// wherever and however large the picture is shown (each platform maps its window or canvas
+// through the picture's letterbox). While a button is held the platform keeps the pointer, so a
+// drag goes on outside the picture with positions beyond its edges, negative ones too.
+struct Pointer {
+    PointerAction action = PointerAction::kMove;
+    uint32_t button = kPrimaryButton;  // kDown, kUp: the button that went down or up
+    uint32_t buttons = 0;              // the buttons held once this event has happened
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Pointer&, const Pointer&) = default;
+};
+
+// The bit of button in Pointer::buttons.
+constexpr uint32_t ButtonBit(uint32_t button) {
+    return 1u << button;
+}
+
 enum class EventType {
-    kIdle,   // nothing pending (never headless): the loop runs on real time
-    kKey,    // a key went down: code and key
-    kClose,  // the window's close command
-    kQuit,   // the run ends: SIGTERM or SIGINT, or the headless script ran out
-    kTick,   // headless: `count` game-logic ticks
-    kFrame,  // headless: `count` frames
-    kStats,  // headless: the "stats" line
+    kIdle,     // nothing pending (never headless): the loop runs on real time
+    kKey,      // a key went down: code and key
+    kPointer,  // the pointer: pointer
+    kClose,    // the window's close command
+    kQuit,     // the run ends: SIGTERM or SIGINT, or the headless script ran out
+    kTick,     // headless: `count` game-logic ticks
+    kFrame,    // headless: `count` frames
+    kStats,    // headless: the "stats" line
 };
 
 struct Event {
@@ -81,6 +115,7 @@ struct Event {
     uint32_t code = 0;              // kKey: the character code
     KeyId key = KeyId::kCharacter;  // kKey
     uint32_t count = 0;             // kTick, kFrame
+    Pointer pointer{};              // kPointer
 };
 
 // Interleaved signed 16-bit samples.
@@ -138,7 +173,7 @@ class Platform {
 
 std::unique_ptr<Platform> MakeSdlPlatform();
 std::unique_ptr<Platform> MakeWebPlatform();
-// The browser's: the page has delivered keys that the game has not polled yet.
+// The browser's: the page has delivered keys or pointer events that the game has not polled yet.
 bool WebKeysPending();
 // The headless platform over `script`, which must outlive it.
 std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);

@@ -55,6 +55,11 @@ class HeadlessPlatform final : public Platform {
             switch (command->op) {
                 case ScriptOp::Key:
                     return Event{EventType::kKey, command->value, command->key};
+                case ScriptOp::Pointer: {
+                    Event event{EventType::kPointer};
+                    event.pointer = command->pointer;
+                    return event;
+                }
                 case ScriptOp::Tick:
                     return Event{EventType::kTick, 0, KeyId::kCharacter, command->value};
                 case ScriptOp::Frame:

@@ -72,6 +72,12 @@ Subsystem InitSubsystem(Uint32 flags) {
     return Subsystem(SdlId(SDL_InitSubSystem(flags) == 0 ? flags : 0));
 }
 
+// SDL numbers the mouse buttons from 1 (left, middle, right, ...), the contract from 0 in the
+// same order; SDL's button mask has the contract's bits.
+uint32_t ContractButton(Uint8 sdlButton) {
+    return sdlButton > 0 ? sdlButton - 1u : 0u;
+}
+
 class SdlPlatform final : public Platform {
   public:
     ~SdlPlatform() override {
@@ -308,6 +314,18 @@ class SdlPlatform final : public Platform {
         pending_.push_back(Event{EventType::kKey, code, key});
     }
 
+    // A mouse event at window position (x, y) as a pointer event on the picture.
+    void PushPointer(PointerAction action, uint32_t button, uint32_t buttons, int32_t x,
+                     int32_t y) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        const PicturePoint at = ToPicture(width, height, x, y);
+        Event event{EventType::kPointer};
+        event.pointer = Pointer{action, button, buttons, at.x, at.y};
+        pending_.push_back(event);
+    }
+
     void Translate(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
@@ -330,6 +348,24 @@ class SdlPlatform final : public Platform {
                         keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.sym))
                     PushKey(k->code, k->key);
                 break;
+            // Mouse positions are in the window's points, as SDL_GetWindowSize measures it.
+            // While a button is held SDL keeps the mouse, so a drag reports positions beyond
+            // the window too.
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const uint32_t button = ContractButton(event.button.button);
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                buttonsHeld_ =
+                    down ? buttonsHeld_ | ButtonBit(button) : buttonsHeld_ & ~ButtonBit(button);
+                PushPointer(down ? PointerAction::kDown : PointerAction::kUp, button, buttonsHeld_,
+                            event.button.x, event.button.y);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                buttonsHeld_ = event.motion.state;
+                PushPointer(PointerAction::kMove, kPrimaryButton, buttonsHeld_, event.motion.x,
+                            event.motion.y);
+                break;
             default:
                 break;
         }
@@ -344,6 +380,7 @@ class SdlPlatform final : public Platform {
     AudioFormat audio_;
     std::deque<Event> pending_;
     SdlKeyReader keys_;
+    uint32_t buttonsHeld_ = 0;  // the mouse buttons held, as the events so far tell
     Uint64 start_ = 0;
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;

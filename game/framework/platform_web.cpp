@@ -1,5 +1,6 @@
-// The browser's platform (emscripten): the page's canvas "#screen", its keys, Web Audio and the
-// page's error element "#error". The browser's side of each call is in platform_web.js.
+// The browser's platform (emscripten): the page's canvas "#screen" and the pointer on it, its keys,
+// Web Audio and the page's error element "#error". The browser's side of each call is in
+// platform_web.js.
 //
 // Nothing here may block the page: the browser runs the game's loop one step per display frame
 // (main_loop.h), so Wait returns at once, and the error box shows its message and returns while
@@ -40,13 +41,14 @@ struct NamedKey {
     KeyId key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", KeyId::kEscape}, {"Enter", KeyId::kReturn},  {"Backspace", KeyId::kBackspace},
-    {"Tab", KeyId::kTab},       {"PageUp", KeyId::kPageUp}, {"PageDown", KeyId::kPageDown},
-    {"F2", KeyId::kF2},         {"ArrowUp", KeyId::kUp},    {"ArrowDown", KeyId::kDown},
+    {"Escape", KeyId::kEscape},  {"Enter", KeyId::kReturn},     {"Backspace", KeyId::kBackspace},
+    {"Tab", KeyId::kTab},        {"PageUp", KeyId::kPageUp},    {"PageDown", KeyId::kPageDown},
+    {"F2", KeyId::kF2},          {"ArrowUp", KeyId::kUp},       {"ArrowDown", KeyId::kDown},
+    {"ArrowLeft", KeyId::kLeft}, {"ArrowRight", KeyId::kRight},
 };
 
 // The one character a key's name spells in UTF-8, when it is one of 8 bits: the key typed it.
-// Names of other keys ("Shift", "ArrowLeft") and characters past Latin-1 give none, as the
+// Names of other keys ("Shift", "Home") and characters past Latin-1 give none, as the
 // desktop's text input gives nothing for them.
 std::optional<uint32_t> TypedCharacter(std::string_view name) {
     if (name.empty()) return std::nullopt;
@@ -160,6 +162,13 @@ class WebPlatform final : public Platform {
         return false;
     }
 
+    // A pointer event from the page, already in the picture's pixels.
+    void AddPointer(const Pointer& pointer) {
+        Event event{EventType::kPointer};
+        event.pointer = pointer;
+        pending_.push_back(event);
+    }
+
     bool KeysPending() const { return !pending_.empty(); }
 
   private:
@@ -187,4 +196,14 @@ void KeepFile(const std::filesystem::path& path) {
 // The page's keydown (KeyboardEvent.key): 1 when the game takes the key.
 extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
     return vumo::g_platform != nullptr && vumo::g_platform->KeyDown(name) ? 1 : 0;
+}
+// The page's pointer event on the canvas: action 0 down, 1 move, 2 up (PointerAction), the
+// button that changed, the buttons held (the contract's bits) and the position in the picture's
+// pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x,
+                                                  int y) {
+    if (vumo::g_platform == nullptr || action < 0 || action > 2 || button < 0) return;
+    vumo::g_platform->AddPointer(vumo::Pointer{static_cast<vumo::PointerAction>(action),
+                                               static_cast<uint32_t>(button),
+                                               static_cast<uint32_t>(buttons), x, y});
 }

@@ -1,5 +1,6 @@
-// The browser's side of the web platform (platform_web.cpp): the canvas, the keys, Web Audio,
-// the error element and the storage that keeps files between visits. Linked with --js-library.
+// The browser's side of the web platform (platform_web.cpp): the canvas, the keys, the pointer,
+// Web Audio, the error element and the storage that keeps files between visits. Linked with
+// --js-library.
 //
 // The page (web/index.html) defines Module.vumoPage with what it wants to hear of: firstFrame()
 // after the first picture, error(text) after an error box.
@@ -33,6 +34,33 @@ mergeInto(LibraryManager.library, {
       if (ccall('vumo_key_down', 'number', ['string'], [name])) event.preventDefault();
     },
 
+    // Pointer events on the canvas go to the game in the picture's pixels. The canvas is shown
+    // at the picture's aspect (the page's CSS), so its box scales both ways alike. While a
+    // button is held the canvas keeps the pointer, so a drag goes on outside it.
+    onPointer: function(event) {
+      var page = Module['vumoPage'];
+      if (page && page.errorOpen && page.errorOpen()) return;
+      var action = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 2}[event.type];
+      var canvas = VumoWeb.canvas;
+      if (event.type === 'pointerdown') {
+        canvas.setPointerCapture(event.pointerId);
+        if (VumoWeb.audio && VumoWeb.audio.state === 'suspended') VumoWeb.audio.resume();
+      }
+      var box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+      // The page's buttons mask has the secondary button as 2 and the middle one as 4; the
+      // game's bits follow the buttons' numbers (primary 0, middle 1, secondary 2).
+      var held = event.buttons;
+      var buttons = (held & 1) | ((held & 4) >> 1) | ((held & 2) << 1) | (held & ~7);
+      // A move reports no button of its own (-1 on the page).
+      var button = event.button >= 0 ? event.button : 0;
+      ccall('vumo_pointer', null, ['number', 'number', 'number', 'number', 'number'],
+            [action, button, buttons, x, y]);
+      event.preventDefault();
+    },
+
     // Puts every file kept in the page's storage back where the program wrote it.
     restoreKeptFiles: function() {
       var storage;
@@ -60,6 +88,9 @@ mergeInto(LibraryManager.library, {
     VumoWeb.canvas = canvas;
     VumoWeb.context2d = canvas.getContext('2d');
     window.addEventListener('keydown', VumoWeb.onKeyDown);
+    ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
+      canvas.addEventListener(type, VumoWeb.onPointer);
+    });
     return 1;
   },
 

@@ -1,7 +1,10 @@
 #include "script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "geometry/text_fields.h"
 
@@ -12,7 +15,9 @@ namespace {
     throw ScriptError(name + ":" + std::to_string(line) + ": " + what);
 }
 
-bool ParseCount(std::string_view text, uint32_t& out) {
+// A whole decimal number, all of text, that fits in out.
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& out) {
     if (text.empty()) return false;
     const auto* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -35,7 +40,9 @@ constexpr NamedKey kNamedKeys[] = {{"esc", kEscapeCode, KeyId::kEscape},
                                    {"tab", 9, KeyId::kTab},
                                    {"enter", 13, KeyId::kReturn},
                                    {"up", 0, KeyId::kUp},
-                                   {"down", 0, KeyId::kDown}};
+                                   {"down", 0, KeyId::kDown},
+                                   {"left", 0, KeyId::kLeft},
+                                   {"right", 0, KeyId::kRight}};
 
 const NamedKey* FindNamedKey(std::string_view word) {
     for (const NamedKey& named : kNamedKeys) {
@@ -44,10 +51,35 @@ const NamedKey* FindNamedKey(std::string_view word) {
     return nullptr;
 }
 
+constexpr std::pair<std::string_view, PointerAction> kPointerActions[] = {
+    {"down", PointerAction::kDown}, {"move", PointerAction::kMove}, {"up", PointerAction::kUp}};
+
+// "ACTION X Y" into pointer, its buttons following from those held before; false when malformed.
+bool ParsePointer(std::string_view arg, uint32_t& held, Pointer& pointer) {
+    const size_t first = arg.find(' ');
+    const size_t second = first == std::string_view::npos ? first : arg.find(' ', first + 1);
+    if (second == std::string_view::npos) return false;
+    const std::string_view action = arg.substr(0, first);
+    const auto known = std::find_if(std::begin(kPointerActions), std::end(kPointerActions),
+                                    [&](const auto& a) { return a.first == action; });
+    if (known == std::end(kPointerActions) ||
+        !ParseNumber(arg.substr(first + 1, second - first - 1), pointer.x) ||
+        !ParseNumber(arg.substr(second + 1), pointer.y)) {
+        return false;
+    }
+    pointer.action = known->second;
+    pointer.button = kPrimaryButton;
+    if (pointer.action == PointerAction::kDown) held |= ButtonBit(kPrimaryButton);
+    if (pointer.action == PointerAction::kUp) held &= ~ButtonBit(kPrimaryButton);
+    pointer.buttons = held;
+    return true;
+}
+
 }  // namespace
 
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name) {
     std::vector<ScriptCommand> commands;
+    uint32_t buttonsHeld = 0;  // the pointer's buttons, as the "pointer" lines so far leave them
     int lineNumber = 0;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -84,14 +116,20 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
             }
         } else if (word == "code") {
             command.op = ScriptOp::Key;
-            if (!ParseCount(arg, command.value) || command.value > 255) {
+            if (!ParseNumber(arg, command.value) || command.value > 255) {
                 Fail(name, lineNumber, "\"code\" needs a decimal code 0-255: " + Excerpt(line));
             }
             command.key = KeyIdOfCode(command.value);
+        } else if (word == "pointer") {
+            command.op = ScriptOp::Pointer;
+            if (!ParsePointer(arg, buttonsHeld, command.pointer)) {
+                Fail(name, lineNumber,
+                     "\"pointer\" needs down, move or up and a position X Y: " + Excerpt(line));
+            }
         } else if (word == "tick" || word == "frame") {
             command.op = word == "tick" ? ScriptOp::Tick : ScriptOp::Frame;
             command.value = 1;
-            if (space != std::string_view::npos && !ParseCount(arg, command.value)) {
+            if (space != std::string_view::npos && !ParseNumber(arg, command.value)) {
                 Fail(name, lineNumber,
                      "\"" + std::string(word) + "\" takes an optional count: " + Excerpt(line));
             }

@@ -5,10 +5,15 @@
 //   key C      one key-down with the single character C ("key r", "key 7", "key R")
 //   key esc    one key-down with code 27
 //   key space  one key-down with code 32;  key bksp  one key-down with code 8 (Backspace)
-//   key pgdn   Page Down, key pgup  Page Up, key f2  F2, key up, key down  the arrow keys:
-//              keys without a character (code 0)
+//   key pgdn   Page Down, key pgup  Page Up, key f2  F2, key up, key down, key left,
+//              key right  the arrow keys: keys without a character (code 0)
 //   key tab    Tab (code 9);  key enter  Return (code 13)
 //   code N     one key-down with decimal character code N (0-255)
+//   pointer down X Y, pointer move X Y, pointer up X Y
+//              the primary button (the left mouse button) goes down, the pointer moves, the
+//              button goes up, at pixel (X, Y) of the 800x600 picture (whole numbers, negative
+//              ones too: a drag may leave the picture); a move reports the button held from a
+//              "down" to the next "up"
 //   tick [N]   N game-logic ticks (default 1)
 //   frame [N]  N frames, each drawn and flipped (default 1)
 //   shot PATH  the display after the last flip as an 800x600 8-bit RGB PNG
@@ -38,12 +43,13 @@ class ScriptError : public VumoError {
 inline constexpr int kScriptErrorExitCode = 2;
 inline constexpr uint32_t kEscapeCode = 27;
 
-enum class ScriptOp { Key, Tick, Frame, Shot, Stats };
+enum class ScriptOp { Key, Pointer, Tick, Frame, Shot, Stats };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Tick;
     uint32_t value = 1;             // Key: the character code; Tick, Frame: the count
     KeyId key = KeyId::kCharacter;  // Key: which key (PageUp, PageDown and F2 have code 0)
+    Pointer pointer{};              // Pointer only
     std::string path;               // Shot only
     int line = 0;                   // 1-based line in the script
     friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;

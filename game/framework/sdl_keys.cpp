@@ -20,6 +20,8 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_F2, KeyId::kF2},
     {SDLK_UP, KeyId::kUp},
     {SDLK_DOWN, KeyId::kDown},
+    {SDLK_LEFT, KeyId::kLeft},
+    {SDLK_RIGHT, KeyId::kRight},
 };
 
 // The keypad's digit keys, in SDL's order of scancodes: 1 to 9, then 0.

@@ -441,6 +441,30 @@ TEST(E2eScreen, MoveAndTurnTogetherEndWhereTheyEndOneAfterTheOther) {
     EXPECT_EQ(blocked[1], single[0]);
 }
 
+// A scene without a solution block turns for a look as well, one render per frame that changed,
+// and "0" brings back its frame exactly.
+TEST(E2eScreen, TheLookTurnsAPlainSceneAndZeroBringsBackItsFrame) {
+    Sandbox box;
+    const RunResult r = box.Run(
+        "frame\nshot front.png\nkey left\nkey down\ntick 5\nframe\nstats\nshot turned.png\n"
+        "pointer down 300 100\npointer move 300 140\nframe\nshot dragged.png\n"
+        "pointer up 300 140\nkey 0\ntick 12\nframe 3\nstats\nshot back.png\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto shot = [&box](const char* name) { return ReadShot(box.Path(name)); };
+    const auto turned = [&box](std::array<int32_t, 3> camera) {
+        return ExpectedShot(box, "scene001.vum",
+                            [camera](Arrangement& a) { a.view.cameraAngles = camera; });
+    };
+    EXPECT_EQ(shot("turned.png"), turned({305 - 15, 45 - 15, 0}));
+    EXPECT_EQ(shot("dragged.png"), turned({305 - 15 - 20, 45 - 15, 0})) << "down to the limit";
+    EXPECT_EQ(shot("back.png"), shot("front.png"));
+    EXPECT_EQ(r.out,
+              "stats frames=2 renders=2 scene=scene001.vum fits=0 set=0 pieces=2 solved=0 "
+              "keys=0 par=0 hints=0\n"
+              "stats frames=6 renders=4 scene=scene001.vum fits=0 set=0 pieces=2 solved=0 "
+              "keys=0 par=0 hints=0\n");
+}
+
 TEST(E2eScreen, FirstFrameEqualsTheRendererOwnPicture) {
     Sandbox box;
     ASSERT_EQ(box.Run("frame\nshot s0.png\n").code, 0);

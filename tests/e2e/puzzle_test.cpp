@@ -123,6 +123,53 @@ TEST(E2ePuzzle, APieceThatFitsIsOpaqueAndOnlyWhileItRests) {
     EXPECT_EQ(run["back.png"], run["start.png"]);
 }
 
+// The free look turns the camera and nothing else: a run with arrow keys, a drag and "0"
+// reports the puzzle exactly as the same run without them, the turned frames are the renderer's
+// own with the camera turned, and "0" and F2 bring back the front view's frames.
+TEST(E2ePuzzle, TheFreeLookTurnsThePictureAndLeavesThePuzzleAsItWas) {
+    struct Steps {
+        std::string look, drag, front, restart;
+    };
+    const auto script = [](const Steps& s) {
+        return "frame\nshot start.png\n"
+               "key l\n" +
+               s.look + "tick 12\nframe\nstats\nshot looked.png\n" +  // B fits
+               s.drag +
+               "frame\nstats\nshot dragged.png\n"
+               "key space\nframe\nstats\n" +  // B is set, A current
+               s.front +
+               "tick 20\nframe\nstats\nshot front.png\n" + s.restart +
+               "key f2\nframe\nstats\nshot restarted.png\n";
+    };
+    const PuzzleRun looked(script({"key right\nkey up\n",
+                                   "pointer down 500 300\npointer move 560 260\npointer up 560 "
+                                   "260\n",
+                                   "key 0\n", "key left\nkey down\ntick 3\n"}));
+    const PuzzleRun plain(script({}));
+
+    EXPECT_EQ(looked.Stats(), plain.Stats());
+    EXPECT_EQ(looked.Counts(), plain.Counts()) << "no look key counts";
+    EXPECT_EQ(looked.Stats()[0], "scene=puzzle.vum fits=1 set=0 pieces=2 solved=0");
+
+    const auto fitting = [&](std::array<int32_t, 3> camera) {
+        return ExpectedShot(looked.box, "puzzle.vum", [camera](Arrangement& s) {
+            s.view.boardOffset = {-35, 0, 0};
+            s.view.pieceOpaque = true;
+            s.view.cameraAngles = camera;
+        });
+    };
+    // Right and Up: 15 degrees about the upright and 15 towards level, in 5 ticks.
+    EXPECT_EQ(looked["looked.png"], fitting({305 + 15, 45 + 15, 0}));
+    EXPECT_NE(looked["looked.png"], plain["looked.png"]);
+    EXPECT_EQ(plain["looked.png"], fitting(kFrontCamera));
+    // The drag: 60 pixels right and 40 up at 2 pixels a degree, on top of the keys' look.
+    EXPECT_EQ(looked["dragged.png"], fitting({305 + 15 + 20, 45 + 15 + 30, 0}));
+    // "0" and F2 bring back the front view, the status line as it was too.
+    EXPECT_EQ(looked.Raw("front.png"), plain.Raw("front.png"));
+    EXPECT_EQ(looked.Raw("restarted.png"), plain.Raw("restarted.png"));
+    EXPECT_EQ(looked["restarted.png"], looked["start.png"]);
+}
+
 TEST(E2ePuzzle, SpaceSetsAFittingPieceAndBackspaceTakesItOutAgain) {
     const PuzzleRun run(
         "key space\nframe\nstats\nshot refused.png\n"  // B does not fit yet

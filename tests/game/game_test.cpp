@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/free_look.h"
 #include "game/main_loop.h"
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
@@ -283,6 +284,7 @@ TEST(Game, QuietTicksChangeNothingAndTheTickAfterThemDoes) {
         {"a move", [](Game& g) { Press(g, "r"); }, 0},
         {"a turn", [](Game& g) { Press(g, "7"); }, 0},
         {"a key waits for the move", [](Game& g) { Press(g, "rr"); }, 0},
+        {"the look turns", [](Game& g) { GameKeyDown(g, 0, KeyId::kRight); }, 0},
         {"a notice, until it goes",
          [](Game& g) {
              g.puzzle.notice = kHintNotice;
@@ -377,7 +379,49 @@ TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
         EXPECT_EQ(game->list.selected, c.selected);
         EXPECT_EQ(game->list.open, c.open);
         EXPECT_FALSE(game->state.moveActive[0]) << "the board waits while the list is open";
+        EXPECT_FALSE(LookTurning(game->state.look)) << "Up and Down choose, they do not tilt";
     }
+}
+
+// The look's keys and drags turn the camera only: nothing a puzzle counts or judges changes, a
+// board key waiting its turn still acts, and once the look has arrived the game rests again.
+TEST(Game, TheLookTurnsTheCameraAloneAndRestsOnceItHasArrived) {
+    RecordingHost host;
+    const auto game = BareGame(host, true);
+    UpdateStatusLine(*game);
+    Press(*game, "rr");  // a move, and one waiting for it
+    for (const KeyId key : {KeyId::kLeft, KeyId::kUp, KeyId::kUp}) {
+        GameKeyDown(*game, CodeOfKey(key), key);
+    }
+    GamePointer(*game, {PointerAction::kDown, kPrimaryButton, ButtonBit(kPrimaryButton), 500, 300});
+    game->state.redraw = false;
+    GamePointer(*game, {PointerAction::kMove, kPrimaryButton, ButtonBit(kPrimaryButton), 520, 300});
+    EXPECT_TRUE(game->state.redraw) << "a drag shows at once";
+    EXPECT_EQ(game->state.view.cameraAngles, (std::array<int32_t, 3>{305, 45 + 10, 0}));
+    GamePointer(*game, {PointerAction::kUp, kPrimaryButton, 0, 520, 300});
+    GameKeyDown(*game, kFrontViewKey, KeyId::kCharacter);
+    EXPECT_EQ(game->puzzle.keysUsed, 1) << "only the board's keys count, a waiting one once it acts";
+    EXPECT_EQ(game->puzzle.typedAhead.size(), 1u);
+
+    int ticks = 0;
+    while (QuietTicks(*game) != kStill && ticks < kTicksPerSecond) {
+        GameLogic(*game);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 2 * kMoveTicks) << "the moves, each in its time";
+    EXPECT_EQ(game->state.view.boardOffset, (std::array<int32_t, 3>{70, 0, 0}));
+    EXPECT_EQ(game->state.view.cameraAngles, kFrontCamera);
+    EXPECT_EQ(game->puzzle.keysUsed, 2);
+    game->state.redraw = false;
+    for (int tick = 0; tick < kTicksPerSecond; ++tick) GameLogic(*game);
+    EXPECT_FALSE(game->state.redraw) << "a look that has arrived keeps no tick busy";
+
+    // The list covers the view: a drag there turns nothing.
+    game->list.open = true;
+    game->list.files = {"a.vum"};
+    GamePointer(*game, {PointerAction::kDown, kPrimaryButton, ButtonBit(kPrimaryButton), 500, 300});
+    GamePointer(*game, {PointerAction::kMove, kPrimaryButton, ButtonBit(kPrimaryButton), 700, 300});
+    EXPECT_EQ(game->state.view.cameraAngles, kFrontCamera);
 }
 
 class RawImage : public ::testing::Test {

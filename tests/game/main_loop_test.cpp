@@ -162,6 +162,18 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
          {},
          {0, 2 * kTicksPerSecond}},
         {"a flash blinks", [](Game& g) { g.puzzle.flashTicks = kFlashTicks; }, {}, {0, 5, 10, 15}},
+        // The look turns 3 degrees a tick: a picture each, then rest.
+        {"the look turns a step",
+         [](Game& g) { g.state.look.yawGoal = kLookKeyStep; },
+         {},
+         Joined({{0}, TickRange(1, 5)})},
+        {"\"0\" turns it back after a rest",
+         [](Game& g) {
+             g.state.look.yaw = g.state.look.yawGoal = kLookKeyStep;
+             ShowLook(g.state);
+         },
+         {{2.004, kFrontViewKey}},
+         Joined({{0}, TickRange(121, 125)})},
         // The ticks slept through count the notice down before the key acts.
         {"a key while a notice stands",
          [](Game& g) { g.puzzle.noticeTicks = kNoticeTicks; },

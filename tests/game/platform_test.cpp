@@ -18,9 +18,9 @@ namespace {
 TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
     const std::filesystem::path shot =
         std::filesystem::path(testing::TempDir()) / "vumo_platform_shot.png";
-    Script script(ParseScript(
-        "key r\ncode 27\ntick 3\nframe\nstats\nshot " + shot.string() + "\nkey x\nkey pgdn\n",
-        "test"));
+    Script script(ParseScript("key r\ncode 27\ntick 3\nframe\nstats\nshot " + shot.string() +
+                                  "\nkey x\nkey pgdn\npointer down 10 -20\nkey left\n",
+                              "test"));
     const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
     std::vector<uint16_t> picture(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     picture[0] = 0xF800;                                 // red, top left
@@ -32,12 +32,20 @@ TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
         uint32_t code;
         KeyId key;
         uint32_t count;
+        Pointer pointer{};
     };
     const Want wanted[] = {
-        {EventType::kKey, 'r', KeyId::kCharacter, 0}, {EventType::kKey, 27, KeyId::kEscape, 0},
-        {EventType::kTick, 0, KeyId::kCharacter, 3},  {EventType::kFrame, 0, KeyId::kCharacter, 1},
-        {EventType::kStats, 0, KeyId::kCharacter, 0}, {EventType::kKey, 'x', KeyId::kCharacter, 0},
-        {EventType::kKey, 0, KeyId::kPageDown, 0},    {EventType::kQuit, 0, KeyId::kCharacter, 0},
+        {EventType::kKey, 'r', KeyId::kCharacter, 0},
+        {EventType::kKey, 27, KeyId::kEscape, 0},
+        {EventType::kTick, 0, KeyId::kCharacter, 3},
+        {EventType::kFrame, 0, KeyId::kCharacter, 1},
+        {EventType::kStats, 0, KeyId::kCharacter, 0},
+        {EventType::kKey, 'x', KeyId::kCharacter, 0},
+        {EventType::kKey, 0, KeyId::kPageDown, 0},
+        {EventType::kPointer, 0, KeyId::kCharacter, 0,
+         Pointer{PointerAction::kDown, kPrimaryButton, ButtonBit(kPrimaryButton), 10, -20}},
+        {EventType::kKey, 0, KeyId::kLeft, 0},
+        {EventType::kQuit, 0, KeyId::kCharacter, 0},
         {EventType::kQuit, 0, KeyId::kCharacter, 0},
     };
     for (const Want& want : wanted) {
@@ -46,6 +54,7 @@ TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
         EXPECT_EQ(event.code, want.code);
         EXPECT_EQ(event.key, want.key);
         EXPECT_EQ(event.count, want.count);
+        EXPECT_EQ(event.pointer, want.pointer);
     }
 
     png_image image{};
@@ -150,6 +159,33 @@ TEST(Letterbox, ThePictureIsAsLargeAsFitsCentredOnBlack) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const ScreenRect got = Letterbox(c.width, c.height);
         EXPECT_EQ(got, c.want) << got.x << "," << got.y << " " << got.width << "x" << got.height;
+    }
+}
+
+// The mouse on the desktop: a window position through the letterbox to the picture's pixel.
+TEST(Letterbox, AWindowPositionIsThePicturePixelShownThere) {
+    struct Case {
+        const char* what;
+        int32_t width, height, x, y;
+        PicturePoint want;
+    };
+    const Case cases[] = {
+        {"the picture's own size", 800, 600, 799, 599, {799, 599}},
+        {"twice: both window pixels of a picture pixel", 1600, 1200, 3, 2, {1, 1}},
+        {"twice, the last pixel", 1600, 1200, 1599, 1199, {799, 599}},
+        {"bars left and right: the first picture column", 1920, 1080, 240, 0, {0, 0}},
+        {"on the left bar: left of the picture", 1920, 1080, 239, 540, {-1, 300}},
+        {"the left edge of the window", 1920, 1080, 0, 540, {-134, 300}},
+        {"on the right bar", 1920, 1080, 1680, 1079, {800, 599}},
+        {"bars above and below", 1280, 1024, 640, 31, {400, -1}},
+        {"below the bottom bar, as a held drag reports it", 1280, 1024, 1279, 1100, {799, 667}},
+        {"an odd bar", 1366, 768, 171 + 1023, 767, {799, 599}},
+        {"a window of no size", 0, 0, 5, 5, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PicturePoint got = ToPicture(c.width, c.height, c.x, c.y);
+        EXPECT_EQ(got, c.want) << got.x << "," << got.y;
     }
 }
 

@@ -45,7 +45,9 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
         "key tab\n"
         "key up\n"
         "key down\n"
-        "key enter";
+        "key enter\n"
+        "key left\n"
+        "key right";
     const std::vector<ScriptCommand> expected = {
         Cmd(ScriptOp::Key, 'r', 2),       Cmd(ScriptOp::Key, 'R', 4),
         KeyCmd(27, KeyId::kEscape, 5),    Cmd(ScriptOp::Key, ' ', 6),
@@ -57,7 +59,8 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
         KeyCmd(0, KeyId::kPageUp, 18),    KeyCmd(0, KeyId::kF2, 19),
         KeyCmd(8, KeyId::kBackspace, 20), KeyCmd(9, KeyId::kTab, 21),
         KeyCmd(0, KeyId::kUp, 22),        KeyCmd(0, KeyId::kDown, 23),
-        KeyCmd(13, KeyId::kReturn, 24)};
+        KeyCmd(13, KeyId::kReturn, 24),   KeyCmd(0, KeyId::kLeft, 25),
+        KeyCmd(0, KeyId::kRight, 26)};
     std::vector<ScriptCommand> got = ParseScript(text, "s.txt");
     for (auto& c : got) {
         if (c.op == ScriptOp::Shot) c.value = 0;
@@ -66,11 +69,40 @@ TEST(Script, ParsesEveryCommandWithItsLineNumber) {
 }
 
 TEST(Script, MalformedLinesNameTheScriptAndLine) {
-    const char* bad[] = {
-        "kye r",     "key",     "key rr",   "key ESC",           "code",     "code 256",
-        "code x",    "tick -1", "tick 1 2", "frame a",           "shot",     "shot ",
-        "stats 1",   "tick ",   "Key r",    "frame 99999999999", "key PGDN", "key f3",
-        "key Space", "key TAB", "key left", "key return"};
+    const char* bad[] = {"kye r",
+                         "key",
+                         "key rr",
+                         "key ESC",
+                         "code",
+                         "code 256",
+                         "code x",
+                         "tick -1",
+                         "tick 1 2",
+                         "frame a",
+                         "shot",
+                         "shot ",
+                         "stats 1",
+                         "tick ",
+                         "Key r",
+                         "frame 99999999999",
+                         "key PGDN",
+                         "key f3",
+                         "key Space",
+                         "key TAB",
+                         "key Left",
+                         "key return",
+                         "pointer",
+                         "pointer down",
+                         "pointer down 1",
+                         "pointer down 1 2 3",
+                         "pointer press 1 2",
+                         "pointer Down 1 2",
+                         "pointer down x 2",
+                         "pointer down 1.5 2",
+                         "pointer down 1 +2",
+                         "pointer up 99999999999 0",
+                         "pointer move 1  2",
+                         "Pointer down 1 2"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         const std::string text = std::string("tick\n\n") + line + "\r\nframe\n";
@@ -80,6 +112,35 @@ TEST(Script, MalformedLinesNameTheScriptAndLine) {
         } catch (const ScriptError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("play.txt:3: ", 0), 0u) << e.what();
         }
+    }
+}
+
+// A drag as the script writes it: each line's pointer event, with the primary button held from
+// its "down" to its "up".
+TEST(Script, PointerLinesGiveTheEventAndTheButtonHeld) {
+    const std::vector<ScriptCommand> got = ParseScript(
+        "pointer move 5 6\n"
+        "pointer down 300 200\n"
+        "pointer move -40 900\n"
+        "pointer up 0 0\n"
+        "pointer move 1 2\n"
+        "pointer up 3 4\n",
+        "s");
+    const uint32_t held = ButtonBit(kPrimaryButton);
+    const Pointer want[] = {
+        {PointerAction::kMove, kPrimaryButton, 0, 5, 6},
+        {PointerAction::kDown, kPrimaryButton, held, 300, 200},
+        {PointerAction::kMove, kPrimaryButton, held, -40, 900},
+        {PointerAction::kUp, kPrimaryButton, 0, 0, 0},
+        {PointerAction::kMove, kPrimaryButton, 0, 1, 2},
+        {PointerAction::kUp, kPrimaryButton, 0, 3, 4},  // an "up" without a "down" holds nothing
+    };
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].op, ScriptOp::Pointer);
+        EXPECT_EQ(got[i].pointer, want[i]);
+        EXPECT_EQ(got[i].line, static_cast<int>(i) + 1);
     }
 }
 

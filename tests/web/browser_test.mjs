@@ -48,11 +48,12 @@ const kCases = [
     {
         // Every move and turn key and back; Space is refused where scene004's first piece
         // starts (a flash) and accepted once `n u u b` have brought the second over its cells;
-        // a hint; the next puzzle; the list, its arrow keys and Enter; F2.
+        // a hint; the look's keys; the next puzzle; the list, its arrow keys and Enter; F2.
         name: 'walk-scene004',
         scene: 'scene004.vum',
         steps: ['space', 'r', 'l', 'u', 'd', 'f', 'b', '7', '3', '9', '1', '4', '6', 'n', 'u', 'u',
-                'b', 'space', 'h', 'pgdn', 'tab', 'down', 'enter', 'f2'],
+                'b', 'space', 'h', 'right', 'up', 'left', 'left', 'down', 'down', '0', 'pgdn',
+                'tab', 'down', 'enter', 'f2'],
     },
     { name: 'solve-scene004', scene: 'scene004.vum', solve: true },
     { name: 'garbled-faces', scene: 'scene001.vum', broken: { 'seiten.dat': kGarbledFaces } },
@@ -247,6 +248,7 @@ function NativeError(options, testCase) {
 const kPuppeteerKeys = {
     esc: 'Escape', space: 'Space', bksp: 'Backspace', tab: 'Tab', enter: 'Enter',
     pgdn: 'PageDown', pgup: 'PageUp', f2: 'F2', up: 'ArrowUp', down: 'ArrowDown',
+    left: 'ArrowLeft', right: 'ArrowRight',
 };
 
 function PuppeteerKey(step) {
