@@ -23,7 +23,7 @@ struct Game;
 inline constexpr size_t kMaxTypedAhead = 8;
 
 inline constexpr const char* kGoalText =
-    "Slide and turn the board until the piece glows, then press Space";
+    "Slide and turn the board until the piece turns solid, then press Space";
 
 // What puzzle play keeps over the whole run, beside the puzzle played now.
 struct PlayStatus {
