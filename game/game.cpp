@@ -141,6 +141,7 @@ void ApplyCharacterKey(Game& game, uint32_t code) {
 }  // namespace
 
 void GameKeyDown(Game& game, uint32_t code, KeyId key) {
+    game.puzzle.ticksSinceKey = 0;
     if (game.list.open) {
         PuzzleListKey(game, key);
     } else if (LookKey(game.state.look, key, code)) {
@@ -189,11 +190,11 @@ void GameLogic(Game& game) {
     UpdateStatusLine(game);
 }
 
-int32_t QuietTicks(const Game& game) {
+int32_t QuietTicks(const Game& game, bool withReminder) {
     if (Animating(game.state) || LookTurning(game.state.look) || !game.puzzle.typedAhead.empty()) {
         return 0;
     }
-    int32_t quiet = QuietTimerTicks(game);
+    int32_t quiet = QuietTimerTicks(game, withReminder);
     if (game.escapeGuardTicks > 0) quiet = std::min(quiet, game.escapeGuardTicks - 1);
     return quiet;
 }

@@ -106,7 +106,9 @@ void GameLogic(Game& game);
 // the look turns or keys wait their turn; while only timers count down, those before the next
 // change; kStill (puzzle_play.h) when nothing runs at all, so that no tick changes anything until
 // the next key.
-int32_t QuietTicks(const Game& game);
+// withReminder false leaves out the clocks towards the hint's suggestion, which run for half a
+// minute while a player thinks: without them it tells when what shows now next changes.
+int32_t QuietTicks(const Game& game, bool withReminder = true);
 
 // One frame: renders the scene when a redraw is due, then shows the shown region.
 void GameDraw(Game& game, Platform& platform);

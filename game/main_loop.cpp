@@ -141,7 +141,7 @@ bool MainLoopStep(Game& game, Platform& platform, RealTime& clock) {
 }
 
 bool AtRest(const Game& game, const RealTime& clock) {
-    return clock.shown && !game.state.redraw && QuietTicks(game) == kStill;
+    return clock.shown && !game.state.redraw && QuietTicks(game, false) == kStill;
 }
 
 void RunMainLoop(Game& game, Platform& platform) {

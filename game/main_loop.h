@@ -43,7 +43,8 @@ struct RealTime {
 bool MainLoopStep(Game& game, Platform& platform, RealTime& clock);
 
 // Nothing moves or counts down, and the last change is on the screen: until the next key, no
-// tick changes anything and no frame is drawn.
+// tick changes anything and no frame is drawn, but for the hint's suggestion after half a minute
+// of thought (the page's tests ask this after every key).
 bool AtRest(const Game& game, const RealTime& clock);
 
 // Runs the game until it ends. Throws InOutError when the stats line cannot be written.

@@ -306,15 +306,19 @@ bool FlashShows(int32_t flashTicks) {
 
 namespace {
 
-// The piece has not fitted for a while: the clock towards the hint's suggestion runs.
-bool WaitsForFit(const Game& game) {
-    return game.scene.solution && game.scene.currentPiece != nullptr && !game.puzzle.fits &&
-           !PuzzleSolved(game) && game.puzzle.ticksWithoutFit < kSuggestHintTicks;
+// The clocks towards the hint's suggestion run: a piece that does not fit, in a puzzle not solved,
+// and the suggestion not yet due.
+bool ReminderRuns(const Game& game) {
+    const PuzzleSession& puzzle = game.puzzle;
+    return game.scene.solution && game.scene.currentPiece != nullptr && !puzzle.fits &&
+           !PuzzleSolved(game) &&
+           (puzzle.ticksWithoutFit < kSuggestHintTicks ||
+            puzzle.ticksSinceKey < kSuggestPauseTicks);
 }
 
 }  // namespace
 
-int32_t QuietTimerTicks(const Game& game) {
+int32_t QuietTimerTicks(const Game& game, bool withReminder) {
     const PuzzleSession& puzzle = game.puzzle;
     int32_t quiet = kStill;
     if (puzzle.flashTicks > 0) {
@@ -326,7 +330,11 @@ int32_t QuietTimerTicks(const Game& game) {
         quiet = tick - 1;
     }
     if (puzzle.noticeTicks > 0) quiet = std::min(quiet, puzzle.noticeTicks - 1);
-    if (WaitsForFit(game)) quiet = std::min(quiet, kSuggestHintTicks - puzzle.ticksWithoutFit - 1);
+    if (withReminder && ReminderRuns(game)) {
+        const int32_t due = std::max(kSuggestHintTicks - puzzle.ticksWithoutFit,
+                                     kSuggestPauseTicks - puzzle.ticksSinceKey);
+        quiet = std::min(quiet, due - 1);
+    }
     return quiet;
 }
 
@@ -340,12 +348,17 @@ void AdvancePuzzleTimers(Game& game) {
         puzzle.notice.clear();
         game.state.redraw = true;
     }
-    if (WaitsForFit(game)) ++puzzle.ticksWithoutFit;
+    if (ReminderRuns(game)) {
+        puzzle.ticksWithoutFit = std::min(puzzle.ticksWithoutFit + 1, kSuggestHintTicks);
+        puzzle.ticksSinceKey = std::min(puzzle.ticksSinceKey + 1, kSuggestPauseTicks);
+    }
 }
 
 bool HintSuggested(const Game& game) {
-    return game.scene.solution && game.scene.currentPiece != nullptr && !game.puzzle.fits &&
-           !game.puzzle.hint && game.puzzle.ticksWithoutFit >= kSuggestHintTicks;
+    const PuzzleSession& puzzle = game.puzzle;
+    return game.scene.solution && game.scene.currentPiece != nullptr && !puzzle.fits &&
+           !PuzzleSolved(game) && !puzzle.hint && puzzle.ticksWithoutFit >= kSuggestHintTicks &&
+           puzzle.ticksSinceKey >= kSuggestPauseTicks;
 }
 
 PieceMarks PuzzleMarks(const Game& game) {

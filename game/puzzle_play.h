@@ -30,7 +30,9 @@ inline constexpr int32_t kFlashTicks = 20;          // a refused piece flashes: 
 inline constexpr int32_t kFlashPhase = 5;           // on and off in turns of this many ticks
 inline constexpr int32_t kNoticeTicks = 180;        // a notice stays three seconds
 inline constexpr int32_t kRefusalNoticeTicks = 60;  // why Space was refused: a second
-inline constexpr int32_t kSuggestHintTicks = 30 * 60;  // no fit for half a minute: suggest "h"
+// No fit for half a minute, and the player has paused for ten seconds: the status suggests "h".
+inline constexpr int32_t kSuggestHintTicks = 30 * 60;
+inline constexpr int32_t kSuggestPauseTicks = 10 * 60;
 // The placements a packing search on a key may try. The search runs between two frames, so the
 // bound keeps it well inside one frame at 60 Hz on any puzzle: the campaign's hardest needs 131,
 // and a placement costs about a microsecond. It bounds work, not time, so that a busy machine
@@ -71,8 +73,8 @@ std::vector<GridCell> TakenCells(const std::deque<SetPiece>& set);
 
 // The piece fits now: a current piece, no move and no turn running, and every cube on a region
 // cell no set piece takes (FitInRegion): any packing that fills the region solves. Updates
-// game.puzzle.fits and the piece's look, asks for a redraw when it changes, and plays the chime when
-// the piece has just come to fit.
+// game.puzzle.fits and the piece's look, asks for a redraw when it changes, and plays the chime
+// when the piece has just come to fit.
 void UpdateFit(Game& game);
 
 // Space: sets the current piece when it fits (fanfare and "Solved!" when it was the last one),
@@ -96,7 +98,8 @@ void ShowNotice(Game& game, const std::string& text, int32_t ticks);
 // One logic tick of the flash, the notice and the clock towards the hint's suggestion; asks for
 // a redraw when what they show changes.
 void AdvancePuzzleTimers(Game& game);
-// The piece has not fitted for kSuggestHintTicks and no hint shows: the status suggests one.
+// The piece has not fitted for kSuggestHintTicks, no key came for kSuggestPauseTicks and no
+// hint shows: the status suggests one.
 bool HintSuggested(const Game& game);
 
 // A move key may start: a turn always, a move only when it keeps the region's cells in the view
@@ -110,7 +113,9 @@ bool FlashShows(int32_t flashTicks);
 inline constexpr int32_t kStill = INT32_MAX;
 // The logic ticks from now in which the flash, the hint's glow and the notice only count down:
 // the tick after them changes what shows or ends a count. kStill when none of them runs.
-int32_t QuietTimerTicks(const Game& game);
+// withReminder: the clocks towards the hint's suggestion count too; without them the ticks tell
+// when what shows now next changes.
+int32_t QuietTimerTicks(const Game& game, bool withReminder = true);
 
 // How the frame marks the current piece: nothing without a solution block; else its outline
 // over everything, each cube's look by where it lands (kFits for every cube of a piece that

@@ -55,6 +55,7 @@ struct PuzzleSession {
     std::string notice;               // a passing line; empty for none
     int32_t noticeTicks = 0;          // logic ticks the notice still stays
     int32_t ticksWithoutFit = 0;      // logic ticks since the piece last fitted or a piece was set
+    int32_t ticksSinceKey = 0;        // logic ticks since the last key
     std::deque<uint32_t> typedAhead;  // keys typed while the board moves, oldest first
     int32_t par = 0;                  // keys of SolvePuzzle; 0 when it finds none
     uint64_t hash = 0;                // ContentHash of the puzzle file

@@ -189,7 +189,10 @@ TEST(Game, TheStatusLineSaysTitleCountsAndWhatMattersMostOnlyWithABlock) {
          "",
          true,
          {heading, counts, kSuggestHintText},
-         [](Game& g) { g.puzzle.ticksWithoutFit = kSuggestHintTicks; }},
+         [](Game& g) {
+             g.puzzle.ticksWithoutFit = kSuggestHintTicks;
+             g.puzzle.ticksSinceKey = kSuggestPauseTicks;
+         }},
         {"the warning turned off",
          true,
          "Stufen",
@@ -224,6 +227,30 @@ TEST(Game, TheStatusLineSaysTitleCountsAndWhatMattersMostOnlyWithABlock) {
         GameLogic(*game);
         EXPECT_EQ(game->puzzle.noticeTicks, 0);
     }
+}
+
+TEST(Game, AHintIsSuggestedAfterHalfAMinuteWithoutAFitOnceThePlayerPauses) {
+    ThreePieces p;
+    RecordingHost host;
+    const auto game = BareGame(host, true);
+    game->scene.stoneStore.swap(p.scene.stoneStore);
+    game->scene.pieces = game->scene.currentPiece = p.c;
+    const auto ticks = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) GameLogic(*game);
+    };
+    // Keys that change nothing, every five seconds, for a minute: no pause, no suggestion.
+    for (int n = 0; n < 12; ++n) {
+        GameKeyDown(*game, 'x', KeyId::kCharacter);
+        ticks(5 * kTicksPerSecond);
+        ASSERT_FALSE(HintSuggested(*game)) << n;
+    }
+    ticks(kSuggestPauseTicks - 5 * kTicksPerSecond);
+    EXPECT_TRUE(HintSuggested(*game)) << "half a minute without a fit, then ten seconds of thought";
+    EXPECT_EQ(QuietTicks(*game), kStill) << "and then the game rests";
+    GameKeyDown(*game, 'x', KeyId::kCharacter);
+    EXPECT_FALSE(HintSuggested(*game));
+    EXPECT_EQ(QuietTicks(*game, false), kStill) << "the clocks are no change on the screen";
+    EXPECT_EQ(QuietTicks(*game), kSuggestPauseTicks - 1);
 }
 
 TEST(Game, FirstUnsolvedPuzzleOfTheFolderIsWhereAGameWithoutANameStarts) {
@@ -295,12 +322,14 @@ TEST(Game, QuietTicksChangeNothingAndTheTickAfterThemDoes) {
          [](Game& g) {
              g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
              g.puzzle.ticksWithoutFit = kSuggestHintTicks - 10;
+             g.puzzle.ticksSinceKey = kSuggestPauseTicks - 20;
          },
-         9},
+         19},
         {"once suggested, at rest",
          [](Game& g) {
              g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
              g.puzzle.ticksWithoutFit = kSuggestHintTicks;
+             g.puzzle.ticksSinceKey = kSuggestPauseTicks;
          },
          kStill},
         {"a flash, until its first blink", [](Game& g) { g.puzzle.flashTicks = kFlashTicks; },
@@ -400,7 +429,8 @@ TEST(Game, TheLookTurnsTheCameraAloneAndRestsOnceItHasArrived) {
     EXPECT_EQ(game->state.view.cameraAngles, (std::array<int32_t, 3>{305, 45 + 10, 0}));
     GamePointer(*game, {PointerAction::kUp, kPrimaryButton, 0, 520, 300});
     GameKeyDown(*game, kFrontViewKey, KeyId::kCharacter);
-    EXPECT_EQ(game->puzzle.keysUsed, 1) << "only the board's keys count, a waiting one once it acts";
+    EXPECT_EQ(game->puzzle.keysUsed, 1)
+        << "only the board's keys count, a waiting one once it acts";
     EXPECT_EQ(game->puzzle.typedAhead.size(), 1u);
 
     int ticks = 0;

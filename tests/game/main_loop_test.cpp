@@ -157,6 +157,7 @@ TEST(MainLoop, OnTheDesktopAFrameIsShownOnlyWhenSomethingChanged) {
              g.scene.solution = SceneSolution{};
              g.scene.pieces = g.scene.currentPiece = &g.scene.stoneStore.emplace_back();
              g.puzzle.ticksWithoutFit = kSuggestHintTicks - 2 * kTicksPerSecond;
+             g.puzzle.ticksSinceKey = kSuggestPauseTicks;
              UpdateStatusLine(g);  // as the puzzle's start leaves it
          },
          {},
