@@ -1,5 +1,5 @@
 // The packing search: counting every packing of the Soma cube (seven pieces, 27 cells, 11520
-// packings); counting every packing of the campaign's hardest puzzle (scene042: eight pieces,
+// packings); counting every packing of the campaign's hardest puzzle (scene046: eight pieces,
 // 38 cells, one packing), as vumo-check --count and the generator do; and a hint on it as the
 // game asks for one: the free cells, the problem and one packing.
 
@@ -116,9 +116,9 @@ void CountSample(benchmark::State& state, const char* name) {
 
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Packing_CountSoma", CountSoma)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Packing_Hint/scene042", HintSample, "scene042.vum")
+    benchmark::RegisterBenchmark("Packing_Hint/scene046", HintSample, "scene046.vum")
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Packing_Count/scene042", CountSample, "scene042.vum")
+    benchmark::RegisterBenchmark("Packing_Count/scene046", CountSample, "scene046.vum")
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();

@@ -4,7 +4,7 @@
 //   stress           N = 9 with every interior cell filled and a translucent piece of 10 cubes
 //   tri_1k .. _100k  the stress scene with each cube face cut into more triangles, so that the
 //                    frame's cost can be followed as its work grows tenfold
-//   scene034         Festung, the largest drawn puzzle of data/, as the game shows it at the start
+//   scene037         Festung, the largest drawn puzzle of data/, as the game shows it at the start
 // Scenes are built directly as records (cubes of 35 units, faces 17 from the centre, outward
 // normals, corners wound so that faces toward the viewer are drawn), without files.
 
@@ -188,7 +188,7 @@ const bool kRegistered = [] {
                                      RenderScene, &shape)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("RenderFrame/scene034", RenderSample, "scene034.vum")
+    benchmark::RegisterBenchmark("RenderFrame/scene037", RenderSample, "scene037.vum")
         ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -17,14 +17,14 @@ execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/stufen.txt ${OUT}
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "--from with a folder failed (${result}): ${error}")
 endif()
-expect_same(${OUT}/scene021.vum ${DATA}/scene021.vum)
+expect_same(${OUT}/scene023.vum ${DATA}/scene023.vum)
 
 execute_process(COMMAND ${GENERATOR} --from ${PUZZLES}/terrassen.txt
                 WORKING_DIRECTORY ${OUT}/here RESULT_VARIABLE result ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "--from without a folder failed (${result}): ${error}")
 endif()
-expect_same(${OUT}/here/scene026.vum ${DATA}/scene026.vum)
+expect_same(${OUT}/here/scene029.vum ${DATA}/scene029.vum)
 
 file(WRITE ${OUT}/bad.txt "file: bad.vum\ntitle: Bad\ndifficulty: easy\ngrid: 3\n"
      "ground: # Sockel\ntop: flach 000000 000000\nside: flach 000000 000000\n"

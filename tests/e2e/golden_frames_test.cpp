@@ -72,7 +72,7 @@ TEST_P(GoldenFrames, EveryPixelMatchesTheFixture) {
 }
 
 // Erste Schritte (scene003) at the start, after "n", and a tilt stopped at 42 degrees (6 of its
-// 13 ticks) on the second piece; Festung (scene034), the largest drawn puzzle, at the start.
+// 13 ticks) on the second piece; Festung (scene037), the largest drawn puzzle, at the start.
 const GoldenRun kRuns[] = {
     {"ErsteSchritte",
      "scene003.vum",
@@ -80,7 +80,7 @@ const GoldenRun kRuns[] = {
      "key n\nframe\nshot erste_schritte_next.png\n"
      "key 7\ntick 6\nframe\nshot erste_schritte_turn.png\n",
      {"erste_schritte_start.png", "erste_schritte_next.png", "erste_schritte_turn.png"}},
-    {"Festung", "scene034.vum", "frame\nshot festung_start.png\n", {"festung_start.png"}},
+    {"Festung", "scene037.vum", "frame\nshot festung_start.png\n", {"festung_start.png"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SampleData, GoldenFrames, ::testing::ValuesIn(kRuns),

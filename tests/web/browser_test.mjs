@@ -43,7 +43,7 @@ const kForeignFaces = Buffer.from('flach,1\r\n1,2,3,4,5,6,7,8,9,1\r\n', 'latin1'
 const kCases = [
     { name: 'start-scene001', scene: 'scene001.vum', steps: [] },
     { name: 'start-scene006', scene: 'scene006.vum', steps: [] },
-    { name: 'start-scene034', scene: 'scene034.vum', steps: [] },
+    { name: 'start-scene037', scene: 'scene037.vum', steps: [] },
     { name: 'film-then-escape', scene: 'scene003.vum', film: true, steps: [] },
     {
         // Every move and turn key and back; Space is refused where scene004's first piece
@@ -522,16 +522,16 @@ async function RunCases(options, baseUrl) {
 // ---------------------------------------------------------------------------------------------
 // Frame time
 
-const kFrameTimeScene = 'scene034.vum';  // the campaign's largest puzzle by triangles
+const kFrameTimeScene = 'scene037.vum';  // Festung, the campaign's largest drawn puzzle
 
 function NativeFrameMs(options) {
     const result = spawnSync(path.join(options.native, 'vumo-bench'), [
-        '--benchmark_filter=^RenderFrame/scene034$', '--benchmark_repetitions=5',
+        '--benchmark_filter=^RenderFrame/scene037$', '--benchmark_repetitions=5',
         '--benchmark_report_aggregates_only=true', '--benchmark_format=json',
     ], { encoding: 'utf8', maxBuffer: 1 << 24 });
     if (result.status !== 0) throw new Error(`vumo-bench: ${result.stderr}`);
     const median = JSON.parse(result.stdout).benchmarks.find((b) => b.aggregate_name === 'median');
-    if (!median) throw new Error('vumo-bench reported no median for RenderFrame/scene034');
+    if (!median) throw new Error('vumo-bench reported no median for RenderFrame/scene037');
     const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[median.time_unit];
     return median.real_time * scale;
 }
@@ -554,7 +554,7 @@ async function FrameTime(options, baseUrl) {
         console.log(`${kFrameTimeScene} frame (median of 5 runs): ` +
                     `browser ${runs[2].toFixed(2)} ms ` +
                     `(runs ${runs[0].toFixed(2)} to ${runs[4].toFixed(2)}), ` +
-                    `native RenderFrame/scene034 ${native.toFixed(2)} ms`);
+                    `native RenderFrame/scene037 ${native.toFixed(2)} ms`);
     } finally {
         await browser.close();
     }
