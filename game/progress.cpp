@@ -123,12 +123,13 @@ std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path) {
     return std::nullopt;
 }
 
-// What is at path (not followed): none, a regular file, or something else (said).
+// What is at path (not followed): nothing, a regular file, or something else.
 enum class FileKind { kNone, kRegular, kOther };
 FileKind KindAt(const std::filesystem::path& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? FileKind::kNone : FileKind::kOther;
+    // What cannot be looked at (a folder on the way that is a file, or not searchable) counts as
+    // nothing: a save there fails with its own reason.
+    if (lstat(path.c_str(), &info) != 0) return FileKind::kNone;
     return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
 }
 
@@ -329,7 +330,7 @@ Progress LoadProgress(const std::filesystem::path& path, std::string& warning) {
     const std::optional<std::filesystem::path> file = FollowLinks(path);
     const std::string notKept = ProgressNotKept(path);
     if (!notKept.empty()) {
-        warning = "vumo: the progress is not kept: " + Excerpt(path.string()) + " is " + notKept;
+        warning = "vumo: the progress is not kept: " + Excerpt(path.string()) + ": " + notKept;
         return {};
     }
     if (KindAt(*file) == FileKind::kNone) return {};
@@ -359,15 +360,15 @@ bool SaveProgress(const std::filesystem::path& path, Progress& progress, std::st
                   const SaveChoices& choices) {
     const std::optional<std::filesystem::path> file = FollowLinks(path);
     if (!file) return Fail(error, "cannot follow " + Excerpt(path.string()), ELOOP);
+    if (KindAt(*file) == FileKind::kOther) {
+        error = "cannot replace " + Excerpt(file->string()) + ": not a regular file";
+        return false;
+    }
     std::error_code ec;
     if (file->has_parent_path()) std::filesystem::create_directories(file->parent_path(), ec);
     if (ec) return Fail(error, "cannot make " + Excerpt(file->parent_path().string()), ec.value());
     const ProgressLock lock(*file);
     if (lock.error != 0) return Fail(error, "cannot lock " + Excerpt(file->string()), lock.error);
-    if (KindAt(*file) == FileKind::kOther) {
-        error = "cannot replace " + Excerpt(file->string()) + ": not a regular file";
-        return false;
-    }
     RemoveStaleTemporaries(*file);
     // What other games saved since this one read the file: their records merge with ours.
     Progress merged{{}, progress.deadEndWarnings};

@@ -262,8 +262,11 @@ TEST_F(ProgressFile, APathThatIsNoRegularFileKeepsNoProgress) {
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     }
     EXPECT_EQ(kinds(), before);
-    EXPECT_FALSE(fs::exists(Path("fifo.bad")));
-    EXPECT_FALSE(fs::exists(Path("folder.bad")));
+    // A link that leads back to itself is no file either.
+    fs::create_symlink("loop", Path("loop"));
+    EXPECT_EQ(ProgressNotKept(Path("loop")), "too many symbolic links");
+    EXPECT_TRUE(fs::is_symlink(Path("loop")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "folder", "link", "loop"}));
 }
 
 TEST_F(ProgressFile, ACharacterDeviceKeepsNoProgress) {

@@ -620,7 +620,7 @@ TEST_F(PlayFixture, AProgressPathThatIsAFifoIsDroppedAtTheStart) {
     unsetenv("VUMO_PROGRESS");
     EXPECT_FALSE(game->status.progressPath.has_value());
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("is not a regular file"), std::string::npos) << said;
+    EXPECT_NE(said.find(": not a regular file"), std::string::npos) << said;
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
     fs::remove(fifo);
 }
