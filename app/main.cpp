@@ -37,6 +37,7 @@
 #include <algorithm>
 #else
 #include "app/intro/intro.h"
+#include "game/framework/system_hooks.h"
 #endif
 #include "game/framework/platform.h"
 #include "game/framework/script.h"
@@ -192,6 +193,9 @@ int main(int argc, char** argv) {
     // Output to a reader that went away is a write error, reported where it happens, not a
     // silent end of the program.
     signal(SIGPIPE, SIG_IGN);
+#ifndef __EMSCRIPTEN__
+    vumo::IgnoreFileSizeSignal();
+#endif
     // The only two options, checked before anything else runs; any other first argument is
     // the scene file.
     if (argc > 1 && std::string_view(argv[1]) == "--help") {

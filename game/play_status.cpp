@@ -39,8 +39,11 @@ void LoadPlayProgress(Game& game, bool headless) {
     status.progressPath = ProgressPath(headless);
     if (!status.progressPath) return;
     std::string warning;
+    const bool kept = ProgressNotKept(*status.progressPath).empty();
     status.progress = LoadProgress(*status.progressPath, warning);
+    status.fileWarnings = status.progress.deadEndWarnings;
     if (!warning.empty()) Warn(warning);
+    if (!kept) status.progressPath.reset();
 }
 
 namespace {
@@ -117,14 +120,26 @@ void CountKey(Game& game) {
     game.puzzle.goalShown = false;
 }
 
-void SavePlayProgress(Game& game) {
+namespace {
+
+std::string SaveWith(Game& game, const std::optional<PuzzleRecord>& justSolved) {
     PlayStatus& status = game.status;
-    if (!status.progressPath) return;
+    if (!status.progressPath) return {};
     std::string error;
-    if (!SaveProgress(*status.progressPath, status.progress, error) && !status.saveFailed) {
+    SaveChoices choices{justSolved, status.progress.deadEndWarnings != status.fileWarnings};
+    if (!SaveProgress(*status.progressPath, status.progress, error, choices)) {
+        if (!status.saveFailed) Warn("vumo: the progress could not be saved: " + error);
         status.saveFailed = true;
-        Warn("vumo: the progress could not be saved: " + error);
+        return error;
     }
+    status.fileWarnings = status.progress.deadEndWarnings;
+    return {};
+}
+
+}  // namespace
+
+std::string SavePlayProgress(Game& game) {
+    return SaveWith(game, std::nullopt);
 }
 
 void NoteSolve(Game& game) {
@@ -135,9 +150,16 @@ void NoteSolve(Game& game) {
     }
     if (puzzle.solveRecorded) return;
     puzzle.solveRecorded = true;
-    RecordSolve(game.status.progress, FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed,
-                puzzle.hintsUsed);
-    SavePlayProgress(game);
+    const PuzzleRecord solved{FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed,
+                              puzzle.hintsUsed};
+    RecordSolve(game.status.progress, solved.name, solved.hash, solved.fewestKeys,
+                solved.fewestHints);
+    const std::string error = SaveWith(game, solved);
+    if (error.empty()) return;
+    // The error is "what: reason"; the status line has room for the reason.
+    const size_t colon = error.rfind(": ");
+    ShowNotice(game, "Not kept: " + (colon == std::string::npos ? error : error.substr(colon + 2)),
+               kNotKeptNoticeTicks);
 }
 
 std::vector<std::string> StatusLines(const Game& game) {

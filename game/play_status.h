@@ -34,13 +34,15 @@ struct PlayStatus {
 
     std::optional<std::filesystem::path> progressPath;  // none: progress is not kept
     Progress progress;
-    bool saveFailed = false;  // said once on standard error
+    bool fileWarnings = true;  // the dead-end warning as the file held it at the last load or save
+    bool saveFailed = false;   // said once on standard error
 };
 
 // The scene has a solution block: everything here applies.
 bool HasSolutionBlock(const Game& game);
 
-// Progress from ProgressPath, once at the start; a warning goes to standard error.
+// Progress from ProgressPath, once at the start; a warning goes to standard error. A path that
+// cannot keep progress (ProgressNotKept) is dropped: play goes on without.
 void LoadPlayProgress(Game& game, bool headless);
 
 // The largest part of a puzzle file read for its hash when choosing where to start: no puzzle of
@@ -65,10 +67,17 @@ std::optional<uint32_t> NextTypedKey(Game& game);
 // A key acted: keysUsed counts it.
 void CountKey(Game& game);
 
-// When the puzzle has just come to be solved: records the solve and saves the progress.
+// A solve that could not be saved says so on the status line ("Not kept: REASON") this long,
+// beside "Solved!".
+inline constexpr int32_t kNotKeptNoticeTicks = 10 * 60;
+
+// When the puzzle has just come to be solved: records the solve and saves the progress; a
+// failed save shows a notice.
 void NoteSolve(Game& game);
-// Writes the progress where it is kept; a failure is said once, on standard error.
-void SavePlayProgress(Game& game);
+// Writes the progress where it is kept, merged with what other games kept meanwhile (the game's
+// progress takes the result, see SaveProgress). A failure is said once on standard error and
+// returned ("what: reason"); empty when saved or not kept.
+std::string SavePlayProgress(Game& game);
 
 // The status line's text for the game as it stands; empty without a solution block.
 std::vector<std::string> StatusLines(const Game& game);

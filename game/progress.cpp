@@ -1,6 +1,10 @@
 #include "game/progress.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +12,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "game/framework/platform.h"
 #include "geometry/text_fields.h"
@@ -96,6 +102,200 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The file a progress path names: the end of its chain of symbolic links (each relative one
+// taken from its own folder), or path itself. None after too many links (a loop).
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path) {
+    constexpr int kMaxLinks = 40;  // as the system's own limit on a path's links
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// What is at path (not followed): nothing, a regular file, or something else.
+enum class FileKind { kNone, kRegular, kOther };
+FileKind KindAt(const std::filesystem::path& path) {
+    struct stat info {};
+    // What cannot be looked at (a folder on the way that is a file, or not searchable) counts as
+    // nothing: a save there fails with its own reason.
+    if (lstat(path.c_str(), &info) != 0) return FileKind::kNone;
+    return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
+// The exclusive lock of the progress file at file, held while it lives: a file "<file>.lock"
+// beside it (the progress file itself is replaced by each save, so it cannot carry the lock).
+// The system frees it when the process ends, however it ends.
+struct ProgressLock {
+    FileDescriptor file;
+    int error = 0;  // why it is not held; 0 when held
+    explicit ProgressLock(const std::filesystem::path& progressFile) {
+        const std::string name = progressFile.string() + ".lock";
+        file.fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (file.fd < 0) {
+            error = errno;
+            return;
+        }
+        while (flock(file.fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                return;
+            }
+        }
+    }
+};
+
+std::filesystem::path BadPath(const std::filesystem::path& file, int n) {
+    return file.string() + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+}
+
+// Moves the regular file aside to "<file>.bad", the older ones on to ".bad.1" and so on, the
+// oldest going. False when it stays: something that is no regular file holds one of the names.
+bool SetAside(const std::filesystem::path& file) {
+    if (KindAt(file) != FileKind::kRegular) return false;
+    for (int n = kKeptBadProgressFiles - 1; n > 0; --n) {
+        const std::filesystem::path from = BadPath(file, n - 1), to = BadPath(file, n);
+        const FileKind kind = KindAt(from);
+        if (kind == FileKind::kNone) continue;
+        if (kind != FileKind::kRegular || KindAt(to) == FileKind::kOther) return false;
+        if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    }
+    if (KindAt(BadPath(file, 0)) == FileKind::kOther) return false;
+    return std::rename(file.c_str(), BadPath(file, 0).c_str()) == 0;
+}
+
+// The progress the regular file holds; none with the reason when it cannot be read or is not a
+// progress file.
+std::optional<Progress> ReadProgress(const std::filesystem::path& file, std::string& reason) {
+    std::string text;
+    if (!ReadFilePrefix(file.string(), kMaxProgressBytes + 1, text, reason)) return std::nullopt;
+    if (text.size() > kMaxProgressBytes) {
+        reason = "larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB";
+        return std::nullopt;
+    }
+    std::optional<Progress> progress = ParseProgress(text);
+    if (!progress) reason = "not a progress file";
+    return progress;
+}
+
+// The temporary file of a save by process pid.
+std::string TemporaryPath(const std::filesystem::path& file, pid_t pid) {
+    return file.string() + "." + std::to_string(pid) + ".tmp";
+}
+
+// Removes the temporary files "<file>.PID.tmp" that saves of processes no longer alive left
+// (killed while they wrote). A save holds the lock, so no living process writes one now; a pid
+// that lives again in another program keeps its file.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".";
+    constexpr std::string_view kSuffix = ".tmp";
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+    if (!dir) return;
+    std::vector<std::filesystem::path> stale;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() + kSuffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(kSuffix)) {
+            continue;
+        }
+        const std::string_view digits =
+            name.substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+        int32_t pid = 0;
+        if (!ParseNumber(digits, pid) || pid <= 0 || pid == getpid()) continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(folder / std::string(name));
+    }
+    for (const std::filesystem::path& path : stale) {
+        if (KindAt(path) == FileKind::kRegular) unlink(path.c_str());
+    }
+}
+
+// The line of a record in the file; empty for a name the file cannot hold.
+std::string RecordLine(const PuzzleRecord& r) {
+    if (r.name.empty() || r.name.find_first_of("\r\n") != std::string::npos) return {};
+    return Hex16(r.hash) + " " + std::to_string(r.fewestKeys) + " " +
+           std::to_string(r.fewestHints) + " " + r.name + "\n";
+}
+
+bool SameIdentity(const PuzzleRecord& a, const PuzzleRecord& b) {
+    return a.name == b.name && a.hash == b.hash;
+}
+
+// A puzzle solved again: the fewer keys and the fewer hints of the two (from different solves,
+// maybe).
+void KeepFewer(PuzzleRecord& record, int32_t keys, int32_t hints) {
+    record.fewestKeys = std::min(record.fewestKeys, keys);
+    record.fewestHints = std::min(record.fewestHints, hints);
+}
+
+// Adds records to progress as RecordSolve does, one by one; in time linear in the records, as
+// a file holds tens of thousands.
+void MergeRecords(Progress& progress, const std::vector<PuzzleRecord>& records) {
+    const auto key = [](const PuzzleRecord& r) { return Hex16(r.hash) + r.name; };
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < progress.solved.size(); ++i) at.emplace(key(progress.solved[i]), i);
+    for (const PuzzleRecord& r : records) {
+        const auto [it, added] = at.emplace(key(r), progress.solved.size());
+        if (added) {
+            progress.solved.push_back(r);
+            continue;
+        }
+        KeepFewer(progress.solved[it->second], r.fewestKeys, r.fewestHints);
+    }
+}
+
+// Drops the oldest records but keep until the text fits kMaxProgressBytes; false when even
+// that is not enough.
+bool FitSizeBound(Progress& progress, const std::optional<PuzzleRecord>& keep) {
+    size_t size = ProgressText(progress).size();
+    std::vector<bool> dropped(progress.solved.size(), false);
+    for (size_t i = 0; size > kMaxProgressBytes && i < progress.solved.size(); ++i) {
+        if (keep && SameIdentity(progress.solved[i], *keep)) continue;
+        size -= RecordLine(progress.solved[i]).size();
+        dropped[i] = true;
+    }
+    size_t i = 0;
+    std::erase_if(progress.solved, [&](const PuzzleRecord&) { return dropped[i++]; });
+    return size <= kMaxProgressBytes;
+}
+
+// Writes text to a temporary file beside file, flushed, and renames it over file, then flushes
+// the folder: a crash at any moment leaves the old file or the new one.
+bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    const std::string temporary = TemporaryPath(file, getpid());
+    unlink(temporary.c_str());  // a leftover of an earlier process of the same pid
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail(error, "cannot write " + Excerpt(temporary), errno);
+    // The data reach the disk before the new name does: after a crash the name holds the old
+    // file or the new one, never a file of the new name with no data yet.
+    const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+    const int writeError = errno;
+    if (close(fd) != 0 || !written) {
+        const int closeError = errno;
+        unlink(temporary.c_str());
+        return Fail(error, "cannot write " + Excerpt(temporary), written ? closeError : writeError);
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int renameError = errno;
+        unlink(temporary.c_str());
+        return Fail(error, "cannot replace " + Excerpt(file.string()), renameError);
+    }
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    FileDescriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) fsync(dir.fd);  // the new name on disk; a folder that refuses keeps it later
+    return true;
+}
+
 }  // namespace
 
 uint64_t ContentHash(std::string_view bytes) {
@@ -119,66 +319,75 @@ std::optional<std::filesystem::path> ProgressPath(bool headless) {
     return std::filesystem::path(home) / ".local" / "share" / "vumo" / "progress";
 }
 
+std::string ProgressNotKept(const std::filesystem::path& path) {
+    const std::optional<std::filesystem::path> file = FollowLinks(path);
+    if (!file) return "too many symbolic links";
+    return KindAt(*file) == FileKind::kOther ? "not a regular file" : "";
+}
+
 Progress LoadProgress(const std::filesystem::path& path, std::string& warning) {
     warning.clear();
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+    const std::optional<std::filesystem::path> file = FollowLinks(path);
+    const std::string notKept = ProgressNotKept(path);
+    if (!notKept.empty()) {
+        warning = "vumo: the progress is not kept: " + Excerpt(path.string()) + ": " + notKept;
         return {};
     }
-    std::string text, reason;
-    std::optional<Progress> progress;
-    if (ReadFilePrefix(path.string(), kMaxProgressBytes + 1, text, reason)) {
-        if (text.size() > kMaxProgressBytes) {
-            reason = "larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB";
-        } else {
-            progress = ParseProgress(text);
-            if (!progress) reason = "not a progress file";
-        }
-    }
-    if (progress) return *progress;
+    if (KindAt(*file) == FileKind::kNone) return {};
+    // A save that runs meanwhile in another game finishes first: what is set aside below is
+    // never a file that game has just written.
+    const ProgressLock lock(*file);
+    std::string reason;
+    if (std::optional<Progress> progress = ReadProgress(*file, reason)) return *progress;
     // Kept aside, not deleted: whatever it held may still be worth a look.
-    const std::filesystem::path aside = path.string() + ".bad";
-    std::filesystem::rename(path, aside, ec);
-    warning = "vumo: the progress file " + Excerpt(path.string()) + " could not be read (" +
-              reason + "); " +
-              (ec ? "it is left as it is" : "it is kept as " + Excerpt(aside.string())) +
-              " and play starts afresh";
+    const bool aside = SetAside(*file);
+    warning =
+        "vumo: the progress file " + Excerpt(path.string()) + " could not be read (" + reason +
+        "); " +
+        (aside ? "it is kept as " + Excerpt(BadPath(*file, 0).string()) : "it is left as it is") +
+        " and play starts afresh";
     return {};
 }
 
 std::string ProgressText(const Progress& progress) {
     std::string text = std::string(kHeader) + "\n";
     if (!progress.deadEndWarnings) text += std::string(kWarningsOff) + "\n";
-    for (const PuzzleRecord& r : progress.solved) {
-        if (r.name.find_first_of("\r\n") != std::string::npos || r.name.empty()) continue;
-        text += Hex16(r.hash) + " " + std::to_string(r.fewestKeys) + " " +
-                std::to_string(r.fewestHints) + " " + r.name + "\n";
-    }
+    for (const PuzzleRecord& r : progress.solved) text += RecordLine(r);
     return text;
 }
 
-bool SaveProgress(const std::filesystem::path& path, const Progress& progress, std::string& error) {
+bool SaveProgress(const std::filesystem::path& path, Progress& progress, std::string& error,
+                  const SaveChoices& choices) {
+    const std::optional<std::filesystem::path> file = FollowLinks(path);
+    if (!file) return Fail(error, "cannot follow " + Excerpt(path.string()), ELOOP);
+    if (KindAt(*file) == FileKind::kOther) {
+        error = "cannot replace " + Excerpt(file->string()) + ": not a regular file";
+        return false;
+    }
     std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Fail(error, "cannot make " + Excerpt(path.parent_path().string()), ec.value());
-    const std::string temporary = path.string() + "." + std::to_string(getpid()) + ".tmp";
-    unlink(temporary.c_str());  // a leftover of a run that was killed
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(error, "cannot write " + Excerpt(temporary), errno);
-    // The data reach the disk before the new name does: after a crash the name holds the old
-    // file or the new one, never a file of the new name with no data yet.
-    const bool written = WriteAll(fd, ProgressText(progress)) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        unlink(temporary.c_str());
-        return Fail(error, "cannot write " + Excerpt(temporary), written ? errno : writeError);
+    if (file->has_parent_path()) std::filesystem::create_directories(file->parent_path(), ec);
+    if (ec) return Fail(error, "cannot make " + Excerpt(file->parent_path().string()), ec.value());
+    const ProgressLock lock(*file);
+    if (lock.error != 0) return Fail(error, "cannot lock " + Excerpt(file->string()), lock.error);
+    RemoveStaleTemporaries(*file);
+    // What other games saved since this one read the file: their records merge with ours.
+    Progress merged{{}, progress.deadEndWarnings};
+    if (KindAt(*file) == FileKind::kRegular) {
+        std::string reason;
+        if (std::optional<Progress> onDisk = ReadProgress(*file, reason)) {
+            merged.solved = std::move(onDisk->solved);
+            if (!choices.ownOptions) merged.deadEndWarnings = onDisk->deadEndWarnings;
+        } else if (!SetAside(*file)) {
+            return Fail(error, "cannot set aside " + Excerpt(file->string()), EEXIST);
+        }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        unlink(temporary.c_str());
-        return Fail(error, "cannot replace " + Excerpt(path.string()), renameError);
+    MergeRecords(merged, progress.solved);
+    if (!FitSizeBound(merged, choices.justSolved)) {
+        return Fail(error, "cannot write " + Excerpt(file->string()), EFBIG);
     }
-    KeepFile(path);
+    if (!ReplaceFile(*file, ProgressText(merged), error)) return false;
+    progress = std::move(merged);
+    KeepFile(*file);
     return true;
 }
 
@@ -193,8 +402,7 @@ void RecordSolve(Progress& progress, const std::string& name, uint64_t hash, int
                  int32_t hints) {
     for (PuzzleRecord& r : progress.solved) {
         if (r.name == name && r.hash == hash) {
-            r.fewestKeys = std::min(r.fewestKeys, keys);
-            r.fewestHints = std::min(r.fewestHints, hints);
+            KeepFewer(r, keys, hints);
             return;
         }
     }

@@ -7,8 +7,12 @@
 //     HASH KEYS HINTS NAME
 // with HASH 16 hexadecimal digits, KEYS and HINTS decimal, NAME the rest of the line (a name
 // holding a line end is never stored). A line "option dead-end-warnings off" keeps that choice. It
-// is replaced atomically (a temporary file, flushed,
-// renamed over it), so a crash or kill at any moment leaves the old or the new file whole.
+// is replaced atomically (a temporary file, flushed, renamed over it, the folder flushed), so a
+// crash or kill at any moment leaves the old or the new file whole. Several games may run at
+// once: each save takes an exclusive lock (a file "<progress>.lock" beside it), reads the file
+// again and merges its records with the game's own, so that no game loses another's solve. A
+// symbolic link is followed: its target is read and replaced. Only a regular file is ever read,
+// set aside or replaced; a folder, FIFO or device at the path means progress is not kept.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +24,11 @@
 namespace vumo {
 
 // The largest progress file read: some 50,000 puzzles; anything larger is no file of ours.
+// A save never writes more: the oldest records go first.
 inline constexpr size_t kMaxProgressBytes = size_t{4} << 20;
+// The unreadable progress files kept aside: "<path>.bad" the newest, then "<path>.bad.1" and on
+// to ".bad.4"; the oldest goes.
+inline constexpr int kKeptBadProgressFiles = 5;
 
 struct PuzzleRecord {
     std::string name;  // the puzzle's file name, without its folder
@@ -44,17 +52,36 @@ uint64_t ContentHash(std::string_view bytes);
 // run without VUMO_PROGRESS, or when no home is known.
 std::optional<std::filesystem::path> ProgressPath(bool headless);
 
+// Why progress cannot be kept at path: it (or the end of its links) is a folder, FIFO, device
+// or the like, or its links loop. Empty when it is a regular file or nothing yet.
+std::string ProgressNotKept(const std::filesystem::path& path);
+
 // The progress kept at path; none kept yet (no file) is no progress and no warning. A file that
-// cannot be read or is malformed is moved aside to "<path>.bad" (replacing an older one) and
-// play starts afresh; warning then says so, for standard error.
+// cannot be read or is malformed is set aside to "<path>.bad" (the older ones numbered on, see
+// kKeptBadProgressFiles) and play starts afresh; warning then says so, for standard error, as
+// it says that progress is not kept (ProgressNotKept).
 Progress LoadProgress(const std::filesystem::path& path, std::string& warning);
 
 // The text of progress as the file holds it.
 std::string ProgressText(const Progress& progress);
 
-// Replaces the file at path with progress, making its folder when needed. False with the reason
-// when it could not be written; the old file is then untouched.
-bool SaveProgress(const std::filesystem::path& path, const Progress& progress, std::string& error);
+// What a save takes from the game beside its records.
+struct SaveChoices {
+    // The solve just noted: it stays when older records go to keep within kMaxProgressBytes.
+    std::optional<PuzzleRecord> justSolved;
+    // The options of the game replace those of the file; else the file's are taken (another
+    // game may have changed them since).
+    bool ownOptions = true;
+};
+
+// Merges progress with the file at path and writes the result, making its folder when needed;
+// progress then holds the result. Under the lock: stale temporary files of processes no longer
+// alive are removed; the file is read again (set aside when unreadable, as by LoadProgress); a
+// puzzle in both keeps the fewer keys and the fewer hints of the two; the oldest records go while
+// the text exceeds kMaxProgressBytes. False with "what: reason" when it could not be written;
+// progress is then untouched, and so is the file unless it was set aside.
+bool SaveProgress(const std::filesystem::path& path, Progress& progress, std::string& error,
+                  const SaveChoices& choices = {});
 
 // The record of a puzzle, none when it was never solved.
 const PuzzleRecord* FindRecord(const Progress& progress, const std::string& name, uint64_t hash);

@@ -51,6 +51,10 @@ void QuietenSoundLibrary() {
     snd_lib_error_set_handler(IgnoreSoundLibraryError);
 }
 
+void IgnoreFileSizeSignal() {
+    signal(SIGXFSZ, SIG_IGN);
+}
+
 void EndChildProcesses() {
     const pid_t self = getpid();
     std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), &closedir);

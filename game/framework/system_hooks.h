@@ -14,6 +14,10 @@ void EndOnLostDisplay();
 // From now on ALSA keeps its own error lines to itself; the platform says what matters once.
 void QuietenSoundLibrary();
 
+// From now on a write beyond the file size limit (ulimit -f) fails with EFBIG, which the writer
+// reports, instead of ending the program with SIGXFSZ in the middle of a save.
+void IgnoreFileSizeSignal();
+
 // Ends every child process of this one (the desktop's error box runs in one): used when a quit
 // signal arrives while the program waits for such a child.
 void EndChildProcesses();

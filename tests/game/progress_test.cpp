@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "game/framework/system_hooks.h"
 
 namespace vumo {
 namespace {
@@ -39,8 +47,35 @@ class ProgressFile : public ::testing::Test {
         return text.str();
     }
 
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Runs body in a child process and waits for it: its exit code, 1000 + the signal that ended
+    // it.
+    template <typename Body>
+    static int InChild(Body body) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(body());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
     fs::path dir_;
 };
+
+// n records of puzzles "<prefix>N.vum".
+Progress Solved(const std::string& prefix, int n) {
+    Progress progress;
+    for (int i = 0; i < n; ++i) RecordSolve(progress, prefix + std::to_string(i) + ".vum", 2, i, 0);
+    return progress;
+}
 
 TEST_F(ProgressFile, KeepsTheFewestKeysAndHintsOfEachPuzzleAcrossASaveAndALoad) {
     Progress progress;
@@ -101,16 +136,20 @@ TEST_F(ProgressFile, AnUnreadableFileIsKeptAsideAndPlayStartsAfresh) {
     }
 }
 
-// A kill at any moment of a save leaves the old file or the new one, never a torn one.
+// A kill at any moment of a save leaves the old file or the new one, never a torn one; the
+// temporary file the killed save left goes at the next save.
 TEST_F(ProgressFile, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     const fs::path path = Path("progress");
-    Progress small, large;
+    Progress small, large = Solved("puzzle", 2000);
     RecordSolve(small, "a.vum", 1, 3, 0);
-    for (int i = 0; i < 2000; ++i)
-        RecordSolve(large, "puzzle" + std::to_string(i) + ".vum", 2, i, 0);
     std::string error;
     ASSERT_TRUE(SaveProgress(path, small, error)) << error;
-    for (int round = 0; round < 20; ++round) {
+    // Every save merges with the file: after the first, the file holds both.
+    Progress both = small;
+    for (const PuzzleRecord& r : large.solved) {
+        RecordSolve(both, r.name, r.hash, r.fewestKeys, r.fewestHints);
+    }
+    for (int round = 0; round < 50; ++round) {
         const pid_t pid = fork();
         if (pid == 0) {
             for (;;) {
@@ -125,8 +164,243 @@ TEST_F(ProgressFile, AKillDuringASaveLeavesTheOldOrTheNewFile) {
         std::string warning;
         const Progress loaded = LoadProgress(path, warning);
         EXPECT_EQ(warning, "") << "round " << round;
-        EXPECT_TRUE(loaded == small || loaded == large) << "round " << round;
+        EXPECT_TRUE(loaded == small || loaded == both) << "round " << round;
     }
+    ASSERT_TRUE(SaveProgress(path, small, error)) << error;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"progress", "progress.lock"}));
+}
+
+// Two games that save at once, each with only what it has solved itself in memory: the file
+// keeps every solve of both, and of a puzzle both solved the fewest keys and hints.
+TEST_F(ProgressFile, TwoGamesSavingAtOnceKeepEverySolve) {
+    const fs::path path = Path("progress");
+    constexpr int kRounds = 150;
+    const auto keys = [](int game, int round) { return (round * 7 + game * 3) % 41 + 5; };
+    const auto hints = [](int game, int round) { return (round * 5 + game) % 13; };
+    pid_t games[2];
+    for (int game = 0; game < 2; ++game) {
+        games[game] = fork();
+        if (games[game] != 0) continue;
+        Progress mine;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string own = "game" + std::to_string(game) + "-" + std::to_string(round);
+            RecordSolve(mine, own + ".vum", 1, round, 0);
+            RecordSolve(mine, "shared.vum", 2, keys(game, round), hints(game, round));
+            std::string error;
+            if (!SaveProgress(path, mine, error)) _exit(1);
+        }
+        _exit(0);
+    }
+    for (const pid_t pid : games) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string warning;
+    const Progress kept = LoadProgress(path, warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(kept.solved.size(), size_t{2 * kRounds + 1});
+    int fewestKeys = 100, fewestHints = 100;
+    for (int game = 0; game < 2; ++game) {
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string own = "game" + std::to_string(game) + "-" + std::to_string(round);
+            const PuzzleRecord* record = FindRecord(kept, own + ".vum", 1);
+            ASSERT_NE(record, nullptr) << own;
+            EXPECT_EQ(record->fewestKeys, round);
+            fewestKeys = std::min(fewestKeys, keys(game, round));
+            fewestHints = std::min(fewestHints, hints(game, round));
+        }
+    }
+    const PuzzleRecord* shared = FindRecord(kept, "shared.vum", 2);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(*shared, (PuzzleRecord{"shared.vum", 2, fewestKeys, fewestHints}));
+}
+
+// The game's progress takes what the save merged; the options are the game's own only when it
+// changed them.
+TEST_F(ProgressFile, ASaveTakesTheOtherGamesSolvesAndOptions) {
+    const fs::path path = Path("progress");
+    Progress first, second;
+    RecordSolve(first, "one.vum", 1, 9, 1);
+    first.deadEndWarnings = false;
+    RecordSolve(second, "two.vum", 2, 5, 0);
+    RecordSolve(second, "one.vum", 1, 12, 0);
+    std::string error;
+    ASSERT_TRUE(SaveProgress(path, first, error)) << error;
+    ASSERT_TRUE(SaveProgress(path, second, error, {std::nullopt, false})) << error;
+    const Progress both{{{"one.vum", 1, 9, 0}, {"two.vum", 2, 5, 0}}, false};
+    EXPECT_EQ(second, both);
+    std::string warning;
+    EXPECT_EQ(LoadProgress(path, warning), both);
+    second.deadEndWarnings = true;
+    ASSERT_TRUE(SaveProgress(path, second, error)) << error;
+    EXPECT_TRUE(LoadProgress(path, warning).deadEndWarnings);
+}
+
+// Only a regular file is read, set aside or replaced: a FIFO or a folder (directly or through a
+// link) means progress is not kept, and stays what it is.
+TEST_F(ProgressFile, APathThatIsNoRegularFileKeepsNoProgress) {
+    const fs::path fifo = Path("fifo"), folder = Path("folder");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    fs::create_symlink("fifo", Path("link"));
+    const std::vector<fs::path> paths = {fifo, folder, Path("link")};
+    const auto kinds = [&] {
+        std::vector<fs::file_type> types;
+        for (const fs::path& p : paths) types.push_back(fs::symlink_status(p).type());
+        return types;
+    };
+    const std::vector<fs::file_type> before = kinds();
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(ProgressNotKept(path), "not a regular file");
+        std::string warning, error;
+        EXPECT_EQ(LoadProgress(path, warning), Progress{});
+        EXPECT_NE(warning.find("the progress is not kept"), std::string::npos) << warning;
+        Progress progress = Solved("p", 1);
+        EXPECT_FALSE(SaveProgress(path, progress, error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_EQ(kinds(), before);
+    // A link that leads back to itself is no file either.
+    fs::create_symlink("loop", Path("loop"));
+    EXPECT_EQ(ProgressNotKept(Path("loop")), "too many symbolic links");
+    EXPECT_TRUE(fs::is_symlink(Path("loop")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "folder", "link", "loop"}));
+}
+
+TEST_F(ProgressFile, ACharacterDeviceKeepsNoProgress) {
+    const fs::path device = Path("null");
+    if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no character device can be made here: " << std::strerror(errno);
+    }
+    std::string warning, error;
+    EXPECT_EQ(LoadProgress(device, warning), Progress{});
+    EXPECT_NE(warning.find("the progress is not kept"), std::string::npos) << warning;
+    Progress progress = Solved("p", 1);
+    EXPECT_FALSE(SaveProgress(device, progress, error));
+    EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
+    EXPECT_FALSE(fs::exists(Path("null.bad")));
+}
+
+// A link is followed: its target is read and replaced, in the target's folder, and the link
+// stays; a link to nothing yet makes its target.
+TEST_F(ProgressFile, ASaveReplacesTheTargetOfALink) {
+    fs::create_directory(Path("real"));
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists);
+        const fs::path link = Path("progress"), target = Path("real/progress");
+        fs::remove(target);
+        fs::remove(link);
+        std::string error, warning;
+        if (targetExists) {
+            Progress old = Solved("old", 1);
+            ASSERT_TRUE(SaveProgress(target, old, error)) << error;
+        }
+        fs::create_symlink("real/progress", link);
+        Progress progress = Solved("new", 2);
+        ASSERT_TRUE(SaveProgress(link, progress, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(LoadProgress(target, warning).solved.size(), targetExists ? 3u : 2u);
+        EXPECT_EQ(LoadProgress(link, warning), LoadProgress(target, warning));
+        EXPECT_TRUE(fs::exists(Path("real/progress.lock")));
+    }
+}
+
+// The writer never writes a file the reader refuses: at the 4 MB bound the oldest records go,
+// never the one just solved.
+TEST_F(ProgressFile, ASaveAtTheSizeBoundDropsTheOldestRecords) {
+    // Lines of 64 bytes: 65,535 of them and the header come 48 bytes short of the bound.
+    const auto name = [](int i) {
+        std::string n = "puzzle" + std::to_string(i);
+        return n + std::string(37 - n.size(), '-') + ".vum";
+    };
+    Progress full;
+    for (int i = 0; i < 65535; ++i) full.solved.push_back({name(i), 1, 10, 0});
+    ASSERT_EQ(ProgressText(full).size(), kMaxProgressBytes - 48);
+    struct Case {
+        const char* what;
+        int solved;        // the puzzle just solved (its 64-byte line is past the bound)
+        int firstDropped;  // the oldest record that went
+    };
+    const Case cases[] = {{"a new puzzle", 70000, 0}, {"the oldest puzzle again", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = Path("progress");
+        fs::remove(path);
+        Progress progress = full;
+        RecordSolve(progress, name(c.solved), 1, 5, 0);
+        RecordSolve(progress, name(70001), 1, 10, 0);  // solved earlier, not saved
+        const PuzzleRecord solved{name(c.solved), 1, 5, 0};
+        std::string error, warning;
+        ASSERT_TRUE(SaveProgress(path, progress, error, {solved, true})) << error;
+        EXPECT_LE(fs::file_size(path), kMaxProgressBytes);
+        const Progress loaded = LoadProgress(path, warning);
+        EXPECT_EQ(warning, "");
+        EXPECT_EQ(loaded, progress);
+        EXPECT_NE(FindRecord(loaded, solved.name, 1), nullptr);
+        EXPECT_EQ(FindRecord(loaded, name(c.firstDropped), 1), nullptr);
+        EXPECT_NE(FindRecord(loaded, name(2), 1), nullptr);
+    }
+}
+
+// An unreadable file set aside never replaces one set aside before: the newest is
+// "progress.bad", the older ones numbered on, and only the last few are kept.
+TEST_F(ProgressFile, FilesSetAsideAreNumberedAndTheOldestGo) {
+    const fs::path path = Path("progress");
+    for (int n = 0; n < kKeptBadProgressFiles + 2; ++n) {
+        Write(path, "bad " + std::to_string(n) + "\n");
+        std::string warning;
+        EXPECT_EQ(LoadProgress(path, warning), Progress{});
+    }
+    const int last = kKeptBadProgressFiles + 1;
+    EXPECT_EQ(Read(Path("progress.bad")), "bad " + std::to_string(last) + "\n");
+    for (int n = 1; n < kKeptBadProgressFiles; ++n) {
+        EXPECT_EQ(Read(Path("progress.bad." + std::to_string(n))),
+                  "bad " + std::to_string(last - n) + "\n");
+    }
+    EXPECT_FALSE(fs::exists(Path("progress.bad." + std::to_string(kKeptBadProgressFiles))));
+}
+
+// Past the file size limit (ulimit -f) a save fails with its reason, leaves no temporary file,
+// and the program, which ignores SIGXFSZ from its start, goes on.
+TEST_F(ProgressFile, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
+    const fs::path path = Path("progress");
+    const int code = InChild([&] {
+        IgnoreFileSizeSignal();
+        const rlimit limit{64 << 10, 64 << 10};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        Progress progress = Solved("a long puzzle name to fill the file quickly ", 10000);
+        std::string error;
+        if (SaveProgress(path, progress, error)) return 3;
+        return error.find("File too large") != std::string::npos ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"progress.lock"}));
+}
+
+// Temporary files of saves killed before they finished go at the next save; one of a process
+// that still lives stays.
+TEST_F(ProgressFile, ASaveRemovesTheTemporaryFilesOfEndedProcesses) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const pid_t living = fork();
+    if (living == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string endedName = "progress." + std::to_string(ended) + ".tmp";
+    const std::string livingName = "progress." + std::to_string(living) + ".tmp";
+    Write(Path(endedName), "vumo-progress 1\n0000");
+    Write(Path(livingName), "vumo-progress 1\n0000");
+    Progress progress = Solved("p", 1);
+    std::string error;
+    EXPECT_TRUE(SaveProgress(Path("progress"), progress, error)) << error;
+    kill(living, SIGKILL);
+    waitpid(living, nullptr, 0);
+    EXPECT_FALSE(fs::exists(Path(endedName)));
+    EXPECT_TRUE(fs::exists(Path(livingName)));
 }
 
 TEST(ProgressPath, FollowsTheEnvironment) {

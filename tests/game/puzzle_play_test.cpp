@@ -1,6 +1,7 @@
 #include "game/puzzle_play.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -568,6 +569,60 @@ TEST_F(PlayFixture, TheWarningKeyTurnsItOffAndOnAndTheProgressKeepsIt) {
     EXPECT_TRUE(LoadProgress(file, warning).deadEndWarnings);
     EXPECT_EQ(warning, "");
     fs::remove(file);
+}
+
+// A solve that could not be saved says so on the status line, longer than a notice stays, while
+// "Solved!" shows; a saved one shows no notice and is in the file.
+TEST_F(PlayFixture, ASolveThatIsNotKeptSaysSoOnTheStatusLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_not_kept_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "file") << "a regular file, no folder\n";
+    struct Case {
+        fs::path progress;
+        std::string notice;
+    };
+    const Case cases[] = {{dir / "file" / "progress", "Not kept: Not a directory"},
+                          {dir / "kept" / "progress", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress.string());
+        game = std::make_unique<Game>(host);
+        FillTrigTables(game->trig);
+        Load(PuzzleText({}, {{"C", {{3, 3, 3}}, {{3, 1, 1}}}}));
+        game->puzzle.scenePath = "t.vum";
+        game->status.progressPath = c.progress;
+        ASSERT_TRUE(Bring("C", {{3, 1, 1}}));
+        SetCurrentPiece(*game);
+        ASSERT_TRUE(PuzzleSolved(*game));
+        NoteSolve(*game);
+        Ticks(kNoticeTicks);
+        EXPECT_EQ(game->puzzle.notice, c.notice);
+        const std::vector<std::string> lines = StatusLines(*game);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], c.notice.empty() ? kSolvedNextText : c.notice);
+        std::string warning;
+        EXPECT_EQ(LoadProgress(c.progress, warning).solved.size(), c.notice.empty() ? 1u : 0u);
+    }
+    fs::remove_all(dir);
+}
+
+// A progress path that is a FIFO keeps no progress: said once at the start, and no save tries it.
+TEST_F(PlayFixture, AProgressPathThatIsAFifoIsDroppedAtTheStart) {
+    namespace fs = std::filesystem;
+    const fs::path fifo = fs::temp_directory_path() / ("vumo_fifo_" + std::to_string(getpid()));
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    setenv("VUMO_PROGRESS", fifo.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    LoadPlayProgress(*game, true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    unsetenv("VUMO_PROGRESS");
+    EXPECT_FALSE(game->status.progressPath.has_value());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(": not a regular file"), std::string::npos) << said;
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    fs::remove(fifo);
 }
 
 // The keys that bring the board from rest at offset 0 to `offset` without a turn.
