@@ -362,8 +362,6 @@ class SdlPlatform final : public Platform {
                 break;
             }
             case SDL_MOUSEMOTION:
-                // Hidden until the mouse is used: a player who drags the look sees where.
-                if (!cursorShown_) cursorShown_ = SDL_ShowCursor(SDL_ENABLE) >= 0;
                 buttonsHeld_ = event.motion.state;
                 PushPointer(PointerAction::kMove, kPrimaryButton, buttonsHeld_, event.motion.x,
                             event.motion.y);
@@ -383,7 +381,6 @@ class SdlPlatform final : public Platform {
     std::deque<Event> pending_;
     SdlKeyReader keys_;
     uint32_t buttonsHeld_ = 0;  // the mouse buttons held, as the events so far tell
-    bool cursorShown_ = false;
     Uint64 start_ = 0;
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;
