@@ -59,14 +59,25 @@ bool WaitsItsTurn(uint32_t code) {
 
 }  // namespace
 
+std::optional<std::string> ReadPuzzleForHash(const std::string& path) {
+    // The size first, so that a large file is not read at all.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxPuzzleHashBytes) return std::nullopt;
+    std::string bytes, reason;
+    if (!ReadFilePrefix(path, kMaxPuzzleHashBytes + 1, bytes, reason)) return std::nullopt;
+    if (bytes.size() > kMaxPuzzleHashBytes) return std::nullopt;  // it grew meanwhile
+    return bytes;
+}
+
 std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder) {
     // Nothing solved yet: the first puzzle, as ever.
     if (progress.solved.empty()) return kDefaultSceneFile;
     for (const std::string& name : PuzzleFiles(folder)) {
         const std::string path = (std::filesystem::path(folder) / name).string();
-        std::string bytes, reason;
-        if (!ReadFilePrefix(path, kMaxPuzzleHashBytes, bytes, reason)) continue;
-        if (FindRecord(progress, name, ContentHash(bytes)) == nullptr) {
+        const std::optional<std::string> bytes = ReadPuzzleForHash(path);
+        if (!bytes) continue;
+        if (FindRecord(progress, name, ContentHash(*bytes)) == nullptr) {
             return folder == "." ? name : path;
         }
     }
