@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/animation.h"
+#include "game/framework/platform.h"
 #include "game/game.h"
 #include "game/par.h"
 #include "game/puzzle_play.h"
@@ -38,9 +39,16 @@ void LoadPlayProgress(Game& game, bool headless) {
     PlayStatus& status = game.status;
     status.progressPath = ProgressPath(headless);
     if (!status.progressPath) return;
+    FetchKeptFile(*status.progressPath);
     std::string warning;
     status.progress = LoadProgress(*status.progressPath, warning);
-    if (!warning.empty()) Warn(warning);
+    if (warning.empty()) return;
+    Warn(warning);
+    // The unreadable file LoadProgress put aside is kept as the progress is: in the browser it
+    // would otherwise be gone with the page.
+    const std::filesystem::path aside = status.progressPath->string() + ".bad";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(aside, ec)) KeepFile(aside);
 }
 
 namespace {
@@ -131,6 +139,8 @@ void CountKey(Game& game) {
 void SavePlayProgress(Game& game) {
     PlayStatus& status = game.status;
     if (!status.progressPath) return;
+    // Another tab of the page may have saved since: the save starts from the newest file.
+    FetchKeptFile(*status.progressPath);
     std::string error;
     if (!SaveProgress(*status.progressPath, status.progress, error) && !status.saveFailed) {
         status.saveFailed = true;
