@@ -286,6 +286,9 @@ TEST(Game, FirstUnsolvedPuzzleOfTheFolderIsWhereAGameWithoutANameStarts) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FirstUnsolvedPuzzle(c.progress, dir.string()), c.want);
     }
+    // A file over kMaxPuzzleHashBytes is not read: the start passes over it.
+    std::ofstream(dir / "d.vum") << std::string(kMaxPuzzleHashBytes + 1, 'd');
+    EXPECT_EQ(FirstUnsolvedPuzzle(solved({"a", "b", "c"}), dir.string()), kDefaultSceneFile);
     fs::remove_all(dir);
 }
 
