@@ -1,7 +1,8 @@
 // The packing search: counting every packing of the Soma cube (seven pieces, 27 cells, 11520
 // packings); counting every packing of the campaign's hardest puzzle (scene046: eight pieces,
 // 38 cells, one packing), as vumo-check --count and the generator do; and a hint on it as the
-// game asks for one: the free cells, the problem and one packing.
+// game asks for one: the free cells, the problem and one packing; and the game's bound on the
+// placements of a puzzle far larger than ours.
 
 #include <benchmark/benchmark.h>
 
@@ -10,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "game/puzzle_play.h"
 #include "geometry/errors.h"
 #include "geometry/face_library.h"
 #include "geometry/packing.h"
 #include "geometry/puzzle.h"
 #include "geometry/region.h"
 #include "geometry/scene_loader.h"
+#include "large_packing.h"
 
 namespace vumo {
 namespace {
@@ -114,12 +117,30 @@ void CountSample(benchmark::State& state, const char* name) {
     state.counters["rows"] = static_cast<double>(problem.rowKind.size());
 }
 
+// The placements of a hint on a puzzle far larger than any of ours (64 pieces of 59 cubes in a
+// 16^3 box; over a second unbounded), within the game's bound: the build gives up.
+void HintBuildLarge(benchmark::State& state) {
+    const std::vector<Cells> pieces = testing::LargePackingPieces();
+    Cells free;
+    for (const Cells& piece : pieces) free.insert(free.end(), piece.begin(), piece.end());
+    PackingBuild build;
+    for (auto _ : state) {
+        build = MakePackingProblem(testing::kLargePackingGrid, free, pieces,
+                                   PackingBound::Work(kPackingBuildLookups, kPackingSearchNodes));
+        benchmark::DoNotOptimize(build);
+    }
+    if (!build.stopped) state.SkipWithError("the build must stop at the game's bound");
+    state.counters["lookups"] = static_cast<double>(build.lookups);
+}
+
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("Packing_CountSoma", CountSoma)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Packing_Hint/scene046", HintSample, "scene046.vum")
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Packing_Count/scene046", CountSample, "scene046.vum")
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Packing_HintBuild/large", HintBuildLarge)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/animation.h"
+#include "game/framework/platform.h"
 #include "game/game.h"
 #include "game/par.h"
 #include "game/puzzle_play.h"
@@ -38,11 +39,19 @@ void LoadPlayProgress(Game& game, bool headless) {
     PlayStatus& status = game.status;
     status.progressPath = ProgressPath(headless);
     if (!status.progressPath) return;
+    FetchKeptFile(*status.progressPath);
     std::string warning;
     const bool kept = ProgressNotKept(*status.progressPath).empty();
     status.progress = LoadProgress(*status.progressPath, warning);
     status.fileWarnings = status.progress.deadEndWarnings;
-    if (!warning.empty()) Warn(warning);
+    if (!warning.empty()) {
+        Warn(warning);
+        // The unreadable file LoadProgress put aside (the newest is "<path>.bad") is kept as the
+        // progress is: in the browser it would otherwise be gone with the page.
+        const std::filesystem::path aside = status.progressPath->string() + ".bad";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(aside, ec)) KeepFile(aside);
+    }
     if (!kept) status.progressPath.reset();
 }
 
@@ -62,14 +71,25 @@ bool WaitsItsTurn(uint32_t code) {
 
 }  // namespace
 
+std::optional<std::string> ReadPuzzleForHash(const std::string& path) {
+    // The size first, so that a large file is not read at all.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxPuzzleHashBytes) return std::nullopt;
+    std::string bytes, reason;
+    if (!ReadFilePrefix(path, kMaxPuzzleHashBytes + 1, bytes, reason)) return std::nullopt;
+    if (bytes.size() > kMaxPuzzleHashBytes) return std::nullopt;  // it grew meanwhile
+    return bytes;
+}
+
 std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder) {
     // Nothing solved yet: the first puzzle, as ever.
     if (progress.solved.empty()) return kDefaultSceneFile;
     for (const std::string& name : PuzzleFiles(folder)) {
         const std::string path = (std::filesystem::path(folder) / name).string();
-        std::string bytes, reason;
-        if (!ReadFilePrefix(path, kMaxPuzzleHashBytes, bytes, reason)) continue;
-        if (FindRecord(progress, name, ContentHash(bytes)) == nullptr) {
+        const std::optional<std::string> bytes = ReadPuzzleForHash(path);
+        if (!bytes) continue;
+        if (FindRecord(progress, name, ContentHash(*bytes)) == nullptr) {
             return folder == "." ? name : path;
         }
     }
@@ -125,6 +145,8 @@ namespace {
 std::string SaveWith(Game& game, const std::optional<PuzzleRecord>& justSolved) {
     PlayStatus& status = game.status;
     if (!status.progressPath) return {};
+    // Another tab of the page may have saved since: the save starts from the newest file.
+    FetchKeptFile(*status.progressPath);
     std::string error;
     SaveChoices choices{justSolved, status.progress.deadEndWarnings != status.fileWarnings};
     if (!SaveProgress(*status.progressPath, status.progress, error, choices)) {

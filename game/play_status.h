@@ -45,12 +45,18 @@ bool HasSolutionBlock(const Game& game);
 // cannot keep progress (ProgressNotKept) is dropped: play goes on without.
 void LoadPlayProgress(Game& game, bool headless);
 
-// The largest part of a puzzle file read for its hash when choosing where to start: no puzzle of
-// ours comes near it.
+// The largest puzzle file read for its content hash, when choosing where to start and for the
+// puzzle list: a larger one is not read and counts as never solved (no puzzle of ours comes near
+// it).
 inline constexpr size_t kMaxPuzzleHashBytes = size_t{1} << 20;
 
+// The content of the puzzle file at path for its hash; none when it cannot be read or holds more
+// than kMaxPuzzleHashBytes.
+std::optional<std::string> ReadPuzzleForHash(const std::string& path);
+
 // Where a game without a named scene starts: the first puzzle of the folder (by name) that the
-// progress does not hold as solved; "scene001.vum" while nothing is solved or everything is.
+// progress does not hold as solved, of those ReadPuzzleForHash reads; "scene001.vum" while nothing
+// is solved or everything is.
 std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder);
 
 // A puzzle was loaded into its fresh session: its par, hash and place in the folder, and the

@@ -43,6 +43,25 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
     return row;
 }
 
+const PuzzleFileFacts& PuzzleFacts(PuzzleList& list, const std::string& path) {
+    std::error_code sizeError, timeError;
+    const uintmax_t size = std::filesystem::file_size(path, sizeError);
+    const std::filesystem::file_time_type modified =
+        std::filesystem::last_write_time(path, timeError);
+    PuzzleFileFacts& facts = list.facts[path];
+    const bool known = !sizeError && !timeError;
+    if (known && facts.hash && facts.size == size && facts.modified == modified) return facts;
+    facts = {};
+    if (!known) return facts;
+    facts.size = size;
+    facts.modified = modified;
+    if (const std::optional<std::string> bytes = ReadPuzzleForHash(path)) {
+        facts.title = CheapTitle(*bytes);
+        facts.hash = ContentHash(*bytes);
+    }
+    return facts;
+}
+
 void OpenPuzzleList(Game& game) {
     PuzzleList& list = game.list;
     const std::filesystem::path path(game.puzzle.scenePath);
@@ -53,13 +72,11 @@ void OpenPuzzleList(Game& game) {
     list.selected = at == list.files.end() ? 0 : static_cast<size_t>(at - list.files.begin());
     list.rows.clear();
     for (const std::string& name : list.files) {
-        std::string bytes, reason, title;
-        const PuzzleRecord* record = nullptr;
-        if (ReadFileText((std::filesystem::path(list.folder) / name).string(), bytes, reason)) {
-            title = CheapTitle(bytes);
-            record = FindRecord(game.status.progress, name, ContentHash(bytes));
-        }
-        if (title.empty()) title = name;
+        const PuzzleFileFacts& facts =
+            PuzzleFacts(list, (std::filesystem::path(list.folder) / name).string());
+        const PuzzleRecord* record =
+            facts.hash ? FindRecord(game.status.progress, name, *facts.hash) : nullptr;
+        const std::string title = facts.title.empty() ? name : facts.title;
         list.rows.push_back(RenderTextMask(
             PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0), kListPoints));
     }

@@ -4,6 +4,9 @@
 // loads the chosen one, Tab or Escape closes the list.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,15 @@ namespace vumo {
 
 struct Game;
 
+// What the list shows of one puzzle file, read again only when the file's size or modification
+// time changes.
+struct PuzzleFileFacts {
+    uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    std::string title;             // empty: the row shows the file's name
+    std::optional<uint64_t> hash;  // the content hash; none when ReadPuzzleForHash reads nothing
+};
+
 struct PuzzleList {
     bool open = false;
     std::string folder;
@@ -22,7 +34,12 @@ struct PuzzleList {
     size_t selected = 0;
     std::vector<TextMask> rows;  // one a file, rendered when the list opens
     TextMask heading;
+    std::map<std::string, PuzzleFileFacts> facts;  // by path, kept from one opening to the next
 };
+
+// The facts of the puzzle file at path: the cached ones while its size and modification time are
+// as cached, else read anew (a title and hash only of a file ReadPuzzleForHash reads).
+const PuzzleFileFacts& PuzzleFacts(PuzzleList& list, const std::string& path);
 
 // One row of the list: "Stufen   solved, fewest keys 26" or "scene004.vum".
 std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestKeys);

@@ -125,13 +125,14 @@ std::vector<std::vector<GridCell>> UnsetPieceCells(const Game& game, const TStei
 // A packing of `free` with `pieces`, searched within the bound a key may spend.
 PackingFound SearchPacking(const Game& game, const std::vector<GridCell>& free,
                            const std::vector<std::vector<GridCell>>& pieces) {
-    const PackingBuild build = MakePackingProblem(game.scene.gridSize, free, pieces);
+    const PackingBound bound = PackingBound::Work(kPackingBuildLookups, kPackingSearchNodes);
+    const PackingBuild build = MakePackingProblem(game.scene.gridSize, free, pieces, bound);
     if (!build.problem) {
         PackingFound refused;
-        refused.stopped = true;  // beyond the search's limits: nothing is known
+        refused.stopped = true;  // beyond the search's limits or its bound: nothing is known
         return refused;
     }
-    return FindPacking(*build.problem, PackingBound::Nodes(kPackingSearchNodes));
+    return FindPacking(*build.problem, bound);
 }
 
 // Whether setting the piece where it fits leaves a packing of the pieces left; judged when the

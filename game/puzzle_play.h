@@ -38,6 +38,10 @@ inline constexpr int32_t kSuggestPauseTicks = 10 * 60;
 // and a placement costs about a microsecond. It bounds work, not time, so that a busy machine
 // gets the same answers.
 inline constexpr uint64_t kPackingSearchNodes = 4000;
+// The cube look-ups building the placements of that search may make: the campaign's largest
+// needs about 4,000, and a look-up costs some 35 ns, so the build stays within a few
+// milliseconds on a puzzle of any size (64 pieces of 59 cubes would take over a second).
+inline constexpr uint64_t kPackingBuildLookups = 50'000;
 
 inline constexpr const char* kHintNotice = "Hint: the piece goes where the cells are marked";
 inline constexpr const char* kNoPackingNotice = "No packing is left: Backspace takes a piece back";

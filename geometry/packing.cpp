@@ -267,7 +267,8 @@ class Search {
 }  // namespace
 
 PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& freeCells,
-                                const std::vector<std::vector<GridCell>>& pieces) {
+                                const std::vector<std::vector<GridCell>>& pieces,
+                                const PackingBound& bound) {
     if (gridSize < 1 || gridSize > kMaxGridSize) {
         return Refuse("the grid size " + std::to_string(gridSize) + " is outside 1.." +
                       std::to_string(kMaxGridSize));
@@ -334,6 +335,7 @@ PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& f
         }
     }
     std::vector<uint16_t> row;
+    uint64_t lookups = 0;
     for (size_t k = 0; k < p.kinds.size(); ++k) {
         for (const Shape& shape : kindOrientations[k]) {
             Cube extent{};  // a normalized shape starts at 0 on each axis
@@ -351,6 +353,17 @@ PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& f
                 if (!inBox) continue;
                 row.clear();
                 for (const Cube& c : shape) {
+                    // The clock costs more than a look-up: look at it now and then.
+                    if (lookups >= bound.lookupBudget ||
+                        (lookups % 4096 == 0 &&
+                         std::chrono::steady_clock::now() >= bound.deadline)) {
+                        PackingBuild stopped = Refuse("building the placements stopped after " +
+                                                      std::to_string(lookups) + " cube look-ups");
+                        stopped.stopped = true;
+                        stopped.lookups = lookups;
+                        return stopped;
+                    }
+                    ++lookups;
                     const Cube at{c[0] + shift[0], c[1] + shift[1], c[2] + shift[2]};
                     const uint32_t key = Key(at[0], at[1], at[2]);
                     const auto found = std::lower_bound(keys.begin(), keys.end(), key);
@@ -369,7 +382,7 @@ PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& f
             }
         }
     }
-    return {std::move(p), {}};
+    return {std::move(p), {}, false, lookups};
 }
 
 PackingFound FindPacking(const PackingProblem& problem, const PackingBound& bound) {

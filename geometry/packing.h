@@ -21,9 +21,7 @@ namespace vumo {
 
 // Limits of a problem, far above any puzzle the game holds (a few dozen cells), so that a
 // hostile scene is refused rather than given unbounded memory: the link table stays within
-// 16 MB and building it within 64 kinds x 24 turns x 4096 shifts x 64 cube look-ups (far
-// fewer in practice: shifts that leave the free cells' box are skipped); the search's time is
-// the bound's.
+// 16 MB; building it and searching take the bound's time (PackingBound).
 inline constexpr int32_t kMaxPackingPieces = 64;
 inline constexpr int32_t kMaxPackingCells = 4096;  // free cells
 inline constexpr int32_t kMaxPieceCubes = 64;
@@ -50,8 +48,27 @@ struct PackingProblem {
 };
 
 struct PackingBuild {
-    std::optional<PackingProblem> problem;  // none when the input is refused
-    std::string error;                      // why it was refused
+    std::optional<PackingProblem> problem;  // none when the input is refused or the bound ran out
+    std::string error;                      // why there is none
+    bool stopped = false;                   // the bound ended the build first: nothing is known
+    uint64_t lookups = 0;                   // cube look-ups made building the placements
+};
+
+// What may end a build or a search early. The defaults bound nothing; the scene checker passes
+// a deadline (for the build and the count alike), the game and the tests work budgets
+// (deterministic).
+struct PackingBound {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    uint64_t nodeBudget = UINT64_MAX;    // placements tried at most
+    uint64_t lookupBudget = UINT64_MAX;  // cube look-ups building the placements at most
+
+    static PackingBound Within(std::chrono::steady_clock::duration d) {
+        return {std::chrono::steady_clock::now() + d, UINT64_MAX, UINT64_MAX};
+    }
+    static PackingBound Work(uint64_t lookups, uint64_t nodes) {
+        return {std::chrono::steady_clock::time_point::max(), nodes, lookups};
+    }
+    static PackingBound Nodes(uint64_t budget) { return Work(UINT64_MAX, budget); }
 };
 
 // Builds the problem of filling freeCells (duplicates are dropped) with pieces (each its cubes'
@@ -59,23 +76,12 @@ struct PackingBuild {
 // cell outside the indices 0..gridSize, more than 64 pieces or 4096 free cells, a piece with no
 // cubes, more than 64 or two in one cell, and placements that need more than
 // kMaxPackingNodes links. Pieces whose cubes do not add up to the free cells give a problem
-// with no packing, without placements.
+// with no packing, without placements. Building the placements looks up each cube of each turn
+// of each shape at each free cell (up to 64 x 24 x 4096 x 64 look-ups, seconds): the bound's
+// look-up budget and deadline end it early, as stopped.
 PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& freeCells,
-                                const std::vector<std::vector<GridCell>>& pieces);
-
-// What may end a search early. The defaults bound nothing; a caller on the game's frame passes
-// a deadline, a test a node budget (deterministic).
-struct PackingBound {
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    uint64_t nodeBudget = UINT64_MAX;  // placements tried at most
-
-    static PackingBound Within(std::chrono::steady_clock::duration d) {
-        return {std::chrono::steady_clock::now() + d, UINT64_MAX};
-    }
-    static PackingBound Nodes(uint64_t budget) {
-        return {std::chrono::steady_clock::time_point::max(), budget};
-    }
-};
+                                const std::vector<std::vector<GridCell>>& pieces,
+                                const PackingBound& bound = {});
 
 struct PackingFound {
     // For each piece (by its index in the problem) the cells it takes, sorted by CellLess; none

@@ -98,6 +98,7 @@ std::unique_ptr<Platform> MakePlatform(Script* script) {
 }
 
 void KeepFile(const std::filesystem::path& /*path*/) {}
+void FetchKeptFile(const std::filesystem::path& /*path*/) {}
 #endif
 
 void CatchQuitSignals() {

@@ -186,9 +186,15 @@ bool HeadlessRequested();
 std::unique_ptr<Platform> MakePlatform(Script* script);
 
 // A file the program keeps between runs (the progress) has just been written. The browser's
-// file system is gone with the page, so the page copies the file into its own storage and puts
-// it back before the next run; elsewhere the file system keeps it and this does nothing.
+// file system is gone with the page, so the page copies the file into its own storage; elsewhere
+// the file system keeps it and this does nothing.
 void KeepFile(const std::filesystem::path& path);
+// Before the program reads a kept file (at the start, and before it writes the file anew): in the
+// browser the page puts its storage's newest copy back in the file system when that is not what
+// this page last put there or kept (the first visit's copy, or one another tab of the page has
+// saved since); the page also does so whenever another tab saves a file fetched here. Only the
+// files fetched here are ever read from the storage. Elsewhere this does nothing.
+void FetchKeptFile(const std::filesystem::path& path);
 
 // From the first call of this on, SIGTERM, SIGINT and SIGHUP only set a flag that QuitSignalled
 // reads.

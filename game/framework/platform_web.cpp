@@ -28,7 +28,7 @@ double vumo_web_queued_audio_seconds();
 void vumo_web_clear_audio();
 void vumo_web_show_error(const char* message);
 void vumo_web_keep_file(const char* path);
-void vumo_web_restore_kept_files();
+void vumo_web_fetch_kept_file(const char* path);
 }
 
 namespace vumo {
@@ -71,12 +71,7 @@ WebPlatform* g_platform = nullptr;  // the one the page's keys go to
 
 class WebPlatform final : public Platform {
   public:
-    // What the page's storage kept of an earlier visit is back in the file system before the
-    // program looks for it.
-    WebPlatform() {
-        g_platform = this;
-        vumo_web_restore_kept_files();
-    }
+    WebPlatform() { g_platform = this; }
     ~WebPlatform() override {
         if (g_platform == this) g_platform = nullptr;
     }
@@ -189,6 +184,10 @@ bool WebKeysPending() {
 
 void KeepFile(const std::filesystem::path& path) {
     vumo_web_keep_file(path.c_str());
+}
+
+void FetchKeptFile(const std::filesystem::path& path) {
+    vumo_web_fetch_kept_file(path.c_str());
 }
 
 }  // namespace vumo

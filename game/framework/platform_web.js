@@ -61,22 +61,59 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
     },
 
-    // Puts every file kept in the page's storage back where the program wrote it.
-    restoreKeptFiles: function() {
-      var storage;
+    // The text of each kept file (by its path) this page last put in the file system or stored:
+    // only these files are ever read from the storage, and each only when another text is stored.
+    seen: {},
+    watching: false,
+
+    storage: function() {
       try {
-        storage = window.localStorage;
+        return window.localStorage;
       } catch (e) {
-        return;  // storage refused (private mode, a sandboxed frame): nothing was kept
+        return null;  // storage refused (private mode, a sandboxed frame): nothing is kept
       }
-      for (var i = 0; i < storage.length; ++i) {
-        var key = storage.key(i);
-        if (key.indexOf(VumoWeb.storagePrefix) !== 0) continue;
-        var path = key.substring(VumoWeb.storagePrefix.length);
-        var folder = path.substring(0, path.lastIndexOf('/'));
+    },
+
+    // The stored text as the file; a file system that refuses it (a folder in the way) leaves
+    // the program to find the file missing.
+    putFile: function(name, text) {
+      VumoWeb.seen[name] = text;
+      try {
+        var folder = name.substring(0, name.lastIndexOf('/'));
         if (folder) FS.mkdirTree(folder);
-        FS.writeFile(path, storage.getItem(key));
+        FS.writeFile(name, text);
+      } catch (e) {
+        console.warn('vumo: the kept ' + name + ' is not put back (' + e + ')');
       }
+    },
+
+    fetchKeptFile: function(name) {
+      var storage = VumoWeb.storage();
+      if (!storage) return;
+      if (!VumoWeb.watching) {
+        VumoWeb.watching = true;
+        window.addEventListener('storage', VumoWeb.onStorage);
+      }
+      var seen = VumoWeb.seen;
+      if (!Object.prototype.hasOwnProperty.call(seen, name)) seen[name] = null;
+      var text;
+      try {
+        text = storage.getItem(VumoWeb.storagePrefix + name);
+      } catch (e) {
+        return;
+      }
+      if (text !== null && text !== seen[name]) VumoWeb.putFile(name, text);
+    },
+
+    // Another tab of the page has kept a file: one this page reads takes its text at once, so
+    // that this page's next save starts from it.
+    onStorage: function(event) {
+      var key = event.key;
+      if (key === null || event.newValue === null) return;
+      if (key.indexOf(VumoWeb.storagePrefix) !== 0) return;
+      var name = key.substring(VumoWeb.storagePrefix.length);
+      if (!Object.prototype.hasOwnProperty.call(VumoWeb.seen, name)) return;
+      if (event.newValue !== VumoWeb.seen[name]) VumoWeb.putFile(name, event.newValue);
     },
   },
 
@@ -176,15 +213,16 @@ mergeInto(LibraryManager.library, {
   vumo_web_keep_file: function(path) {
     var name = UTF8ToString(path);
     try {
-      window.localStorage.setItem(VumoWeb.storagePrefix + name,
-                                  FS.readFile(name, {encoding: 'utf8'}));
+      var text = FS.readFile(name, {encoding: 'utf8'});
+      window.localStorage.setItem(VumoWeb.storagePrefix + name, text);
+      VumoWeb.seen[name] = text;
     } catch (e) {
       console.warn('vumo: ' + name + ' is not kept in the browser (' + e + ')');
     }
   },
 
-  vumo_web_restore_kept_files__deps: ['$VumoWeb'],
-  vumo_web_restore_kept_files: function() {
-    VumoWeb.restoreKeptFiles();
+  vumo_web_fetch_kept_file__deps: ['$VumoWeb'],
+  vumo_web_fetch_kept_file: function(path) {
+    VumoWeb.fetchKeptFile(UTF8ToString(path));
   },
 });

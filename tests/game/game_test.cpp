@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@
 
 #include "game/free_look.h"
 #include "game/main_loop.h"
+#include "game/play_status.h"
+#include "game/puzzle_list.h"
 #include "game/puzzle_play.h"
 #include "geometry/errors.h"
 #include "recording_host.h"
@@ -283,6 +286,53 @@ TEST(Game, FirstUnsolvedPuzzleOfTheFolderIsWhereAGameWithoutANameStarts) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FirstUnsolvedPuzzle(c.progress, dir.string()), c.want);
     }
+    // A file over kMaxPuzzleHashBytes is not read: the start passes over it.
+    std::ofstream(dir / "d.vum") << std::string(kMaxPuzzleHashBytes + 1, 'd');
+    EXPECT_EQ(FirstUnsolvedPuzzle(solved({"a", "b", "c"}), dir.string()), kDefaultSceneFile);
+    fs::remove_all(dir);
+}
+
+// The list reads a file's title and hash once for each size and modification time, and never
+// reads a file over kMaxPuzzleHashBytes: such a file shows its name and counts as unsolved.
+TEST(Game, ThePuzzleListReadsEachFileOnceForItsSizeAndTimeAndNoLargeOne) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_list_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string small = (dir / "a.vum").string(), large = (dir / "b.vum").string();
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(small, "spielraumgroesse,4\ntitel,Alpha\n");
+    const fs::file_time_type written = fs::last_write_time(small);
+    PuzzleList list;
+    const PuzzleFileFacts first = PuzzleFacts(list, small);
+    EXPECT_EQ(first.title, "Alpha");
+    EXPECT_EQ(first.hash, ContentHash("spielraumgroesse,4\ntitel,Alpha\n"));
+
+    // Other bytes of the same size and time: the cached facts stand (the file is not read).
+    write(small, "spielraumgroesse,4\ntitel,Omega\n");
+    fs::last_write_time(small, written);
+    EXPECT_EQ(PuzzleFacts(list, small).title, "Alpha");
+    // A new time: read anew.
+    fs::last_write_time(small, written + std::chrono::seconds(2));
+    EXPECT_EQ(PuzzleFacts(list, small).title, "Omega");
+    EXPECT_EQ(PuzzleFacts(list, small).hash, ContentHash("spielraumgroesse,4\ntitel,Omega\n"));
+
+    const std::string tail = "titel,Gross\n";
+    write(large, std::string(kMaxPuzzleHashBytes + 1 - tail.size(), '\n') + tail);
+    const PuzzleFileFacts big = PuzzleFacts(list, large);
+    EXPECT_EQ(big.title, "");
+    EXPECT_FALSE(big.hash);
+    EXPECT_FALSE(ReadPuzzleForHash(large));
+    write(large, std::string(kMaxPuzzleHashBytes - tail.size(), '\n') + tail);
+    fs::last_write_time(large, written + std::chrono::seconds(4));
+    EXPECT_EQ(PuzzleFacts(list, large).title, "Gross") << "at the bound it is read";
+
+    // A file gone: nothing to show but its name.
+    fs::remove(small);
+    EXPECT_FALSE(PuzzleFacts(list, small).hash);
+    EXPECT_EQ(PuzzleFacts(list, small).title, "");
     fs::remove_all(dir);
 }
 

@@ -17,6 +17,7 @@
 #include "geometry/board_set.h"
 #include "geometry/rotation.h"
 #include "geometry/scene_loader.h"
+#include "large_packing.h"
 #include "recording_host.h"
 #include "three_pieces.h"
 
@@ -136,9 +137,9 @@ std::string CubeLine(const GridCell& c) {
 }
 
 std::string PuzzleText(const std::vector<GridCell>& ground, const std::vector<PuzzlePiece>& pieces,
-                       bool withBlock = true) {
-    std::string text =
-        "spielraumgroesse,4\r\ngrundsteine," + std::string(ground.empty() ? "0" : "1") + "\r\n";
+                       bool withBlock = true, int gridSize = 4) {
+    std::string text = "spielraumgroesse," + std::to_string(gridSize) + "\r\ngrundsteine," +
+                       std::string(ground.empty() ? "0" : "1") + "\r\n";
     if (!ground.empty()) {
         text += "boden," + std::to_string(ground.size()) + "\r\n";
         for (const GridCell& c : ground) text += CubeLine(c);
@@ -483,6 +484,19 @@ TEST_F(PlayFixture, AHintMarksWhereThePieceGoesUntilAKeyChangesThePuzzle) {
     EXPECT_TRUE(PuzzleMarks(*game).glowCentres.empty());
     EXPECT_TRUE(game->state.redraw);
     EXPECT_EQ(game->puzzle.keysUsed, 1);
+}
+
+// Building the placements of 64 large pieces alone takes seconds: the hint gives up within its
+// bound and says so.
+TEST_F(PlayFixture, AHintOnAPuzzleTooLargeToSearchGivesUpAndSaysSo) {
+    std::vector<PuzzlePiece> pieces;
+    for (const std::vector<GridCell>& cells : testing::LargePackingPieces()) {
+        pieces.push_back({"P" + std::to_string(pieces.size()), cells, cells});
+    }
+    Load(PuzzleText({}, pieces, true, testing::kLargePackingGrid));
+    ShowHint(*game);
+    EXPECT_FALSE(game->puzzle.hint.has_value());
+    EXPECT_EQ(game->puzzle.notice, kNoHintNotice);
 }
 
 TEST_F(PlayFixture, FollowingTheHintsSolvesThePuzzle) {

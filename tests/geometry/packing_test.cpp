@@ -12,6 +12,7 @@
 #include "geometry/puzzle.h"
 #include "geometry/region.h"
 #include "geometry/scene_loader.h"
+#include "large_packing.h"
 #include "scene_text.h"
 
 namespace vumo {
@@ -197,6 +198,42 @@ TEST(Packing, TheCapAndTheBoundEndTheSearchAndSaySo) {
     // A search that is done before its first placement never looks at the clock.
     EXPECT_FALSE(FindPacking(Make(4, {}, {}), past).stopped);
     EXPECT_TRUE(FindPacking(Make(4, {}, {}), past).pieces);
+}
+
+TEST(Packing, TheBoundEndsTheBuildOfThePlacementsAndSaysSo) {
+    // A build within its look-up budget is the unbounded one; one look-up fewer stops it.
+    const PackingBuild soma = MakePackingProblem(4, Box(1, 1, 1, 3, 3, 3), kSoma);
+    ASSERT_TRUE(soma.problem);
+    EXPECT_FALSE(soma.stopped);
+    ASSERT_GT(soma.lookups, 0u);
+    const PackingBuild enough =
+        MakePackingProblem(4, Box(1, 1, 1, 3, 3, 3), kSoma, PackingBound::Work(soma.lookups, 1));
+    ASSERT_TRUE(enough.problem);
+    EXPECT_EQ(enough.problem->rowCells, soma.problem->rowCells);
+    const PackingBuild short1 = MakePackingProblem(4, Box(1, 1, 1, 3, 3, 3), kSoma,
+                                                   PackingBound::Work(soma.lookups - 1, kNoLimit));
+    EXPECT_TRUE(short1.stopped);
+    EXPECT_FALSE(short1.problem);
+    EXPECT_EQ(short1.lookups, soma.lookups - 1);
+
+    const std::vector<Cells> pieces = testing::LargePackingPieces();
+    Cells free;
+    for (const Cells& piece : pieces) free.insert(free.end(), piece.begin(), piece.end());
+    const PackingBuild budget = MakePackingProblem(testing::kLargePackingGrid, free, pieces,
+                                                   PackingBound::Work(200'000, kNoLimit));
+    EXPECT_TRUE(budget.stopped);
+    EXPECT_FALSE(budget.problem);
+    EXPECT_EQ(budget.lookups, 200'000u);
+    EXPECT_NE(budget.error.find("stopped"), std::string::npos) << budget.error;
+
+    const PackingBound past{std::chrono::steady_clock::now() - std::chrono::seconds(1), kNoLimit};
+    const PackingBuild late = MakePackingProblem(testing::kLargePackingGrid, free, pieces, past);
+    EXPECT_TRUE(late.stopped);
+    EXPECT_FALSE(late.problem);
+    // Input refused before any look-up is refused, not stopped.
+    const PackingBuild refused = MakePackingProblem(0, {}, {}, past);
+    EXPECT_FALSE(refused.stopped);
+    EXPECT_FALSE(refused.problem);
 }
 
 TEST(Packing, InputBeyondTheLimitsIsRefusedWithTheReason) {

@@ -37,6 +37,10 @@ const kGarbledFaces = Buffer.from('garbage\0\xff', 'latin1');
 // A well-formed face library without the templates the scenes name.
 const kForeignFaces = Buffer.from('flach,1\r\n1,2,3,4,5,6,7,8,9,1\r\n', 'latin1');
 
+// The storage key of the progress file, as the page keeps it (the program's file in the page's
+// file system: HOME is /home/web_user).
+const kProgressKey = 'vumo:/home/web_user/.local/share/vumo/progress';
+
 // Steps are the native script's key names (see game/framework/script.h), each compared once the
 // game is at rest. A case with solve: true takes its keys from `vumo-check --script` and is
 // compared at the start and when solved; a case with broken files compares the error message.
@@ -58,6 +62,18 @@ const kCases = [
     { name: 'solve-scene004', scene: 'scene004.vum', solve: true },
     { name: 'garbled-faces', scene: 'scene001.vum', broken: { 'seiten.dat': kGarbledFaces } },
     { name: 'foreign-faces', scene: 'scene001.vum', broken: { 'seiten.dat': kForeignFaces } },
+    // The page's storage (a case with `storage` runs its own checks): keys under the game's
+    // prefix that name no file the game keeps are left alone, an unreadable progress is kept
+    // aside under its `.bad` key, two tabs solving different puzzles keep both records.
+    {
+        name: 'storage-stray-keys', scene: 'scene001.vum', storage: 'stray',
+        stored: { 'vumo:': 'x', 'vumo:/data': 'x', [`${kProgressKey}/x`]: 'x' },
+    },
+    {
+        name: 'storage-bad-progress', scene: 'scene001.vum', storage: 'bad',
+        stored: { [kProgressKey]: 'not a progress file\n' },
+    },
+    { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
 ];
 
 // ---------------------------------------------------------------------------------------------
@@ -406,10 +422,21 @@ async function OpenPage(browser, baseUrl, testCase) {
             }
         });
     }
+    if (testCase.stored) {
+        // Any page of the origin shares the storage; this one starts no game.
+        await page.goto(`${baseUrl}/data/files.json`);
+        await page.evaluate((stored) => {
+            for (const [key, text] of Object.entries(stored)) localStorage.setItem(key, text);
+        }, testCase.stored);
+    }
+    await GoToGame(page, baseUrl, testCase);
+    return { context, page, problems };
+}
+
+async function GoToGame(page, baseUrl, testCase) {
     const query = new URLSearchParams({ scene: testCase.scene });
     if (!testCase.film) query.set('intro', '0');
     await page.goto(`${baseUrl}/index.html?${query}`, { waitUntil: 'load' });
-    return { context, page, problems };
 }
 
 // The film case: Escape once the film plays, as a player skips it.
@@ -467,6 +494,84 @@ async function RunErrorCase(browser, baseUrl, options, testCase) {
     }
 }
 
+function StoredItems(page) {
+    return page.evaluate(() => Object.fromEntries(
+        Object.keys(localStorage).map((key) => [key, localStorage.getItem(key)])));
+}
+
+// The page has started and shows no error.
+async function Started(page) {
+    const ready = await Ready(page);
+    if (!ready.ok) throw new Error(`vumo.ready failed: ${ready.error}`);
+    await WaitStill(page);
+    const error = await page.evaluate(() => window.vumo.error());
+    if (error !== null) throw new Error(`the page shows an error: ${error}`);
+}
+
+// Solves the scene with the keys `vumo-check --script` finds, then waits until the page's
+// storage holds the puzzle's record.
+async function SolveAndWaitForRecord(page, options, scene) {
+    await page.bringToFront();
+    for (const key of SolvingKeys(options, scene)) await PressKey(page, key);
+    await WaitFor(page, `record of ${scene} in the storage`,
+                  (key, name) => (localStorage.getItem(key) ?? '').includes(` ${name}\n`),
+                  kStillTimeoutMs, kProgressKey, scene);
+}
+
+async function RunStorageCase(browser, baseUrl, options, testCase) {
+    const failures = [];
+    if (testCase.storage === 'tabs') {
+        const context = await browser.createBrowserContext();
+        try {
+            const tabs = [];
+            for (const scene of testCase.scenes) {
+                const page = await context.newPage();
+                await GoToGame(page, baseUrl, { scene });
+                await Started(page);
+                tabs.push(page);
+            }
+            await SolveAndWaitForRecord(tabs[0], options, testCase.scenes[0]);
+            // The other tab has the first one's save in its file system before it saves.
+            const file = kProgressKey.slice('vumo:'.length);
+            await WaitFor(tabs[1], 'the first tab\'s save in the second tab\'s file system',
+                          (name, scene) => {
+                              try {
+                                  return Module.FS.readFile(name, { encoding: 'utf8' })
+                                      .includes(` ${scene}\n`);
+                              } catch (e) {
+                                  return false;
+                              }
+                          }, kStillTimeoutMs, file, testCase.scenes[0]);
+            await SolveAndWaitForRecord(tabs[1], options, testCase.scenes[1]);
+            const kept = (await StoredItems(tabs[0]))[kProgressKey] ?? '';
+            for (const scene of testCase.scenes) {
+                if (!kept.includes(` ${scene}\n`)) {
+                    failures.push(`the kept progress has no record of ${scene}: ${kept}`);
+                }
+            }
+        } finally {
+            await context.close();
+        }
+        return failures;
+    }
+    const { context, page } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        const items = await StoredItems(page);
+        for (const [key, text] of Object.entries(testCase.stored)) {
+            if (testCase.storage === 'stray' && items[key] !== text) {
+                failures.push(`the stray key "${key}" holds "${items[key]}"`);
+            }
+            if (testCase.storage === 'bad' && items[`${key}.bad`] !== text) {
+                failures.push(`"${key}.bad" holds "${items[`${key}.bad`]}", not the bad file`);
+            }
+        }
+        return failures;
+    } finally {
+        await context.close();
+    }
+}
+
 function Steps(options, testCase) {
     if (testCase.solve) {
         // Every key of the solution, but only the solved frame is compared.
@@ -497,10 +602,14 @@ async function RunCases(options, baseUrl) {
             const started = Date.now();
             let failures;
             try {
-                failures = testCase.broken
-                    ? await RunErrorCase(browser, baseUrl, options, testCase)
-                    : await RunPictureCase(browser, baseUrl, options,
-                                           { ...testCase, steps: Steps(options, testCase) });
+                if (testCase.storage) {
+                    failures = await RunStorageCase(browser, baseUrl, options, testCase);
+                } else if (testCase.broken) {
+                    failures = await RunErrorCase(browser, baseUrl, options, testCase);
+                } else {
+                    failures = await RunPictureCase(browser, baseUrl, options,
+                                                    { ...testCase, steps: Steps(options, testCase) });
+                }
             } catch (error) {
                 failures = [error.message];
             }

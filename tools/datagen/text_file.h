@@ -18,7 +18,9 @@ class CrLfText {
     std::string text_;
 };
 
-// Writes bytes to path exactly as given; throws VumoError on failure.
+// Writes bytes to path exactly as given, through a temporary file beside it (PATH.<pid>.tmp)
+// renamed when whole: a failed write leaves the old file unchanged. Throws VumoError naming the
+// file and the reason.
 void WriteFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vumo::datagen

@@ -241,14 +241,17 @@ void CountRegionPackings(const Scene& scene, const std::string& path, uint64_t c
                          SceneReport& report, ProblemList& problems) {
     std::vector<std::vector<GridCell>> pieces;
     for (const TStein* piece : PiecesInFileOrder(scene)) pieces.push_back(PieceCells(*piece));
+    // Building the placements and counting share the time.
+    const PackingBound bound = PackingBound::Within(kCountTime);
     const PackingBuild build =
-        MakePackingProblem(scene.gridSize, FreeRegionCells(scene, {}), pieces);
-    if (!build.problem) {
+        MakePackingProblem(scene.gridSize, FreeRegionCells(scene, {}), pieces, bound);
+    if (!build.problem && !build.stopped) {
         problems.Add("scenes the counter refuses",
                      Warning(path, 0, "no packings counted: " + build.error));
         return;
     }
-    const PackingCount count = CountPackings(*build.problem, PackingBound::Within(kCountTime), cap);
+    const PackingCount count =
+        build.problem ? CountPackings(*build.problem, bound, cap) : PackingCount{0, false, true, 0};
     report.packings = count.count;
     report.packingsCapped = count.capped;
     if (count.stopped) {
