@@ -104,7 +104,7 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
         }
         return kExitFailure;
     } catch (const std::exception& e) {
-        platform.ShowErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
+        platform.ShowErrorBox("Runtime error 217 at start-up: " + LocatedMessage(e));
         return kExitStartupError;
     }
     return std::nullopt;
