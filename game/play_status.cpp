@@ -117,6 +117,11 @@ void CountKey(Game& game) {
     game.puzzle.goalShown = false;
 }
 
+void CountHint(Game& game) {
+    int32_t& most = game.status.hintsThisRun[game.puzzle.scenePath];
+    most = std::max(most, ++game.puzzle.hintsUsed);
+}
+
 void SavePlayProgress(Game& game) {
     PlayStatus& status = game.status;
     if (!status.progressPath) return;
@@ -135,8 +140,12 @@ void NoteSolve(Game& game) {
     }
     if (puzzle.solveRecorded) return;
     puzzle.solveRecorded = true;
+    const auto run = game.status.hintsThisRun.find(puzzle.scenePath);
+    const int32_t hints = run == game.status.hintsThisRun.end()
+                              ? puzzle.hintsUsed
+                              : std::max(puzzle.hintsUsed, run->second);
     RecordSolve(game.status.progress, FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed,
-                puzzle.hintsUsed);
+                hints);
     SavePlayProgress(game);
 }
 
