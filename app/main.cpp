@@ -105,7 +105,7 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
         }
         return kExitFailure;
     } catch (const std::exception& e) {
-        platform.ShowErrorBox(std::string("Runtime error 217 at start-up: ") + e.what());
+        platform.ShowErrorBox("Runtime error 217 at start-up: " + LocatedMessage(e));
         return kExitStartupError;
     }
     return std::nullopt;
@@ -159,7 +159,6 @@ int Run(const std::vector<std::string>& args) {
 
 int Run(const std::vector<std::string>& args) {
     using namespace vumo;
-    CatchQuitSignals();
 
     // A typo in a test script must never pass silently, so the whole script is read first.
     std::optional<Script> script;
@@ -189,6 +188,10 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    // First of all: a quit signal from here on ends the run as Escape does.
+    vumo::CatchQuitSignals();
+#endif
     OpenClosedStandardStreams();
     // Output to a reader that went away is a write error, reported where it happens, not a
     // silent end of the program.

@@ -207,13 +207,17 @@ void GameDraw(Game& game, Platform& platform) {
             if (game.solvedText.Empty()) game.solvedText = SolvedText();
             DrawSolvedBanner(buffer, game.solvedText);
         }
-        DrawStatusLine(game, buffer);
-        DrawPuzzleList(game, buffer);
+        DrawStatusAndList(game, buffer);
         ++game.renderCount;
     }
     CopyShownRegion(buffer, ImageView(game.screen, kScreenWidth, kScreenHeight));
     ++game.frameCount;
     platform.Present(game.screen);
+}
+
+void DrawStatusAndList(const Game& game, ImageView renderBuffer) {
+    if (!game.list.open) DrawStatusLine(game, renderBuffer);
+    DrawPuzzleList(game, renderBuffer);
 }
 
 void RenderScene(Game& game, ImageView renderBuffer) {

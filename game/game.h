@@ -115,6 +115,9 @@ void GameDraw(Game& game, Platform& platform);
 // The scene's frame as GameDraw renders it (backdrop, board and pieces, panel) into a render
 // buffer of 1000 x 800, without the status line, the banner or the list over it.
 void RenderScene(Game& game, ImageView renderBuffer);
+// What GameDraw paints over the scene's frame: the status line and the puzzle list. While the list
+// is open the status line is not drawn: its lines reach further left than the list's box.
+void DrawStatusAndList(const Game& game, ImageView renderBuffer);
 
 // Reads up to bytes of a raw little-endian RGB565 image into pixels from the first. A short file
 // fills what it has and leaves the rest; a file that cannot be opened throws InOutError naming

@@ -140,6 +140,11 @@ void CountKey(Game& game) {
     game.puzzle.goalShown = false;
 }
 
+void CountHint(Game& game) {
+    int32_t& most = game.status.hintsThisRun[game.puzzle.scenePath];
+    most = std::max(most, ++game.puzzle.hintsUsed);
+}
+
 namespace {
 
 std::string SaveWith(Game& game, const std::optional<PuzzleRecord>& justSolved) {
@@ -172,8 +177,12 @@ void NoteSolve(Game& game) {
     }
     if (puzzle.solveRecorded) return;
     puzzle.solveRecorded = true;
-    const PuzzleRecord solved{FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed,
-                              puzzle.hintsUsed};
+    // Hints taken in an earlier start of this puzzle in this run count too.
+    const auto run = game.status.hintsThisRun.find(puzzle.scenePath);
+    const int32_t hints = run == game.status.hintsThisRun.end()
+                              ? puzzle.hintsUsed
+                              : std::max(puzzle.hintsUsed, run->second);
+    const PuzzleRecord solved{FileName(puzzle.scenePath), puzzle.hash, puzzle.keysUsed, hints};
     RecordSolve(game.status.progress, solved.name, solved.hash, solved.fewestKeys,
                 solved.fewestHints);
     const std::string error = SaveWith(game, solved);

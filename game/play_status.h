@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ inline constexpr const char* kGoalText =
 // What puzzle play keeps over the whole run, beside the puzzle played now.
 struct PlayStatus {
     std::vector<std::string> seen;  // puzzles shown in this run (the goal shows once)
+    // The most hints one session of a puzzle used in this run, by its file: starting over (F2,
+    // or Page Down and back) makes a fresh session, but a solve still counts those hints.
+    std::map<std::string, int32_t> hintsThisRun;
 
     std::vector<std::string> lines;  // what the status line says now
     std::vector<TextMask> masks;     // lines rendered
@@ -72,6 +76,8 @@ std::optional<uint32_t> NextTypedKey(Game& game);
 
 // A key acted: keysUsed counts it.
 void CountKey(Game& game);
+// A hint was shown: hintsUsed counts it, and the run keeps it for the puzzle.
+void CountHint(Game& game);
 
 // A solve that could not be saved says so on the status line ("Not kept: REASON") this long,
 // beside "Solved!".

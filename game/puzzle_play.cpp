@@ -290,7 +290,7 @@ void ShowHint(Game& game) {
         return;
     }
     puzzle.hint = PuzzleHint{current, (*found.pieces)[static_cast<size_t>(currentIndex)]};
-    ++puzzle.hintsUsed;
+    CountHint(game);
     ShowNotice(game, kHintNotice, kNoticeTicks);
 }
 

@@ -105,6 +105,8 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
             }
             library.templates.push_back(std::move(entry));
         }
+        // Every cube side names a template: a scene could never be read.
+        if (library.templates.empty()) throw VumoError("the face library holds no face template");
         IndexByName(library);
     } catch (VumoError& e) {
         e.Locate({}, reader.LineNumber());

@@ -37,7 +37,7 @@ void LoadFaceLibrary(FaceLibrary& library, const std::string& path = kFaceLibrar
 
 // Parses library text (the file's whole content), replacing what the library held. Errors carry
 // the line they arose on (VumoError::Line); more than kMaxFaceTemplates templates throw
-// OutOfMemoryError.
+// OutOfMemoryError, none at all (an empty file, one of comments only) VumoError.
 void ParseFaceLibrary(FaceLibrary& library, std::string text);
 
 // The first template whose name equals name, ignoring letter case; none when there is none.

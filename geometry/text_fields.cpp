@@ -145,24 +145,56 @@ int FirstBareLineFeedLine(std::string_view text) {
     return 0;
 }
 
-std::string Excerpt(std::string_view text) {
+size_t Utf8SequenceLength(std::string_view text, size_t pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size()) return 0;
+    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+std::string Excerpt(std::string_view text, HighBytes high) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     size_t used = 0;  // characters of text taken
-    for (; used < text.size(); ++used) {
+    while (used < text.size()) {
         const auto c = static_cast<unsigned char>(text[used]);
+        const bool utf8 = c >= 128 && high == HighBytes::kUtf8;
+        const size_t character = utf8 ? Utf8SequenceLength(text, used) : 0;
+        const size_t length = character != 0 ? character : 1;
         std::string piece;
         if (c == '\n') {
             piece = "\\n";
         } else if (c == '\r') {
             piece = "\\r";
-        } else if ((c < 32 && c != '\t') || c == 127) {
+        } else if (character != 0) {
+            piece = text.substr(used, length);
+        } else if ((c < 32 && c != '\t') || c == 127 || utf8) {
             piece = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
         } else {
             piece = std::string(1, static_cast<char>(c));
         }
         if (out.size() + piece.size() > kExcerptLength) break;
         out += piece;
+        used += length;
     }
     if (used < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
     return out;

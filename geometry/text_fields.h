@@ -56,10 +56,19 @@ inline constexpr size_t kMaxTextFileBytes = size_t{64} << 20;
 // How much of a text a message quotes: a longer text is cut (see Excerpt).
 inline constexpr size_t kExcerptLength = 80;
 
+// The length of the well-formed UTF-8 sequence that starts at text[pos], or 0 when none does.
+size_t Utf8SequenceLength(std::string_view text, size_t pos);
+
+// What an excerpt makes of the bytes from 128 up.
+enum class HighBytes {
+    kText,  // 8-bit text, as a scene's own (UTF-8 or Latin-1): kept as they are
+    kUtf8,  // text that must be UTF-8: its characters kept, any other byte written as \xHH
+};
+
 // Text as a message quotes it: control characters but the tab written as \n, \r or \xHH, so
 // that a quote always stays on one line, and at most kExcerptLength characters of that, a longer
 // text ending in "... (N characters)" with N its whole length.
-std::string Excerpt(std::string_view text);
+std::string Excerpt(std::string_view text, HighBytes high = HighBytes::kText);
 
 // Reads at most maxBytes from the start of the regular file at path into data. False, with the
 // reason in error, when the file cannot be opened or read, or is no regular file (a folder, a

@@ -15,13 +15,19 @@
 namespace vumo {
 namespace {
 
+// The process that set the handler. SDL shows an error box from a forked child, which has the
+// handler too and loses its own connection with the display: the program itself says so, once.
+pid_t g_displayOwner = 0;
+
 // Xlib calls this when the connection breaks and ends the process itself if it returns. Nothing
 // of the program may run after it: exit handlers and destructors would talk to the connection
 // that is gone, so only what is safe in any state is done here.
 extern "C" int OnLostDisplay(Display* /*display*/) {
     static constexpr char kLine[] = "vumo: the connection to the display was lost\n";
-    const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-    (void)written;  // nothing more can be done about a failed write here
+    if (getpid() == g_displayOwner) {
+        const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        (void)written;  // nothing more can be done about a failed write here
+    }
     _exit(1);
 }
 
@@ -44,6 +50,7 @@ pid_t ParentOf(const std::string& pid) {
 }  // namespace
 
 void EndOnLostDisplay() {
+    g_displayOwner = getpid();
     XSetIOErrorHandler(OnLostDisplay);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/errors.h"
+#include "geometry/text_fields.h"
 #include "scenes.h"
 
 namespace vumo {
@@ -119,6 +120,14 @@ TEST(Drawing, FaultsNameTheLine) {
         {12, "###", "t.txt:12: row has 3 symbols, the grid needs 2"},
         {12, "# #", "t.txt:12: row \"# #\" holds a blank"},
         {13, "#?", "t.txt:13: unknown symbol '?' in row \"#?\""},
+        // A row's columns are characters; a symbol is one ASCII character.
+        {15, "\xC3\x84#", "t.txt:15: column 1: symbol \"\xC3\x84\" is no ASCII character"},
+        {15, "  A\xC3\x84", "t.txt:15: column 4: symbol \"\xC3\x84\" is no ASCII character"},
+        {16, "\xE2\x82\xAC#", "t.txt:16: column 1: symbol \"\xE2\x82\xAC\" is no ASCII"},
+        {16, "#\xFF", "t.txt:16: column 2: symbol \"\\xFF\" is no ASCII character"},
+        // Bytes that are no UTF-8 are quoted escaped.
+        {3, "\x89PNG", "t.txt:3: expected `key: value` or `layer`, found \"\\x89PNG\""},
+        {9, "piece: \xFF Stein", "t.txt:9: piece letter '\\xFF' is not one of A to Z"},
         {13, "", "t.txt:11: layer has 1 row, the grid needs 2"},
         {13, "##\n##", "t.txt:14: row 3 of a layer, the grid needs 2"},
         {16, "##\nlayer 3\n..\n..", "t.txt:17: layer 3, the grid holds 2"},
@@ -167,6 +176,29 @@ TEST(Drawing, FaultsNameTheLine) {
         EXPECT_NE(message.find(c.message), std::string::npos)
             << "drawing:\n"
             << text << "message: " << message << "\nexpected: " << c.message;
+    }
+}
+
+// Without a piece there is nothing to set: the scene could never be solved.
+TEST(Drawing, DrawingWithoutAPieceIsRefused) {
+    std::string text;
+    for (size_t n = 1; n <= kGood.size(); ++n) {
+        if (n == 9 || n == 10) continue;  // the piece and its look
+        text += (n == 15 ? std::string("##") : kGood[n - 1]) + "\n";
+    }
+    EXPECT_EQ(ErrorOf(text),
+              "t.txt:14: no `piece:` line: a puzzle without a piece is never solved");
+}
+
+// A file that is no text at all gets a message of one short line of printable characters.
+TEST(Drawing, BinaryFileIsQuotedShortAndEscaped) {
+    std::string binary;
+    for (int i = 0; i < 4000; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
+    const std::string message = ErrorOf(binary);
+    EXPECT_LT(message.size(), 200u) << message;
+    for (const char c : message) {
+        EXPECT_TRUE(c >= 32 && c < 127)
+            << "byte " << int(static_cast<unsigned char>(c)) << " in " << Excerpt(message);
     }
 }
 

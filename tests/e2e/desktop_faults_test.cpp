@@ -61,27 +61,44 @@ bool Running(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
-enum class Phase { kIntro, kGame };
+enum class Phase { kIntro, kGame, kErrorBox };
+
+// The process of the error box SDL shows for the program, -1 when none shows within 15 s.
+pid_t AwaitBoxProcess(pid_t program) {
+    pid_t boxProcess = -1;
+    for (int i = 0; i < 300 && boxProcess < 0; ++i) {
+        boxProcess = ChildOf(program);
+        if (boxProcess < 0) std::this_thread::sleep_for(50ms);
+    }
+    return boxProcess;
+}
 
 class LostDisplay : public ::testing::TestWithParam<Phase> {};
 
 // Xlib's own handling called exit(), whose handlers then waited on the dead connection for ever
 // at full load; now the program ends at once with exit code 1 and says why. The race is in the
-// exit handlers, so each phase is tried a few times.
+// exit handlers, so each phase is tried a few times. An error box open has a connection of its
+// own, in a child process, that is lost too: the line still comes once.
 TEST_P(LostDisplay, EndsTheProgramWithCodeOneAndALine) {
     SKIP_WITHOUT_XVFB();
     Sandbox box;
     ASSERT_EQ(box.Run("frame\nshot game.png\n").code, 0);
     const Shot game = ReadShot(box.Path("game.png"));
+    WriteFile(box.Path("bad.vum"), "spielraumgroesse,x\r\n");
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
         test::XSession x(box.Dir(), "800x600x24", false);
         ASSERT_FALSE(x.Display().empty()) << x.Log();
         x.Launch(VUMO_BINARY, box.Dir());
         ASSERT_TRUE(x.Await(AnythingShown, 15s)) << x.ProgramLog();
-        if (GetParam() == Phase::kGame) {
+        if (GetParam() != Phase::kIntro) {
             x.Key("Escape");
             ASSERT_TRUE(x.Await([&](const Shot& s) { return s == game; }, 15s)) << x.ProgramLog();
+        }
+        if (GetParam() == Phase::kErrorBox) {
+            // Page Up goes to the puzzle before, bad.vum, whose box the game goes on after.
+            x.Key("Prior");
+            ASSERT_GT(AwaitBoxProcess(x.Program()), 0) << x.ProgramLog();
         }
         x.KillServer();
         EXPECT_EQ(x.WaitForExit(3s), 1) << x.ProgramLog();
@@ -93,9 +110,12 @@ TEST_P(LostDisplay, EndsTheProgramWithCodeOneAndALine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, LostDisplay, ::testing::Values(Phase::kIntro, Phase::kGame),
+INSTANTIATE_TEST_SUITE_P(E2e, LostDisplay,
+                         ::testing::Values(Phase::kIntro, Phase::kGame, Phase::kErrorBox),
                          [](const auto& info) {
-                             return std::string(info.param == Phase::kIntro ? "Intro" : "Game");
+                             return std::string(info.param == Phase::kIntro  ? "Intro"
+                                                : info.param == Phase::kGame ? "Game"
+                                                                             : "ErrorBox");
                          });
 
 // A closed standard error used to become the X connection's number, and what the sound
@@ -127,11 +147,7 @@ TEST(DesktopFaults, QuitSignalEndsAnOpenErrorBox) {
     ASSERT_TRUE(x.Await(AnythingShown, 15s)) << x.ProgramLog();
     x.Key("Escape");
     // SDL shows the box from a child process of the program.
-    pid_t boxProcess = -1;
-    for (int i = 0; i < 300 && boxProcess < 0; ++i) {
-        boxProcess = ChildOf(x.Program());
-        if (boxProcess < 0) std::this_thread::sleep_for(50ms);
-    }
+    const pid_t boxProcess = AwaitBoxProcess(x.Program());
     ASSERT_GT(boxProcess, 0) << x.ProgramLog();
     kill(x.Program(), SIGTERM);
     // The start-up error stands: exit code 1, as after closing the box.

@@ -462,6 +462,31 @@ TEST(PuzzleList, UpAndDownWrapOtherKeysWaitAndTabOrEscapeClose) {
     }
 }
 
+// The open list hides the status line: its third line (the goal, a notice) reached further left
+// than the list's box, and part of it stayed in sight.
+TEST(PuzzleList, NothingOfTheStatusLineShowsBesideIt) {
+    RecordingHost host;
+    const auto game = BareGame(host, true);
+    game->list.files = {"a.vum"};
+    const auto picture = [&](const std::string& notice) {
+        game->puzzle.notice = notice;
+        game->puzzle.noticeTicks = kNoticeTicks;
+        UpdateStatusLine(*game);
+        std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+        DrawStatusAndList(*game, ImageView(buffer, kBufferWidth, kBufferHeight));
+        return buffer;
+    };
+    const auto differing = [&] {
+        const auto a = picture(kGoalText), b = picture(kHintNotice);
+        size_t count = 0;
+        for (size_t n = 0; n < a.size(); ++n) count += a[n] != b[n];
+        return count;
+    };
+    EXPECT_GT(differing(), 100u) << "closed, the line shows";
+    game->list.open = true;
+    EXPECT_EQ(differing(), 0u) << "open, nothing of it shows";
+}
+
 // The look's keys and drags turn the camera only: nothing a puzzle counts or judges changes, a
 // board key waiting its turn still acts, and once the look has arrived the game rests again.
 TEST(Game, TheLookTurnsTheCameraAloneAndRestsOnceItHasArrived) {

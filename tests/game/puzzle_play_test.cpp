@@ -518,6 +518,49 @@ TEST_F(PlayFixture, FollowingTheHintsSolvesThePuzzle) {
     EXPECT_EQ(game->puzzle.hintsUsed, 2);
 }
 
+// Starting a puzzle over gives a fresh session, but the hints it took in this run still count for
+// its solve; another puzzle's do not.
+TEST_F(PlayFixture, HintsOfThisRunCountForTheSolveAfterStartingOver) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_run_hints_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"a.vum", "b.vum"})
+        std::ofstream(dir / name) << PuzzleText({}, kBarAndCube);
+    struct Case {
+        const char* name;
+        std::vector<KeyId> keys;  // after the hint on a.vum
+        const char* solved;       // the puzzle then solved without a hint
+        int32_t hints;            // its record's hints
+    };
+    const Case cases[] = {
+        {"F2", {KeyId::kF2}, "a.vum", 1},
+        {"F2 twice", {KeyId::kF2, KeyId::kF2}, "a.vum", 1},
+        {"Page Down and back", {KeyId::kPageDown, KeyId::kPageUp}, "a.vum", 1},
+        {"another puzzle", {KeyId::kPageDown}, "b.vum", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game = std::make_unique<Game>(host);
+        game->library = &library;
+        ASSERT_TRUE(SwitchScene(*game, (dir / "a.vum").string()));
+        ShowHint(*game);
+        ASSERT_EQ(game->puzzle.hintsUsed, 1);
+        for (const KeyId key : c.keys) GameKeyDown(*game, 0, key);
+        EXPECT_EQ(fs::path(game->puzzle.scenePath).filename(), c.solved);
+        EXPECT_EQ(game->puzzle.hintsUsed, 0) << "a fresh session";
+        for (const PuzzlePiece& piece : kBarAndCube) {
+            ASSERT_TRUE(Bring(piece.name, piece.solution));
+            SetCurrentPiece(*game);
+        }
+        ASSERT_TRUE(PuzzleSolved(*game));
+        NoteSolve(*game);
+        ASSERT_EQ(game->status.progress.solved.size(), 1u);
+        EXPECT_EQ(game->status.progress.solved[0].name, c.solved);
+        EXPECT_EQ(game->status.progress.solved[0].fewestHints, c.hints);
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(PlayFixture, WhenThePiecesSetLeaveNoPackingTheStatusSaysSoAtOnce) {
     Load(PuzzleText({}, kBarAndCube));
     ASSERT_TRUE(Bring("C", {{2, 1, 1}}));

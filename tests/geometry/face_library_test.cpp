@@ -205,6 +205,19 @@ TEST(ParseFaceLibrary, MalformedLinesFailWithTheFieldAndTheirLine) {
     }
 }
 
+// A library without a template would let every scene fail at its first face.
+TEST(ParseFaceLibrary, RefusesALibraryWithoutATemplate) {
+    for (const std::string text : {"", "/ a comment\r\n/ and another\r\n", "\x1Aok,0\r\n"}) {
+        FaceLibrary lib;
+        try {
+            ParseFaceLibrary(lib, text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const VumoError& e) {
+            EXPECT_STREQ(e.what(), "the face library holds no face template") << text;
+        }
+    }
+}
+
 TEST(LoadFaceLibrary, UnreadableFilesAndErrorsNameTheFile) {
     const auto dir =
         std::filesystem::temp_directory_path() /

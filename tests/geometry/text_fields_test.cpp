@@ -186,6 +186,18 @@ TEST(Excerpt, KeepsMessagesShortAndOnOneLine) {
         {"\xC3\xA4", "\xC3\xA4"},  // bytes from 128 up are text, as the file's own
     };
     for (const Case& c : cases) EXPECT_EQ(Excerpt(c.text), c.excerpt) << c.text;
+    // Text that must be UTF-8 keeps its characters and escapes every other byte.
+    const Case utf8Cases[] = {
+        {"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"\x89PNG\r\n", "\\x89PNG\\r\\n"},
+        {"a\xE4"
+         "b\xC3",
+         "a\\xE4b\\xC3"},                                       // Latin-1, a character cut short
+        {"\xC0\x80\xED\xA0\x80", "\\xC0\\x80\\xED\\xA0\\x80"},  // overlong, surrogate
+        {std::string(79, 'a') + "\xFF", std::string(79, 'a') + "... (80 characters)"},
+    };
+    for (const Case& c : utf8Cases)
+        EXPECT_EQ(Excerpt(c.text, HighBytes::kUtf8), c.excerpt) << c.text;
     // The integer error quotes an excerpt of its field, never a whole file read as one line.
     try {
         StrToInt(std::string(1 << 20, '1') + "\nx");

@@ -197,6 +197,16 @@ run_check(rc lines --script nopuzzle.vum)
 expect_eq("${rc}" 1 "--script nopuzzle.vum exit status")
 expect_eq("${lines}" "" "--script nopuzzle.vum output")
 
+# A puzzle without a piece is never solved: a warning on its block, and nothing to solve.
+run_check(rc lines --solve nopieces.vum)
+expect_eq("${rc}" 1 "nopieces.vum exit status")
+list(GET lines 0 nopieces)
+problem_summary("${nopieces}" summary)
+expect_eq("${summary}" "6:warning" "nopieces.vum problems")
+expect_messages("${nopieces}" nopieces.vum "0 no piece: the puzzle is never solved")
+string(JSON type TYPE "${nopieces}" solution)
+expect_eq("${type}" NULL "nopieces.vum solution")
+
 # --solve: the keys for a valid block (Space a blank), null for a faulty block and for a scene
 # without one, which is no fault.
 run_check(rc lines --solve solved.vum good.vum)

@@ -89,6 +89,10 @@ const BadInput kRows[] = {
     {"FacesNormalsCutShort",
      Faces(kFaceHead + kTriangle1 + "-50,-50,0,50,50,0,-50,50,0,2,0,0,-1,0,0,-1,0,0\r\n"), 217,
      "'' is not a valid integer value"},
+    // Empty, the library would fail only at the scene's first face, and name the scene.
+    {"FacesEmpty", Faces(""), 217, "seiten.dat: the face library holds no face template"},
+    {"FacesOnlyComments", Faces("/ nothing but a comment\r\n"), 217,
+     "seiten.dat, line 1: the face library holds no face template"},
 
     // The scene: each of these ends the program with its message (exit code 1).
     {"SceneBadGroundStoneCount", SceneText(SceneWith("grundsteine,1", "grundsteine,eins")), 1,

@@ -21,8 +21,12 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A drawing is UTF-8 text: a message quotes its characters, and escapes any other byte.
 std::string Quoted(std::string_view s) {
-    return "\"" + Excerpt(s) + "\"";
+    return "\"" + Excerpt(s, HighBytes::kUtf8) + "\"";
+}
+std::string Symbol(char c) {
+    return "'" + Excerpt(std::string_view(&c, 1), HighBytes::kUtf8) + "'";
 }
 
 // A drawing's ground stone or piece while its lines are read: where it began, and which of its
@@ -52,6 +56,7 @@ class Parser {
             text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             line_ = ++number;
+            text_ = line;
             if (line.size() > kMaxDrawingLine)
                 Fail("line has " + std::to_string(line.size()) + " characters, at most " +
                      std::to_string(kMaxDrawingLine) + " are allowed");
@@ -129,17 +134,32 @@ class Parser {
         if (static_cast<int>(layer.size()) == size)
             Fail("row " + std::to_string(size + 1) + " of a layer, the grid needs " +
                  std::to_string(size));
-        for (char c : row) {
-            if (IsBlank(c)) Fail("row " + Quoted(row) + " holds a blank");
+        for (size_t at = 0; at < row.size(); ++at) {
+            if (IsBlank(row[at])) Fail("row " + Quoted(row) + " holds a blank");
+            if (static_cast<unsigned char>(row[at]) >= 128) {
+                const size_t length = std::max<size_t>(Utf8SequenceLength(row, at), 1);
+                Fail("column " + std::to_string(Column(row.data() + at)) + ": symbol " +
+                     Quoted(row.substr(at, length)) +
+                     " is no ASCII character (a row holds '.', ground symbols and piece letters)");
+            }
         }
         if (static_cast<int>(row.size()) != size)
             Fail("row has " + std::to_string(row.size()) + " symbols, the grid needs " +
                  std::to_string(size));
         for (char c : row) {
             if (c != '.' && !KnownSymbol(c))
-                Fail("unknown symbol '" + std::string(1, c) + "' in row " + Quoted(row));
+                Fail("unknown symbol " + Symbol(c) + " in row " + Quoted(row));
         }
         layer.emplace_back(row);
+    }
+
+    // The 1-based column of the character at `at` in the current line, counted in UTF-8
+    // characters.
+    int Column(const char* at) const {
+        const auto before = text_.substr(0, static_cast<size_t>(at - text_.data()));
+        return 1 + static_cast<int>(std::count_if(before.begin(), before.end(), [](char c) {
+                   return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+               }));
     }
 
     bool KnownSymbol(char c) const {
@@ -265,7 +285,7 @@ class Parser {
         } else if (key == "piece") {
             const auto [letter, name] = SymbolAndName(key, value);
             if (letter < 'A' || letter > 'Z')
-                Fail("piece letter '" + std::string(1, letter) + "' is not one of A to Z");
+                Fail("piece letter " + Symbol(letter) + " is not one of A to Z");
             if (KnownSymbol(letter)) Fail("a second piece '" + std::string(1, letter) + "'");
             pieces_.push_back(PieceBlock{line_, PieceDef{letter, name, {}, 0, 0}});
         } else if (key == "look" || key == "turn") {
@@ -300,6 +320,8 @@ class Parser {
         missing(seen_.difficulty, "difficulty");
         missing(grid_.has_value(), "grid");
         if (puzzle_.layers.empty()) FailAt(line_, "no layer");
+        if (pieces_.empty())
+            FailAt(line_, "no `piece:` line: a puzzle without a piece is never solved");
         for (const auto& g : ground_) {
             const std::string which = "ground stone '" + std::string(1, g.def.symbol) + "'";
             if (!g.top) FailAt(g.line, which + " has no `top:` line");
@@ -328,7 +350,8 @@ class Parser {
     std::vector<GroundBlock> ground_;
     std::vector<PieceBlock> pieces_;
     int line_ = 0;
-    int layerLine_ = 0;  // the line of the last `layer`; 0 in the header
+    std::string_view text_;  // the current line, as written
+    int layerLine_ = 0;      // the line of the last `layer`; 0 in the header
     bool inLayer_ = false;
 };
 

@@ -40,8 +40,10 @@
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage: vumo-datagen [--no-video] [--puzzles DIR] FOLDER\n"
+// What is wrong with the arguments, then the usage; the exit code for bad arguments.
+int Usage(const std::string& why) {
+    std::cerr << "vumo-datagen: " << why << "\n"
+              << "usage: vumo-datagen [--no-video] [--puzzles DIR] FOLDER\n"
                  "       vumo-datagen --campaign [--puzzles DIR] FOLDER\n"
                  "       vumo-datagen --icons [--puzzles DIR] FOLDER\n"
                  "       vumo-datagen --from DRAWING [FOLDER]\n"
@@ -57,6 +59,12 @@ std::optional<uint64_t> Number(const char* text, uint64_t lo, uint64_t hi) {
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < lo || value > hi) return std::nullopt;
     return value;
+}
+
+// Why text is no whole number within lo .. hi, for the argument what.
+std::string NotANumber(const char* what, const char* text, uint64_t lo, uint64_t hi) {
+    return std::string("--generate: ") + what + " \"" + text + "\" is no whole number from " +
+           std::to_string(lo) + " to " + std::to_string(hi);
 }
 
 // One line on what a puzzle is like, as the generator reports it.
@@ -109,30 +117,46 @@ int main(int argc, char** argv) {
             campaign = true;
         } else if (std::strcmp(argv[a], "--icons") == 0) {
             icons = true;
-        } else if (std::strcmp(argv[a], "--puzzles") == 0 && hasValue && puzzleFolder.empty()) {
-            puzzleFolder = argv[++a];
-        } else if (std::strcmp(argv[a], "--from") == 0 && hasValue && drawing.empty()) {
-            drawing = argv[++a];
-        } else if (std::strcmp(argv[a], "--generate") == 0 && a + 2 < argc && !level) {
+        } else if (std::strcmp(argv[a], "--puzzles") == 0 || std::strcmp(argv[a], "--from") == 0) {
+            const bool puzzles = std::strcmp(argv[a], "--puzzles") == 0;
+            std::string& value = puzzles ? puzzleFolder : drawing;
+            if (!hasValue) return Usage(std::string(argv[a]) + " needs a value");
+            if (!value.empty()) return Usage(std::string(argv[a]) + " is given twice");
+            value = argv[++a];
+        } else if (std::strcmp(argv[a], "--generate") == 0) {
+            if (level) return Usage("--generate is given twice");
+            if (a + 2 >= argc) return Usage("--generate needs a LEVEL and a SEED");
             level = Number(argv[++a], 1, kGeneratorLevels);
+            if (!level) return Usage(NotANumber("LEVEL", argv[a], 1, kGeneratorLevels));
             seed = Number(argv[++a], 0, UINT64_MAX);
-            if (!level || !seed) return Usage();
-        } else if (argv[a][0] == '-' || !folder.empty()) {
-            return Usage();
+            if (!seed) return Usage(NotANumber("SEED", argv[a], 0, UINT64_MAX));
+        } else if (argv[a][0] == '-') {
+            return Usage(std::string("unknown option ") + argv[a]);
+        } else if (!folder.empty()) {
+            return Usage(std::string("a second FOLDER ") + argv[a] + " (the first is " + folder +
+                         ")");
         } else {
             folder = argv[a];
         }
     }
-    if (level) {
-        if (icons || campaign || !video || !puzzleFolder.empty() || !drawing.empty())
-            return Usage();
+    // --generate and --from each stand alone but for the folder.
+    for (const auto& [given, option] :
+         {std::pair{level.has_value(), "--generate"}, std::pair{!drawing.empty(), "--from"}}) {
+        if (!given) continue;
+        const char* other = icons                       ? "--icons"
+                            : campaign                  ? "--campaign"
+                            : !video                    ? "--no-video"
+                            : !puzzleFolder.empty()     ? "--puzzles"
+                            : level && !drawing.empty() ? "--from"
+                                                        : nullptr;
+        if (other) return Usage(std::string(option) + " does not go with " + other);
         if (folder.empty()) folder = ".";
     }
-    if (!drawing.empty()) {
-        if (icons || campaign || !video || !puzzleFolder.empty()) return Usage();
-        if (folder.empty()) folder = ".";
-    }
-    if (folder.empty() || ((icons || campaign) && !video) || (icons && campaign)) return Usage();
+    if (folder.empty()) return Usage("no FOLDER given");
+    if ((icons || campaign) && !video)
+        return Usage(std::string(icons ? "--icons" : "--campaign") +
+                     " does not go with --no-video");
+    if (icons && campaign) return Usage("--icons does not go with --campaign");
     if (puzzleFolder.empty()) puzzleFolder = "puzzles";
     try {
         if (level) {

@@ -166,6 +166,12 @@ void CheckSolution(const Scene& scene, const SceneLoadTrace& trace, const std::s
     if (!scene.solution) return;
     const SceneSolution& solution = *scene.solution;
     const std::vector<const TStein*> pieces = PiecesInFileOrder(scene);
+    if (pieces.empty()) {
+        problems.Add("puzzles without a piece",
+                     Warning(path, solution.line,
+                             "the scene has a solution block but no piece: the puzzle is never "
+                             "solved"));
+    }
     if (solution.pieces.size() != pieces.size()) {
         problems.Add("solution blocks of the wrong count",
                      Warning(path, solution.line,
