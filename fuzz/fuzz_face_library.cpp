@@ -1,5 +1,6 @@
 // Arbitrary bytes as the text of a face library. The loader may only fail with the integer
-// conversion error; whatever it accepts must be a well-formed library.
+// conversion error, or refuse a library without a template; whatever it accepts must be a
+// well-formed library.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!hasNul && (message.empty() || message.front() != '\'' ||
                         message.find("' is not a valid integer value") == std::string::npos)) {
             vumo::fuzz::Fail("conversion error without its message");
+        }
+        return 0;
+    } catch (const vumo::VumoError& error) {
+        if (std::string(error.what()) != vumo::kNoFaceTemplateMessage) {
+            vumo::fuzz::Fail("an error other than the conversion's or an empty library's");
         }
         return 0;
     }

@@ -106,7 +106,7 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
             library.templates.push_back(std::move(entry));
         }
         // Every cube side names a template: a scene could never be read.
-        if (library.templates.empty()) throw VumoError("the face library holds no face template");
+        if (library.templates.empty()) throw VumoError(kNoFaceTemplateMessage);
         IndexByName(library);
     } catch (VumoError& e) {
         e.Locate({}, reader.LineNumber());

@@ -29,6 +29,8 @@ inline constexpr const char* kFaceLibraryFile = "seiten.dat";
 // The most templates a library holds: far above any real one (the sample has 10), and each
 // costs its record and its place in the index even without a triangle.
 inline constexpr size_t kMaxFaceTemplates = 65536;
+// A library without a single template could dress no cube: refused when it is read.
+inline constexpr const char* kNoFaceTemplateMessage = "the face library holds no face template";
 
 // Reads the library from path. A file that cannot be opened or read throws InOutError whose
 // message is the reason alone (missing, no regular file, too large), located at path; a
