@@ -48,7 +48,7 @@ void LoadPlayProgress(Game& game, bool headless) {
         Warn(warning);
         // The unreadable file LoadProgress put aside (the newest is "<path>.bad") is kept as the
         // progress is: in the browser it would otherwise be gone with the page.
-        const std::filesystem::path aside = status.progressPath->string() + ".bad";
+        const std::filesystem::path aside = BadPath(*status.progressPath);
         std::error_code ec;
         if (std::filesystem::is_regular_file(aside, ec)) KeepFile(aside);
     }

@@ -155,10 +155,6 @@ struct ProgressLock {
     }
 };
 
-std::filesystem::path BadPath(const std::filesystem::path& file, int n) {
-    return file.string() + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
-}
-
 // Moves the regular file aside to "<file>.bad", the older ones on to ".bad.1" and so on, the
 // oldest going. False when it stays: something that is no regular file holds one of the names.
 bool SetAside(const std::filesystem::path& file) {
@@ -297,6 +293,10 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std
 }
 
 }  // namespace
+
+std::filesystem::path BadPath(const std::filesystem::path& file, int n) {
+    return file.string() + ".bad" + (n == 0 ? "" : "." + std::to_string(n));
+}
 
 uint64_t ContentHash(std::string_view bytes) {
     uint64_t hash = 0xcbf29ce484222325u;

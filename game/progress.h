@@ -44,6 +44,10 @@ struct Progress {
     friend bool operator==(const Progress&, const Progress&) = default;
 };
 
+// Where an unreadable progress file is set aside: "<file>.bad" for the newest (n = 0), then
+// "<file>.bad.1" and on for the older ones.
+std::filesystem::path BadPath(const std::filesystem::path& file, int n = 0);
+
 // FNV-1a (64 bits) of a puzzle file's bytes.
 uint64_t ContentHash(std::string_view bytes);
 
