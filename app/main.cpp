@@ -5,7 +5,7 @@
 //   2. The intro video.
 //   3. The game, until Escape (exit 0).
 //
-// The intro and the game are two loops over one platform (game/framework/platform.h): one
+// The intro and the game are two loops over one platform (platform/platform.h): one
 // window from the intro's first frame to the game's end. SIGTERM, SIGINT or SIGHUP ends either
 // as Escape would (exit 0). A lost display ends the program with exit code 1.
 //
@@ -37,15 +37,15 @@
 #include <algorithm>
 #else
 #include "app/intro/intro.h"
-#include "game/framework/system_hooks.h"
+#include "platform/system_hooks.h"
 #endif
-#include "game/framework/platform.h"
-#include "game/framework/script.h"
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "geometry/error_box.h"
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
+#include "model/error_box.h"
+#include "model/errors.h"
+#include "model/face_library.h"
+#include "platform/platform.h"
+#include "platform/script.h"
 #include "render/screen_layout.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "game/framework/script.h"
 #include "game/game.h"
-#include "geometry/face_library.h"
+#include "model/face_library.h"
+#include "platform/script.h"
 
 namespace {
 

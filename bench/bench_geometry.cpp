@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
+#include "model/errors.h"
+#include "model/face_library.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
 
 namespace {
 

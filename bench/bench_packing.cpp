@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "game/puzzle_play.h"
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
-#include "geometry/packing.h"
-#include "geometry/puzzle.h"
-#include "geometry/region.h"
-#include "geometry/scene_loader.h"
-#include "large_packing.h"
+#include "model/errors.h"
+#include "model/face_library.h"
+#include "model/scene_loader.h"
+#include "puzzle/fit.h"
+#include "puzzle/packing.h"
+#include "puzzle/region.h"
+#include "tests/support/large_packing.h"
 
 namespace vumo {
 namespace {

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/model.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
+#include "model/errors.h"
+#include "model/face_library.h"
+#include "model/matrix.h"
+#include "model/model.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
 #include "render/frame.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
+#include "model/errors.h"
+#include "model/face_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vumo::FaceLibrary library;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "geometry/packing.h"
-#include "geometry/puzzle.h"
-#include "geometry/region.h"
+#include "puzzle/fit.h"
+#include "puzzle/packing.h"
+#include "puzzle/region.h"
 
 namespace {
 

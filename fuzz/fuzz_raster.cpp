@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "render/raster.h"
 #include "render/raster_reference.h"
 #include "render/shade.h"

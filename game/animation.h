@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "game/free_look.h"
-#include "geometry/board_keys.h"
+#include "puzzle/board_keys.h"
 #include "render/frame.h"
 
 namespace vumo {

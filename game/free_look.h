@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/framework/platform.h"
+#include "platform/platform.h"
 
 namespace vumo {
 

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "game/animation.h"
-#include "game/framework/platform.h"
-#include "game/framework/text_mask.h"
 #include "game/game_host.h"
 #include "game/play_status.h"
 #include "game/puzzle_list.h"
 #include "game/puzzle_session.h"
-#include "geometry/board_set.h"
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/model.h"
-#include "geometry/puzzle.h"
-#include "geometry/region.h"
+#include "model/face_library.h"
+#include "model/matrix.h"
+#include "model/model.h"
+#include "platform/platform.h"
+#include "platform/text_mask.h"
+#include "puzzle/board_set.h"
+#include "puzzle/fit.h"
+#include "puzzle/region.h"
 #include "render/frame.h"
 
 namespace vumo {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "game/framework/platform.h"
 #include "game/sounds.h"
+#include "platform/platform.h"
 
 namespace vumo {
 

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "game/framework/platform.h"
 #include "game/game.h"
 #include "game/puzzle_play.h"
-#include "geometry/errors.h"
+#include "model/errors.h"
+#include "platform/platform.h"
 
 namespace vumo {
 namespace {

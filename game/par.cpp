@@ -1,6 +1,6 @@
 #include "game/par.h"
 
-#include "geometry/solver.h"
+#include "puzzle/solver.h"
 
 namespace vumo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "geometry/model.h"
+#include "model/model.h"
 
 namespace vumo {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "game/animation.h"
-#include "game/framework/platform.h"
 #include "game/game.h"
 #include "game/par.h"
 #include "game/puzzle_play.h"
 #include "game/text_paint.h"
-#include "geometry/text_fields.h"
+#include "model/text_fields.h"
+#include "platform/platform.h"
 #include "render/screen_layout.h"
 
 namespace vumo {

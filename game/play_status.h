@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/text_mask.h"
 #include "game/progress.h"
+#include "platform/text_mask.h"
 #include "render/image_view.h"
 #include "render/screen_layout.h"
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "game/framework/platform.h"
-#include "geometry/text_fields.h"
+#include "model/text_fields.h"
+#include "platform/platform.h"
 
 namespace vumo {
 namespace {

@@ -7,8 +7,8 @@
 #include "game/play_status.h"
 #include "game/puzzle_play.h"
 #include "game/text_paint.h"
-#include "geometry/scene_loader.h"
-#include "geometry/text_fields.h"
+#include "model/scene_loader.h"
+#include "model/text_fields.h"
 #include "render/screen_layout.h"
 
 namespace vumo {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/platform.h"
-#include "game/framework/text_mask.h"
+#include "platform/platform.h"
+#include "platform/text_mask.h"
 #include "render/image_view.h"
 
 namespace vumo {

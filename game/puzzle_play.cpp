@@ -5,10 +5,10 @@
 
 #include "game/game.h"
 #include "game/text_paint.h"
-#include "geometry/error_box.h"
-#include "geometry/packing.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
+#include "model/error_box.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
+#include "puzzle/packing.h"
 #include "render/screen_layout.h"
 #include "render/shade.h"
 

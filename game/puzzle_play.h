@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/animation.h"
-#include "game/framework/text_mask.h"
-#include "geometry/board_keys.h"
-#include "geometry/board_set.h"
-#include "geometry/model.h"
+#include "model/model.h"
+#include "platform/text_mask.h"
+#include "puzzle/board_keys.h"
+#include "puzzle/board_set.h"
 #include "render/image_view.h"
 #include "render/piece_marks.h"
 
@@ -19,7 +19,7 @@ namespace vumo {
 
 struct Game;
 
-// Keys of puzzle play beside Space and Backspace (geometry/board_keys.h): character codes; Page
+// Keys of puzzle play beside Space and Backspace (puzzle/board_keys.h): character codes; Page
 // Down, Page Up and F2 come as their KeyId.
 inline constexpr uint32_t kHintKey = 'h';
 

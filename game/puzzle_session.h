@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/board_set.h"
-#include "geometry/board_turn.h"
-#include "geometry/model.h"
-#include "geometry/region.h"
+#include "model/board_turn.h"
+#include "model/model.h"
+#include "puzzle/board_set.h"
+#include "puzzle/region.h"
 
 namespace vumo {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/framework/text_mask.h"
+#include "platform/text_mask.h"
 #include "render/image_view.h"
 
 namespace vumo {

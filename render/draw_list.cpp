@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 
 namespace vumo {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/matrix.h"
-#include "geometry/model.h"
+#include "model/matrix.h"
+#include "model/model.h"
 
 namespace vumo {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "geometry/errors.h"
-#include "geometry/numeric.h"
+#include "model/errors.h"
+#include "model/numeric.h"
 #include "render/draw_list.h"
 #include "render/images.h"
 #include "render/piece_outline.h"

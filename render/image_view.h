@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 
 namespace vumo {
 

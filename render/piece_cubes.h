@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/board_turn.h"
-#include "geometry/model.h"
-#include "geometry/numeric.h"
+#include "model/board_turn.h"
+#include "model/model.h"
+#include "model/numeric.h"
 
 namespace vumo {
 

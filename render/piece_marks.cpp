@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "geometry/board_set.h"
-#include "geometry/numeric.h"
-#include "geometry/rotation.h"
+#include "model/numeric.h"
+#include "model/rotation.h"
+#include "puzzle/board_set.h"
 #include "render/piece_cubes.h"
 #include "render/shade.h"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/model.h"
-#include "geometry/region.h"
+#include "model/model.h"
+#include "puzzle/region.h"
 
 namespace vumo {
 

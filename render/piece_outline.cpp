@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/board_set.h"
+#include "puzzle/board_set.h"
 #include "render/draw_list.h"
 #include "render/line.h"
 #include "render/piece_cubes.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/matrix.h"
-#include "geometry/model.h"
+#include "model/matrix.h"
+#include "model/model.h"
 #include "render/image_view.h"
 #include "render/piece_marks.h"
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 #include "render/reciprocal.h"
 #include "render/row_batch.h"
 #include "render/span_fill.h"

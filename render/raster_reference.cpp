@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 
 namespace vumo::reference {
 namespace {

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 
 namespace vumo {
 

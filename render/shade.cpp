@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"
 

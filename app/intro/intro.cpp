@@ -9,8 +9,8 @@
 
 #include "app/intro/intro_panel.h"
 #include "app/intro/video_player.h"
-#include "game/framework/platform.h"
-#include "game/framework/script.h"
+#include "platform/platform.h"
+#include "platform/script.h"
 
 namespace vumo {
 namespace {

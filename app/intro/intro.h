@@ -4,7 +4,7 @@
 // video's end finishes it by itself. A video that cannot be played leaves "Video is not
 // available..." in the panel until Escape. No error of the video ever reaches the game.
 //
-// The intro is one loop over the platform (game/framework/platform.h) that the game uses after
+// The intro is one loop over the platform (platform/platform.h) that the game uses after
 // it, in the same window: on the desktop the film's sound plays through the platform's audio
 // queue and its play position is the clock the pictures follow (without sound, the video's own
 // timestamps against real time are); headless, the script's lines drive it before the game

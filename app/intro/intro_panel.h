@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/intro/video_player.h"
-#include "game/framework/text_mask.h"
+#include "platform/text_mask.h"
 #include "render/image_view.h"
 
 namespace vumo {

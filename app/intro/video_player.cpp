@@ -12,7 +12,7 @@ extern "C" {
 
 #include <algorithm>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 #include "render/image_view.h"
 
 namespace vumo {

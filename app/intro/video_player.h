@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "game/framework/platform.h"
+#include "platform/platform.h"
 
 struct AVFormatContext;
 struct AVCodecContext;

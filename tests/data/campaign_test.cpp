@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "generator.h"
-#include "geometry/errors.h"
 #include "measure.h"
+#include "model/errors.h"
 
 namespace vumo {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/text_fields.h"
+#include "model/errors.h"
+#include "model/text_fields.h"
 #include "scenes.h"
 
 namespace vumo {

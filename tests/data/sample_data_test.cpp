@@ -16,20 +16,20 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/puzzle.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
-#include "geometry/solver.h"
 #include "measure.h"
+#include "model/errors.h"
+#include "model/face_library.h"
+#include "model/matrix.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
+#include "puzzle/fit.h"
+#include "puzzle/solver.h"
 #include "render/frame.h"
 #include "render/images.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"
 #include "scenes.h"
-#include "tests/geometry/key_playback.h"
+#include "tests/support/key_playback.h"
 
 namespace vumo {
 namespace {

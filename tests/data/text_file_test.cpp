@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 
 namespace vumo::datagen {
 namespace {

@@ -1,8 +1,6 @@
 // Puzzle play in the real binary, headless: a piece that fits, setting and taking back pieces,
 // the solved puzzle, and switching between the puzzles of a folder.
 
-#include "geometry/puzzle.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +10,10 @@
 
 #include "fixtures.h"
 #include "game/play_status.h"
-#include "geometry/board_set.h"
-#include "geometry/face_library.h"
-#include "geometry/scene_loader.h"
+#include "model/face_library.h"
+#include "model/scene_loader.h"
+#include "puzzle/board_set.h"
+#include "puzzle/fit.h"
 #include "render/piece_marks.h"
 #include "rendered_screen.h"
 

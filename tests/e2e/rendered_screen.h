@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "geometry/board_set.h"
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/model.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
+#include "model/face_library.h"
+#include "model/matrix.h"
+#include "model/model.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
+#include "puzzle/board_set.h"
 #include "render/frame.h"
 #include "render/images.h"
 #include "render/screen_layout.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "geometry/matrix.h"
+#include "model/matrix.h"
 #include "render/draw_list.h"
 
 namespace vumo {

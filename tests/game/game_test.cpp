@@ -17,7 +17,7 @@
 #include "game/play_status.h"
 #include "game/puzzle_list.h"
 #include "game/puzzle_play.h"
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "recording_host.h"
 #include "three_pieces.h"
 

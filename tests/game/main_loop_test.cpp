@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/script.h"
 #include "game/game.h"
 #include "game/puzzle_play.h"
+#include "platform/script.h"
 #include "recording_host.h"
 #include "render/images.h"
 #include "render/screen_layout.h"

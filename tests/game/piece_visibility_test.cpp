@@ -11,8 +11,8 @@
 
 #include "game/game.h"
 #include "game/puzzle_play.h"
-#include "geometry/face_library.h"
-#include "geometry/solver.h"
+#include "model/face_library.h"
+#include "puzzle/solver.h"
 #include "recording_host.h"
 #include "render/screen_layout.h"
 

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "game/framework/system_hooks.h"
+#include "platform/system_hooks.h"
 
 namespace vumo {
 namespace {

@@ -14,11 +14,11 @@
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/sounds.h"
-#include "geometry/board_set.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
-#include "large_packing.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
+#include "puzzle/board_set.h"
 #include "recording_host.h"
+#include "tests/support/large_packing.h"
 #include "three_pieces.h"
 
 namespace vumo {

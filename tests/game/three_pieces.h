@@ -1,7 +1,7 @@
 #pragma once
 // Three pieces linked as the loader leaves them: each new one in front, so the list runs C, B, A.
 
-#include "geometry/model.h"
+#include "model/model.h"
 
 namespace vumo::testing {
 

@@ -7,8 +7,8 @@
 
 #include "app/intro/intro.h"
 #include "app/intro/intro_panel.h"
-#include "game/framework/platform.h"
-#include "game/framework/script.h"
+#include "platform/platform.h"
+#include "platform/script.h"
 #include "tests/intro/test_videos.h"
 
 namespace vumo {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/board_set.h"
-#include "geometry/board_turn.h"
-#include "geometry/matrix.h"
-#include "geometry/rotation.h"
+#include "model/board_turn.h"
+#include "model/matrix.h"
+#include "model/rotation.h"
+#include "puzzle/board_set.h"
 #include "render/frame.h"
 #include "render/piece_cubes.h"
 #include "render/screen_layout.h"

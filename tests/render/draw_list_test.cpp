@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/matrix.h"
+#include "model/errors.h"
+#include "model/matrix.h"
 
 namespace vumo {
 namespace {

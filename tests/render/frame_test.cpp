@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/matrix.h"
+#include "model/matrix.h"
 #include "tests/support/guarded_buffer.h"
 
 namespace vumo {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 
 namespace vumo {
 namespace {

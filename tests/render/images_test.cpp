@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "render/image_view.h"
 #include "render/screen_layout.h"
 #include "tests/support/guarded_buffer.h"

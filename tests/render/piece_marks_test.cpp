@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/board_set.h"
+#include "puzzle/board_set.h"
 
 namespace vumo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "geometry/matrix.h"
+#include "model/matrix.h"
 #include "render/line.h"
 #include "render/screen_layout.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 #include "render/images.h"
 #include "render/raster_reference.h"
 #include "render/reciprocal.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "tests/support/guarded_buffer.h"
 
 namespace vumo {

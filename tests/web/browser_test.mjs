@@ -41,7 +41,7 @@ const kForeignFaces = Buffer.from('flach,1\r\n1,2,3,4,5,6,7,8,9,1\r\n', 'latin1'
 // file system: HOME is /home/web_user).
 const kProgressKey = 'vumo:/home/web_user/.local/share/vumo/progress';
 
-// Steps are the native script's key names (see game/framework/script.h), each compared once the
+// Steps are the native script's key names (see platform/script.h), each compared once the
 // game is at rest. A case with solve: true takes its keys from `vumo-check --script` and is
 // compared at the start and when solved; a case with broken files compares the error message.
 const kCases = [

@@ -9,8 +9,8 @@
 
 #include "drawing.h"
 #include "generator.h"
-#include "geometry/errors.h"
-#include "geometry/text_fields.h"
+#include "model/errors.h"
+#include "model/text_fields.h"
 
 namespace vumo::datagen {
 namespace {

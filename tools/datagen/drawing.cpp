@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "faces.h"
-#include "geometry/errors.h"
-#include "geometry/text_fields.h"
+#include "model/errors.h"
+#include "model/text_fields.h"
 
 namespace vumo::datagen {
 namespace {

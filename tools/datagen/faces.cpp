@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "text_file.h"
 
 namespace vumo::datagen {

@@ -4,7 +4,7 @@
 #include <array>
 #include <set>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "rng.h"
 
 namespace vumo::datagen {

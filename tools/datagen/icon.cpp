@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/numeric.h"
+#include "model/errors.h"
+#include "model/numeric.h"
 #include "render/frame.h"
 #include "render/raster.h"
 #include "render/screen_layout.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 
 namespace vumo::datagen {
 namespace {

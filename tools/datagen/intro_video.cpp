@@ -16,8 +16,8 @@ extern "C" {
 #include <optional>
 #include <vector>
 
-#include "geometry/errors.h"
-#include "geometry/numeric.h"
+#include "model/errors.h"
+#include "model/numeric.h"
 #include "panel.h"
 #include "render/frame.h"
 #include "render/raster.h"

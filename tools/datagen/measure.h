@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/packing.h"
+#include "puzzle/packing.h"
 #include "scenes.h"
 
 namespace vumo::datagen {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/framework/text_mask.h"
+#include "platform/text_mask.h"
 #include "sky.h"
 
 namespace vumo::datagen {

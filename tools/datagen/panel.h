@@ -15,7 +15,7 @@ namespace vumo::datagen {
 inline constexpr int kPanelWidth = 200;
 inline constexpr int kPanelHeight = 600;
 
-// A DejaVu font file of the font folder (the game's, FontFolder in game/framework/text_mask.h) at
+// A DejaVu font file of the font folder (the game's, FontFolder in platform/text_mask.h) at
 // a point size; throws when the file is missing or no font.
 class Font {
   public:

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 #include "text_file.h"
 
 namespace vumo::datagen {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/numeric.h"
+#include "model/numeric.h"
 #include "rng.h"
 
 namespace vumo::datagen {

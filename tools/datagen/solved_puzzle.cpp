@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "faces.h"
-#include "geometry/errors.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
+#include "model/errors.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
 #include "scenes.h"
 
 namespace vumo::datagen {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/face_library.h"
-#include "geometry/matrix.h"
-#include "geometry/model.h"
+#include "model/face_library.h"
+#include "model/matrix.h"
+#include "model/model.h"
 #include "scenes.h"
 
 namespace vumo::datagen {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "geometry/errors.h"
+#include "model/errors.h"
 
 namespace vumo::datagen {
 

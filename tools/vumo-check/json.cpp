@@ -1,6 +1,6 @@
 #include "json.h"
 
-#include "geometry/text_fields.h"
+#include "model/text_fields.h"
 
 namespace vumo {
 

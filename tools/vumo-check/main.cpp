@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/face_library.h"
-#include "geometry/packing.h"
+#include "model/face_library.h"
+#include "puzzle/packing.h"
 #include "scene_check.h"
 
 namespace {

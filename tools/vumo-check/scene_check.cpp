@@ -7,15 +7,15 @@
 #include <tuple>
 #include <utility>
 
-#include "geometry/errors.h"
-#include "geometry/packing.h"
-#include "geometry/puzzle.h"
-#include "geometry/region.h"
-#include "geometry/rotation.h"
-#include "geometry/scene_loader.h"
-#include "geometry/solver.h"
-#include "geometry/text_fields.h"
 #include "json.h"
+#include "model/errors.h"
+#include "model/rotation.h"
+#include "model/scene_loader.h"
+#include "model/text_fields.h"
+#include "puzzle/fit.h"
+#include "puzzle/packing.h"
+#include "puzzle/region.h"
+#include "puzzle/solver.h"
 
 namespace vumo {
 

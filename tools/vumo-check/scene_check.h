@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/face_library.h"
+#include "model/face_library.h"
 
 namespace vumo {
 

@@ -1,0 +1,396 @@
+// The desktop platform on SDL2: one borderless full-screen window on the desktop (the monitor's
+// mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1; the picture is scaled
+// to the window's real pixel size with its aspect kept and centred on black. Sound goes to an
+// SDL audio device through its queue.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "letterbox.h"
+#include "model/text_fields.h"
+#include "platform.h"
+#include "sdl_keys.h"
+#include "system_hooks.h"
+
+namespace vumo {
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+constexpr const char* kTitle = "Vumo";
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+// An SDL number that names a resource (an audio device, a set of subsystems), 0 for none, as a
+// handle that unique_ptr can own.
+struct SdlId {
+    Uint32 value = 0;
+    SdlId() = default;
+    SdlId(std::nullptr_t) {}
+    explicit SdlId(Uint32 v) : value(v) {}
+    explicit operator bool() const { return value != 0; }
+    friend bool operator==(SdlId, SdlId) = default;
+};
+struct AudioDeviceDeleter {
+    using pointer = SdlId;
+    void operator()(SdlId device) const { SDL_CloseAudioDevice(device.value); }
+};
+struct SubsystemDeleter {
+    using pointer = SdlId;
+    void operator()(SdlId flags) const { SDL_QuitSubSystem(flags.value); }
+};
+using Subsystem = std::unique_ptr<SdlId, SubsystemDeleter>;
+using AudioDevice = std::unique_ptr<SdlId, AudioDeviceDeleter>;
+
+// SDL's drivers for a display nobody can see.
+bool IsInvisibleDriver(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+bool WindowedRequested() {
+    const char* value = std::getenv("VUMO_WINDOWED");
+    return value != nullptr && std::string(value) == "1";
+}
+
+Subsystem InitSubsystem(Uint32 flags) {
+    return Subsystem(SdlId(SDL_InitSubSystem(flags) == 0 ? flags : 0));
+}
+
+// SDL numbers the mouse buttons from 1 (left, middle, right, ...), the contract from 0 in the
+// same order; SDL's button mask has the contract's bits.
+uint32_t ContractButton(Uint8 sdlButton) {
+    return sdlButton > 0 ? sdlButton - 1u : 0u;
+}
+
+class SdlPlatform final : public Platform {
+  public:
+    ~SdlPlatform() override {
+        if (window_) SDL_ShowCursor(SDL_ENABLE);
+        // SDL's video stays initialised until the process ends, right after: shutting it down
+        // unloads the X libraries, and what they allocated for good would then show up as
+        // leaks. The window, renderer and texture still go with this platform.
+        (void)video_.release();
+    }
+
+    bool Start(std::string& error) override {
+        if (video_) return true;
+        // SIGTERM and SIGINT are ours (see CatchQuitSignals), not an SDL_QUIT.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        video_ = InitSubsystem(kSubsystems);
+        if (!video_) {
+            error = std::string("no display available (") + SDL_GetError() + ")";
+            return false;
+        }
+        EndOnLostDisplay();
+        // Without any display SDL falls back to its invisible drivers; a window nobody can see
+        // would wait for keys forever, so they count as no display unless asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        if (driver != nullptr && IsInvisibleDriver(driver) &&
+            (wanted == nullptr || std::string(wanted) != driver)) {
+            error = std::string("no display available (only SDL's invisible \"") + driver +
+                    "\" video driver)";
+            video_.reset();
+            return false;
+        }
+        if (SDL_GetNumVideoDisplays() < 1) {
+            error = std::string("no display available (") + SDL_GetError() + ")";
+            video_.reset();
+            return false;
+        }
+        start_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    // Any desktop shows the 800x600 picture: it is scaled to the screen, never a mode switch.
+    bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) override {
+        return video_ && xRes == kScreenWidth && yRes == kScreenHeight && bits == 16 &&
+               SDL_GetNumVideoDisplays() >= 1;
+    }
+
+    bool OpenScreen(std::string& error) override {
+        if (window_) return true;
+        if (!video_ && !Start(error)) return false;
+        // Full screen, the window is made as large as the desktop from the start: a desktop
+        // without a window manager never resizes it, and SDL would otherwise take the request
+        // for full screen as granted.
+        SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                        kScreenHeight};
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (!WindowedRequested()) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            SDL_GetDisplayBounds(0, &bounds);
+        }
+        window_.reset(SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags));
+        if (!window_) {
+            error = std::string("cannot open the window (") + SDL_GetError() + ")";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // SDL's own renderer scales the one picture into the window's surface in our memory.
+        // An OpenGL renderer would bring in the system's GL stack for it: on a virtual or
+        // driverless X server Mesa's llvmpipe with LLVM, some 60 MB resident and a slower
+        // present. A player with a graphics card may ask for it (SDL_RENDER_DRIVER=opengl in
+        // the environment outranks these hints); the surface must then not be a GL texture
+        // either, which is SDL's default.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        if (!renderer_) {
+            error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
+            window_.reset();
+            return false;
+        }
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565,
+                                         SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+        if (!texture_) {
+            error = std::string("cannot create the screen texture (") + SDL_GetError() + ")";
+            renderer_.reset();
+            window_.reset();
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        SDL_RaiseWindow(window_.get());
+        SDL_DisplayMode mode;
+        const int displayIndex = SDL_GetWindowDisplayIndex(window_.get());
+        if (displayIndex >= 0 && SDL_GetCurrentDisplayMode(displayIndex, &mode) == 0 &&
+            mode.refresh_rate > 0) {
+            refreshHz_ = mode.refresh_rate;
+        }
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        SDL_RenderPresent(renderer_.get());
+        lastPresent_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    Event Poll() override {
+        if (QuitSignalled()) return Event{EventType::kQuit};
+        SDL_Event event;
+        while (pending_.empty() && SDL_PollEvent(&event)) Translate(event);
+        if (pending_.empty()) return Event{};
+        const Event next = pending_.front();
+        pending_.pop_front();
+        return next;
+    }
+
+    void Present(std::span<const uint16_t> picture) override {
+        if (!texture_ || picture.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) {
+            return;
+        }
+        SDL_UpdateTexture(texture_.get(), nullptr, picture.data(),
+                          kScreenWidth * static_cast<int>(sizeof(uint16_t)));
+        Show();
+        LimitFrameRate();
+    }
+
+    std::span<const uint16_t> Shown() const override { return {}; }
+
+    bool OpenAudio(AudioFormat format) override {
+        if (audioDevice_) return format == audio_;
+        if (!audioSubsystem_) {
+            QuietenSoundLibrary();
+            audioSubsystem_ = InitSubsystem(SDL_INIT_AUDIO);
+        }
+        if (!audioSubsystem_) return NoSound();
+        SDL_AudioSpec want{};
+        want.freq = format.sampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(format.channels);
+        want.samples = 1024;
+        // No allowed changes: SDL converts to whatever the device really plays.
+        audioDevice_.reset(SdlId(SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)));
+        if (!audioDevice_) return NoSound();
+        audio_ = format;
+        SDL_PauseAudioDevice(audioDevice_.get().value, 0);  // silence until something is queued
+        return true;
+    }
+
+    std::optional<AudioFormat> AudioOutput() const override {
+        if (!audioDevice_) return std::nullopt;
+        return audio_;
+    }
+
+    void QueueAudio(std::span<const int16_t> samples) override {
+        if (!audioDevice_) return;
+        SDL_QueueAudio(audioDevice_.get().value, samples.data(),
+                       static_cast<Uint32>(samples.size_bytes()));
+    }
+
+    double QueuedAudioSeconds() const override {
+        if (!audioDevice_) return 0.0;
+        const double bytesPerSecond = static_cast<double>(audio_.sampleRate) * audio_.channels *
+                                      static_cast<double>(sizeof(int16_t));
+        return static_cast<double>(SDL_GetQueuedAudioSize(audioDevice_.get().value)) /
+               bytesPerSecond;
+    }
+
+    void ClearAudio() override {
+        if (audioDevice_) SDL_ClearQueuedAudio(audioDevice_.get().value);
+    }
+
+    double Now() const override {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    void Wait(double seconds) override {
+        const double ms = std::clamp(seconds, 0.0, 1.0) * 1000.0;
+        // Rounded up: a wait that ends before a tick is due only wakes the loop for nothing.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::ceil(ms))));
+    }
+
+    void ShowErrorBox(const std::string& message) override {
+        // Also on standard error, so that a player who started the game from a terminal can
+        // read it after the box is gone, and so that it is not lost where no box can be shown.
+        std::cerr << "Error: " << message << std::endl;
+        if (QuitSignalled()) return;  // the run is ending: nobody is left to close a box
+        // SDL shows the box from a child process and waits for it, taking up the wait again
+        // after every signal; so a quit signal ends the child, which ends SDL's wait.
+        const std::jthread watch([](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                if (QuitSignalled()) {
+                    EndChildProcesses();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message.c_str(), window_.get());
+    }
+
+  private:
+    // Without sound the game plays on silently; the player hears of it once.
+    bool NoSound() {
+        if (!noSoundSaid_) {
+            std::cerr << "vumo: no sound (" << Excerpt(SDL_GetError()) << ")" << std::endl;
+            noSoundSaid_ = true;
+        }
+        return false;
+    }
+
+    // The texture's picture on black, fitted to the window's real pixel size.
+    void Show() {
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+        const ScreenRect fit = Letterbox(width, height);
+        const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
+        SDL_RenderClear(renderer_.get());
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
+        SDL_RenderPresent(renderer_.get());
+    }
+
+    // Where the present does not wait for the vertical retrace (no vsync, or a virtual display
+    // such as Xvfb), pictures are held back to the display's refresh rate.
+    void LimitFrameRate() {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const double interval = 1.0 / refreshHz_;
+        const double elapsed =
+            static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) / frequency;
+        if (elapsed < interval) SDL_Delay(static_cast<Uint32>((interval - elapsed) * 1000.0));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
+
+    void PushKey(uint32_t code, KeyId key) {
+        pending_.push_back(Event{EventType::kKey, code, key});
+    }
+
+    // A mouse event at window position (x, y) as a pointer event on the picture.
+    void PushPointer(PointerAction action, uint32_t button, uint32_t buttons, int32_t x,
+                     int32_t y) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        const PicturePoint at = ToPicture(width, height, x, y);
+        Event event{EventType::kPointer};
+        event.pointer = Pointer{action, button, buttons, at.x, at.y};
+        pending_.push_back(event);
+    }
+
+    void Translate(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                pending_.push_back(Event{EventType::kClose});
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    pending_.push_back(Event{EventType::kClose});
+                } else if (texture_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                    Show();
+                }
+                break;
+            case SDL_TEXTINPUT:
+                for (const KeyPress& k : keys_.Text(event.text.text)) PushKey(k.code, k.key);
+                break;
+            case SDL_KEYDOWN:
+                // A held key repeats like any other.
+                if (const std::optional<KeyPress> k =
+                        keys_.KeyDown(event.key.keysym.scancode, event.key.keysym.sym))
+                    PushKey(k->code, k->key);
+                break;
+            // Mouse positions are in the window's points, as SDL_GetWindowSize measures it.
+            // While a button is held SDL keeps the mouse, so a drag reports positions beyond
+            // the window too.
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const uint32_t button = ContractButton(event.button.button);
+                const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                buttonsHeld_ =
+                    down ? buttonsHeld_ | ButtonBit(button) : buttonsHeld_ & ~ButtonBit(button);
+                PushPointer(down ? PointerAction::kDown : PointerAction::kUp, button, buttonsHeld_,
+                            event.button.x, event.button.y);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                buttonsHeld_ = event.motion.state;
+                PushPointer(PointerAction::kMove, kPrimaryButton, buttonsHeld_, event.motion.x,
+                            event.motion.y);
+                break;
+            default:
+                break;
+        }
+    }
+
+    Subsystem video_;
+    Subsystem audioSubsystem_;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    AudioDevice audioDevice_;
+    AudioFormat audio_;
+    std::deque<Event> pending_;
+    SdlKeyReader keys_;
+    uint32_t buttonsHeld_ = 0;  // the mouse buttons held, as the events so far tell
+    Uint64 start_ = 0;
+    int refreshHz_ = 60;
+    Uint64 lastPresent_ = 0;
+    bool noSoundSaid_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeSdlPlatform() {
+    return std::make_unique<SdlPlatform>();
+}
+
+}  // namespace vumo

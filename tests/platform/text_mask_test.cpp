@@ -1,0 +1,157 @@
+#include "platform/text_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "model/errors.h"
+
+namespace vumo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Rows [first, last] that hold any coverage; {-1, -1} for none.
+std::pair<int, int> InkedRows(const TextMask& mask) {
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x) {
+            if (mask.At(x, y) == 0) continue;
+            if (rows.first < 0) rows.first = y;
+            rows.second = y;
+            break;
+        }
+    }
+    return rows;
+}
+
+// DejaVu Sans at 13 points: ascent 1901 and descent 483 of 2048 units to the em, so the baseline
+// lies at row ceil(12.07) = 13 of ceil(15.13) = 16 rows.
+TEST(TextMask, LinesAreAsHighAsTheFontWithTheBaselineAtItsAscent) {
+    const TextMask regular = RenderTextMask("Vumo", 13);
+    const TextMask bold = RenderTextMask("Vumo", 13, true);
+    ASSERT_FALSE(regular.Empty()) << "DejaVu Sans in " << FontFolder();
+    ASSERT_FALSE(bold.Empty()) << "DejaVu Sans Bold in " << FontFolder();
+    for (const TextMask* mask : {&regular, &bold}) {
+        EXPECT_EQ(mask->height, 16);
+        ASSERT_EQ(mask->coverage.size(), static_cast<size_t>(mask->width) * 16u);
+        // Anti-aliased: edges in between, stems fully covered, background bare.
+        EXPECT_NE(std::count(mask->coverage.begin(), mask->coverage.end(), 0), 0);
+        EXPECT_NE(std::count(mask->coverage.begin(), mask->coverage.end(), 255), 0);
+        EXPECT_NE(std::count_if(mask->coverage.begin(), mask->coverage.end(),
+                                [](uint8_t c) { return c > 0 && c < 255; }),
+                  0);
+        // Capitals start about 9.5 pixels above the baseline; round letters overshoot it a little.
+        const auto [top, bottom] = InkedRows(*mask);
+        EXPECT_GE(top, 2);
+        EXPECT_LE(top, 4);
+        EXPECT_GE(bottom, 12);
+        EXPECT_LE(bottom, 13);
+    }
+    // The advances of "Vumo" (1401, 1298, 1995 and 1253 units) and the kerning of V and u (-139),
+    // each rounded to whole pixels: 9 - 1 + 8 + 13 + 8.
+    EXPECT_EQ(regular.width, 37);
+    EXPECT_GT(bold.width, regular.width);
+    // Descenders go below the baseline, within the line.
+    EXPECT_GT(InkedRows(RenderTextMask("gy", 13)).second, 13);
+}
+
+TEST(TextMask, DecodesUtf8AndTakesStrayBytesAsLatin1) {
+    const TextMask utf8 = RenderTextMask("T\xC3\xBCrme", 20);
+    ASSERT_FALSE(utf8.Empty());
+    // The same word with its umlaut as one Latin-1 byte.
+    const TextMask latin1 = RenderTextMask("T\xFCrme", 20);
+    EXPECT_EQ(latin1.width, utf8.width);
+    EXPECT_EQ(latin1.coverage, utf8.coverage);
+    // ü is u with its dots: as wide, but with ink above where u has none.
+    const TextMask plain = RenderTextMask("Turme", 20);
+    ASSERT_EQ(plain.width, utf8.width);
+    EXPECT_NE(plain.coverage, utf8.coverage);
+    EXPECT_LT(InkedRows(RenderTextMask("\xC3\xBC", 20)).first,
+              InkedRows(RenderTextMask("u", 20)).first);
+    // A character cut short, an overlong form and a surrogate are bytes of their own, not one
+    // unknown character: as many glyphs as the Latin-1 reading of those bytes.
+    for (const char* stray : {"\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
+        std::string asLatin1;
+        for (const char* c = stray; *c != '\0'; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            asLatin1 += static_cast<char>(0xC0 | (byte >> 6));
+            asLatin1 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+        EXPECT_EQ(RenderTextMask(stray, 20).coverage, RenderTextMask(asLatin1, 20).coverage)
+            << asLatin1;
+    }
+}
+
+// Points VUMO_FONT_DIR at a folder for the life of the object.
+class FontFolderAt {
+  public:
+    explicit FontFolderAt(const fs::path& folder) {
+        const char* old = std::getenv("VUMO_FONT_DIR");
+        if (old != nullptr) old_ = old;
+        hadOld_ = old != nullptr;
+        setenv("VUMO_FONT_DIR", folder.c_str(), 1);
+    }
+    ~FontFolderAt() {
+        if (hadOld_) {
+            setenv("VUMO_FONT_DIR", old_.c_str(), 1);
+        } else {
+            unsetenv("VUMO_FONT_DIR");
+        }
+    }
+
+  private:
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
+    EXPECT_TRUE(RenderTextMask("", 13).Empty());
+    EXPECT_TRUE(RenderTextMask("", 13, true).Empty());
+
+    const fs::path real = fs::path(FontFolder()) / "DejaVuSans.ttf";
+    std::ifstream in(real, std::ios::binary);
+    ASSERT_TRUE(in) << real;
+    std::string truncated(4096, '\0');
+    in.read(truncated.data(), static_cast<std::streamsize>(truncated.size()));
+
+    struct Case {
+        const char* name;
+        std::string content;  // of DejaVuSans.ttf and DejaVuSans-Bold.ttf; none when empty
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", "", "not found"},
+        {"text", "this is no font, only some text long enough to look at\n", "no TrueType font"},
+        {"truncated", truncated, "no TrueType font"},
+    };
+    const fs::path root = fs::path(testing::TempDir()) / "vumo_text_mask_fonts";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = root / c.name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+            if (!c.content.empty()) std::ofstream(folder / file, std::ios::binary) << c.content;
+        }
+        const FontFolderAt at(folder);
+        EXPECT_TRUE(RenderTextMask("Vumo", 13).Empty());
+        EXPECT_TRUE(RenderTextMask("Vumo", 13, true).Empty());
+        try {
+            LoadFont("DejaVuSans.ttf");
+            ADD_FAILURE() << "no error";
+        } catch (const VumoError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << e.what();
+        }
+    }
+    // The real folder again: nothing of the broken ones was kept for it.
+    EXPECT_FALSE(RenderTextMask("Vumo", 13).Empty());
+}
+
+}  // namespace
+}  // namespace vumo
