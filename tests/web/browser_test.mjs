@@ -10,9 +10,8 @@
 // --frame-time instead prints the browser's frame time on the largest campaign puzzle next to the
 // native benchmark's (the README's figure).
 
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,7 +73,35 @@ const kCases = [
         stored: { [kProgressKey]: 'not a progress file\n' },
     },
     { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
+    // Touch alone on a portrait phone: the solver's keys tapped on the page's controls (whose
+    // layout is checked upright and on its side); the solved picture is the desktop's.
+    ...['scene001.vum', 'scene002.vum', 'scene003.vum'].map((scene) => ({
+        name: `touch-solve-${scene.replace('.vum', '')}`, scene, solve: true, touch: true,
+    })),
+    // The keypad's digits are digits with NumLock on and off: keypad 9 without NumLock (which the
+    // browser names PageUp) turns the board as 9 does and never goes to the previous puzzle.
+    ...['on', 'off'].map((numLock) => ({
+        name: `keypad-numlock-${numLock}`, scene: 'scene004.vum', send: `numpad-${numLock}`,
+        steps: ['7', '9', '1', '3', '4', '6', '8', '2', '0'],
+    })),
+    // The page never strands the player: Escape opens and closes the puzzle list, and the page
+    // goes on; the address follows the puzzle, so that a reload comes back to it.
+    { name: 'escape-and-reload', scene: 'scene002.vum', next: 'scene003.vum', kind: 'reload' },
+    // At rest the page asks for no display frames at all, and a key still reaches the game.
+    { name: 'rest-no-frames', scene: 'scene004.vum', kind: 'rest' },
+    // The download, compressed by the server, and a second visit without the network.
+    { name: 'transfer-compressed', scene: 'scene001.vum', kind: 'transfer' },
+    { name: 'offline-second-visit', scene: 'scene001.vum', kind: 'offline' },
 ];
+
+// The headless script's names of every key the touch controls must offer (data-key).
+const kTouchKeys = ['7', '3', '9', '1', '4', '6', 'r', 'l', 'u', 'd', 'f', 'b', 'space', 'bksp',
+                    'n', 'h', 'a', 'tab', 'enter', 'pgup', 'pgdn', 'f2', 'up', 'down', 'left',
+                    'right', '0'];
+const kPhonePortrait = { width: 390, height: 844, isMobile: true, hasTouch: true };
+const kPhoneLandscape = { width: 844, height: 390, isMobile: true, hasTouch: true };
+// Display-frame callbacks the page may ask for in kRestWindowMs at rest: none.
+const kRestWindowMs = 2000;
 
 // ---------------------------------------------------------------------------------------------
 // Command line
@@ -109,41 +136,27 @@ function ParseArguments(argv) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The page's folder on a free port of 127.0.0.1
-
-const kTypes = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript; charset=utf-8',
-    '.mjs': 'text/javascript; charset=utf-8',
-    '.wasm': 'application/wasm',
-    '.json': 'application/json',
-    '.css': 'text/css',
-    '.webm': 'video/webm',
-    '.png': 'image/png',
-};
+// The page's folder on a free port of 127.0.0.1, served by the server `make serve-web` runs
+// (tools/web/serve.py: the install's compressed copies where the browser takes them).
 
 function Serve(root) {
-    const server = http.createServer((request, response) => {
-        const url = new URL(request.url, 'http://127.0.0.1');
-        const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)));
-        if (!file.startsWith(root + path.sep) && file !== root) {
-            response.writeHead(403).end();
-            return;
-        }
-        const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
-        fs.readFile(target, (error, bytes) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            const type = kTypes[path.extname(target)] ?? 'application/octet-stream';
-            response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-            response.end(bytes);
-        });
+    const here = path.dirname(fileURLToPath(import.meta.url));
+    const script = path.resolve(here, '..', '..', 'tools', 'web', 'serve.py');
+    const server = spawn('python3', [script, '--port', '0', '--directory', root], {
+        env: { ...process.env, VUMO_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'],
     });
     return new Promise((resolve, reject) => {
+        let text = '';
         server.once('error', reject);
-        server.listen(0, '127.0.0.1', () => resolve(server));
+        server.once('exit', (code) => reject(new Error(`serve.py ended with ${code}`)));
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const line = text.split('\n')[0];
+            if (text.includes('\n')) {
+                server.removeAllListeners('exit');
+                resolve({ url: line.trim().replace(/\/$/, ''), close: () => server.kill() });
+            }
+        });
     });
 }
 
@@ -305,10 +318,44 @@ async function WaitStill(page) {
     await WaitFor(page, 'rest (vumo.still())', () => window.vumo.still(), kStillTimeoutMs);
 }
 
+// The keypad's keys without NumLock: the browser's name and key code of each digit's key.
+const kKeypadWithoutNumLock = [['Insert', 45], ['End', 35], ['ArrowDown', 40], ['PageDown', 34],
+                               ['ArrowLeft', 37], ['Clear', 12], ['ArrowRight', 39], ['Home', 36],
+                               ['ArrowUp', 38], ['PageUp', 33]];
+
+// A keypad digit as the keyboard sends it with NumLock on or off.
+async function PressKeypad(page, digit, numLock) {
+    const session = await page.createCDPSession();
+    try {
+        const n = Number(digit);
+        const [key, keyCode] = numLock ? [digit, 96 + n] : kKeypadWithoutNumLock[n];
+        const event = { key, code: `Numpad${digit}`, windowsVirtualKeyCode: keyCode, location: 3 };
+        await session.send('Input.dispatchKeyEvent', numLock
+            ? { type: 'keyDown', text: digit, unmodifiedText: digit, ...event }
+            : { type: 'rawKeyDown', ...event });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+    } finally {
+        await session.detach();
+    }
+}
+
+// One step as the player gives it: a key (send 'key'), a tap on the page's touch control of the
+// same name ('tap'), or a keypad digit with NumLock on or off ('numpad-on', 'numpad-off').
+async function SendStep(page, key, send) {
+    if (send === 'tap') {
+        await page.tap(`[data-key="${key}"]`);
+    } else if (send === 'numpad-on' || send === 'numpad-off') {
+        if (!/^[0-9]$/.test(key)) throw new Error(`no keypad key for "${key}"`);
+        await PressKeypad(page, key, send === 'numpad-on');
+    } else {
+        await page.keyboard.press(PuppeteerKey(key));
+    }
+}
+
 // The key, then the game at rest again with the key's effect on the canvas.
-async function PressKey(page, step) {
+async function PressKey(page, step, send = 'key') {
     const before = await page.evaluate(() => window.vumo.frames());
-    await page.keyboard.press(PuppeteerKey(step));
+    await SendStep(page, step, send);
     await page.waitForFunction((n) => window.vumo.frames() !== n,
                                { timeout: kKeyTakenMs, polling: 16 }, before).catch(() => {});
     await WaitStill(page);
@@ -395,6 +442,16 @@ function Compare(native, browser, dir) {
 async function OpenPage(browser, baseUrl, testCase) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    if (testCase.touch) await page.setViewport(kPhonePortrait);
+    // Every display-frame callback the page runs is counted (window.rafCalls).
+    await page.evaluateOnNewDocument(() => {
+        const request = window.requestAnimationFrame.bind(window);
+        window.rafCalls = 0;
+        window.requestAnimationFrame = (callback) => request((time) => {
+            ++window.rafCalls;
+            callback(time);
+        });
+    });
     const problems = [];
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('console', (message) => {
@@ -435,7 +492,7 @@ async function OpenPage(browser, baseUrl, testCase) {
 
 async function GoToGame(page, baseUrl, testCase) {
     const query = new URLSearchParams({ scene: testCase.scene });
-    if (!testCase.film) query.set('intro', '0');
+    query.set('intro', testCase.film ? '1' : '0');
     await page.goto(`${baseUrl}/index.html?${query}`, { waitUntil: 'load' });
 }
 
@@ -464,9 +521,14 @@ async function RunPictureCase(browser, baseUrl, options, testCase) {
             if (why) failures.push(`${label}: ${why}`);
         };
         await check('start');
+        if (testCase.touch) failures.push(...await TouchLayoutProblems(page, 'portrait'));
         for (const [n, step] of testCase.steps.entries()) {
-            await PressKey(page, step.key);
+            await PressKey(page, step.key, step.send);
             if (step.shoot) await check(StepLabel(n, step.key));
+        }
+        if (testCase.touch) {
+            await page.setViewport(kPhoneLandscape);
+            failures.push(...await TouchLayoutProblems(page, 'landscape'));
         }
         if (failures.length > 0) {
             failures.push(`the pictures: ${path.join(options.out, testCase.name)}/STEP/`);
@@ -572,13 +634,227 @@ async function RunStorageCase(browser, baseUrl, options, testCase) {
     }
 }
 
+// The page's scene parameter.
+function SceneInAddress(page) {
+    return new URL(page.url()).searchParams.get('scene');
+}
+
+// Whether the page still plays: no error, no "Vumo has ended" notice, the canvas on show.
+async function StillPlaying(page) {
+    return page.evaluate(() => window.vumo.error() === null &&
+        document.getElementById('notice').hidden && !document.getElementById('screen').hidden);
+}
+
+async function RunReloadCase(browser, baseUrl, options, testCase) {
+    const after = NativeShots(options, { scene: testCase.next, steps: [] })[0].rgb;
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        const failures = [];
+        await Started(page);
+        const before = await CanvasRgb(page);
+        const out = path.join(options.out, testCase.name);
+        await PressKey(page, 'esc');
+        if (!Compare(before, await CanvasRgb(page), path.join(out, 'list'))) {
+            failures.push('Escape did not open the puzzle list');
+        }
+        await PressKey(page, 'esc');
+        const closed = Compare(before, await CanvasRgb(page), path.join(out, 'closed'));
+        if (closed) failures.push(`a second Escape did not close the list: ${closed}`);
+        if (!await StillPlaying(page)) failures.push('two Escapes ended the game');
+        if (SceneInAddress(page) !== testCase.scene) {
+            failures.push(`the address names ${SceneInAddress(page)}, not ${testCase.scene}`);
+        }
+        await PressKey(page, 'pgdn');
+        if (SceneInAddress(page) !== testCase.next) {
+            failures.push(`after Page Down the address names ${SceneInAddress(page)}`);
+        }
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const why = Compare(after, await CanvasRgb(page), path.join(out, 'reloaded'));
+        if (why) failures.push(`after the reload, not ${testCase.next}'s start: ${why}`);
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+// Display-frame callbacks and the renderer's busy milliseconds in kRestWindowMs.
+async function RestCost(page) {
+    const session = await page.createCDPSession();
+    try {
+        await session.send('Performance.enable');
+        const busy = async () => (await session.send('Performance.getMetrics')).metrics
+            .find((m) => m.name === 'TaskDuration').value * 1000;
+        const calls = await page.evaluate(() => window.rafCalls);
+        const start = await busy();
+        await new Promise((resolve) => setTimeout(resolve, kRestWindowMs));
+        return {
+            calls: (await page.evaluate(() => window.rafCalls)) - calls,
+            busyMs: (await busy()) - start,
+        };
+    } finally {
+        await session.detach();
+    }
+}
+
+async function RunRestCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        const failures = [];
+        await Started(page);
+        // At the start; after a move (the loop woke for it); after a refused Space, whose notice
+        // and flash end by the loop's own timer.
+        for (const key of [null, 'r', 'space']) {
+            const frames = await page.evaluate(() => window.vumo.frames());
+            if (key) await PressKey(page, key);
+            const shown = await page.evaluate(() => window.vumo.frames());
+            if (key && shown === frames) failures.push(`"${key}" at rest showed nothing`);
+            const cost = await RestCost(page);
+            const when = key ? `after "${key}"` : 'at the start';
+            console.log(`        at rest ${when}: ${cost.calls} display-frame callbacks, ` +
+                        `${cost.busyMs.toFixed(1)} ms busy in ${kRestWindowMs / 1000} s`);
+            if (cost.calls !== 0) {
+                failures.push(`${when}: ${cost.calls} display-frame callbacks at rest`);
+            }
+        }
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+// Bytes over the wire and decoded for the page's first visit (without the film), from the
+// browser's resource timing; every file with a compressed copy must come compressed, with the
+// type of the file itself.
+async function RunTransferCase(browser, baseUrl, options, testCase) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const failures = [];
+    const kTypesByEnding = { '.html': 'text/html', '.js': 'text/javascript',
+                             '.wasm': 'application/wasm', '.json': 'application/json',
+                             '.ttf': 'font/ttf' };
+    page.on('response', (response) => {
+        const url = new URL(response.url());
+        const name = url.pathname.endsWith('/') ? 'index.html' : url.pathname;
+        const ending = Object.keys(kTypesByEnding).find((e) => name.endsWith(e));
+        if (!ending || response.status() !== 200) return;
+        const headers = response.headers();
+        if (!['br', 'gzip'].includes(headers['content-encoding'])) {
+            failures.push(`${url.pathname} came uncompressed`);
+        }
+        if (!(headers['vary'] ?? '').toLowerCase().includes('accept-encoding')) {
+            failures.push(`${url.pathname} has no Vary: Accept-Encoding`);
+        }
+        if (!(headers['content-type'] ?? '').startsWith(kTypesByEnding[ending])) {
+            failures.push(`${url.pathname} is served as ${headers['content-type']}`);
+        }
+    });
+    try {
+        await GoToGame(page, baseUrl, testCase);
+        await Started(page);
+        const sizes = await page.evaluate(() => {
+            const entries = [...performance.getEntriesByType('navigation'),
+                             ...performance.getEntriesByType('resource')];
+            return {
+                count: entries.length,
+                transferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
+                decoded: entries.reduce((sum, e) => sum + e.decodedBodySize, 0),
+            };
+        });
+        console.log(`        first visit: ${sizes.count} files, ` +
+                    `${(sizes.transferred / 1024).toFixed(0)} kB transferred, ` +
+                    `${(sizes.decoded / 1024).toFixed(0)} kB decoded`);
+        if (sizes.transferred >= sizes.decoded) {
+            failures.push(`${sizes.transferred} bytes transferred for ${sizes.decoded} decoded`);
+        }
+        return failures;
+    } finally {
+        await context.close();
+    }
+}
+
+// A first visit installs the service worker; with the network gone, a reload plays again.
+async function RunOfflineCase(browser, baseUrl, options, testCase) {
+    const start = NativeShots(options, { scene: testCase.scene, steps: [] })[0].rgb;
+    const { context, page } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        await WaitFor(page, 'an active service worker', async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return registration?.active?.state === 'activated';
+        }, kReadyTimeoutMs);
+        await page.setOfflineMode(true);
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const why = Compare(start, await CanvasRgb(page), path.join(options.out, testCase.name));
+        return why ? [`offline, the start differs: ${why}`] : [];
+    } finally {
+        await context.close();
+    }
+}
+
+const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
+                        offline: RunOfflineCase };
+
 function Steps(options, testCase) {
+    const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
     if (testCase.solve) {
         // Every key of the solution, but only the solved frame is compared.
         const keys = SolvingKeys(options, testCase.scene);
-        return keys.map((key, n) => ({ key, shoot: n === keys.length - 1 }));
+        return keys.map((key, n) => ({ key, send, shoot: n === keys.length - 1 }));
     }
-    return (testCase.steps ?? []).map((key) => ({ key, shoot: true }));
+    return (testCase.steps ?? []).map((key) => ({ key, send, shoot: true }));
+}
+
+// What is wrong with the touch controls' layout at the page's present size: a game key without
+// its control, a control that is no labelled button, smaller than 44 CSS pixels, outside the
+// window, over the picture or over another control; upright, a picture narrower than 90% of the
+// window or controls that are not beneath it.
+async function TouchLayoutProblems(page, orientation) {
+    const found = await page.evaluate(() => {
+        const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return {
+            width: window.innerWidth, height: window.innerHeight,
+            canvas: box(document.getElementById('screen')),
+            controls: [...document.querySelectorAll('[data-key]')].map((element) => ({
+                key: element.dataset.key, tag: element.tagName,
+                label: element.getAttribute('aria-label') ?? '', ...box(element),
+            })),
+        };
+    });
+    const problems = [];
+    const where = `${orientation} ${found.width}x${found.height}`;
+    const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom &&
+        b.top < a.bottom;
+    const canvas = found.canvas;
+    if (orientation === 'portrait' && canvas.right - canvas.left < 0.9 * found.width) {
+        problems.push(`${where}: the picture is ${canvas.right - canvas.left} px wide`);
+    }
+    for (const key of kTouchKeys) {
+        if (!found.controls.some((control) => control.key === key)) {
+            problems.push(`${where}: no touch control for "${key}"`);
+        }
+    }
+    for (const [n, c] of found.controls.entries()) {
+        const what = `${where}: the control "${c.key}"`;
+        if (c.tag !== 'BUTTON' || c.label.trim() === '') problems.push(`${what} is no labelled button`);
+        if (c.right - c.left < 44 || c.bottom - c.top < 44) {
+            problems.push(`${what} is ${c.right - c.left}x${c.bottom - c.top} px`);
+        }
+        if (c.left < 0 || c.top < 0 || c.right > found.width || c.bottom > found.height) {
+            problems.push(`${what} is outside the window`);
+        }
+        if (overlap(c, canvas)) problems.push(`${what} covers the picture`);
+        if (orientation === 'portrait' && c.top < canvas.bottom) {
+            problems.push(`${what} is not beneath the picture`);
+        }
+        const other = found.controls.slice(n + 1).find((d) => overlap(c, d));
+        if (other) problems.push(`${what} overlaps "${other.key}"`);
+    }
+    return problems;
 }
 
 async function Launch() {
@@ -602,7 +878,10 @@ async function RunCases(options, baseUrl) {
             const started = Date.now();
             let failures;
             try {
-                if (testCase.storage) {
+                if (testCase.kind) {
+                    failures = await kSpecialCases[testCase.kind](browser, baseUrl, options,
+                                                                  testCase);
+                } else if (testCase.storage) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
                     failures = await RunErrorCase(browser, baseUrl, options, testCase);
@@ -679,7 +958,7 @@ async function Main() {
     }
     fs.rmSync(options.out, { recursive: true, force: true });
     const server = await Serve(options.web);
-    const baseUrl = `http://127.0.0.1:${server.address().port}`;
+    const baseUrl = server.url;
     try {
         if (options.frameTime) {
             await FrameTime(options, baseUrl);
