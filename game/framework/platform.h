@@ -179,8 +179,6 @@ bool WebKeysPending();
 // until the page delivers a key or a pointer event or `seconds` have passed (infinity: until the
 // event). Nothing while keys are pending or for no time.
 void RestWebLoop(double seconds);
-// The browser's: the loop is paused by RestWebLoop.
-bool WebLoopResting();
 // The headless platform over `script`, which must outlive it.
 std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
 

@@ -213,10 +213,6 @@ void RestWebLoop(double seconds) {
     }
 }
 
-bool WebLoopResting() {
-    return g_resting;
-}
-
 void KeepFile(const std::filesystem::path& path) {
     vumo_web_keep_file(path.c_str());
 }

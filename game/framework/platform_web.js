@@ -70,8 +70,12 @@ mergeInto(LibraryManager.library, {
       if (count >= 2 && event.type === 'pointermove') {
         var pinch = VumoWeb.pinch, step = VumoWeb.pinchStep;
         var distance = VumoWeb.touchDistance();
-        for (; distance - pinch.distance >= step; pinch.distance += step) VumoWeb.gameKey('ArrowUp');
-        for (; pinch.distance - distance >= step; pinch.distance -= step) VumoWeb.gameKey('ArrowDown');
+        for (; distance - pinch.distance >= step; pinch.distance += step) {
+          VumoWeb.gameKey('ArrowUp');
+        }
+        for (; pinch.distance - distance >= step; pinch.distance -= step) {
+          VumoWeb.gameKey('ArrowDown');
+        }
       }
       if (count === 0) VumoWeb.pinch = null;
       return true;
@@ -262,7 +266,8 @@ mergeInto(LibraryManager.library, {
   },
 
   vumo_web_scene: function(path) {
-    if (Module['vumoPage'] && Module['vumoPage'].scene) Module['vumoPage'].scene(UTF8ToString(path));
+    var page = Module['vumoPage'];
+    if (page && page.scene) page.scene(UTF8ToString(path));
   },
 
   vumo_web_show_error__deps: ['$VumoWeb'],

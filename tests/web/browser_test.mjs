@@ -78,6 +78,10 @@ const kCases = [
     ...['scene001.vum', 'scene002.vum', 'scene003.vum'].map((scene) => ({
         name: `touch-solve-${scene.replace('.vum', '')}`, scene, solve: true, touch: true,
     })),
+    // Two fingers spread on the picture by a little over two pinch steps tilt the look as two
+    // presses of Up do.
+    { name: 'touch-pinch', scene: 'scene004.vum', touch: true, kind: 'pinch', spread: 90,
+      keys: ['up', 'up'] },
     // The keypad's digits are digits with NumLock on and off: keypad 9 without NumLock (which the
     // browser names PageUp) turns the board as 9 does and never goes to the previous puzzle.
     ...['on', 'off'].map((numLock) => ({
@@ -87,6 +91,9 @@ const kCases = [
     // The page never strands the player: Escape opens and closes the puzzle list, and the page
     // goes on; the address follows the puzzle, so that a reload comes back to it.
     { name: 'escape-and-reload', scene: 'scene002.vum', next: 'scene003.vum', kind: 'reload' },
+    // The film on the first visit only: muted with a sound button and how to skip it shown, a
+    // tap skips it, and the reload plays no film.
+    { name: 'film-first-visit-only', scene: 'scene003.vum', kind: 'film' },
     // At rest the page asks for no display frames at all, and a key still reaches the game.
     { name: 'rest-no-frames', scene: 'scene004.vum', kind: 'rest' },
     // The download, compressed by the server, and a second visit without the network.
@@ -486,7 +493,8 @@ async function OpenPage(browser, baseUrl, testCase) {
             for (const [key, text] of Object.entries(stored)) localStorage.setItem(key, text);
         }, testCase.stored);
     }
-    await GoToGame(page, baseUrl, testCase);
+    // Without a scene the case goes to the page itself.
+    if (testCase.scene) await GoToGame(page, baseUrl, testCase);
     return { context, page, problems };
 }
 
@@ -678,6 +686,92 @@ async function RunReloadCase(browser, baseUrl, options, testCase) {
     }
 }
 
+async function RunFilmCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, {});
+    try {
+        const failures = [];
+        let filmRequests = 0;
+        page.on('request', (request) => {
+            if (request.url().endsWith('/Vumo.webm')) ++filmRequests;
+        });
+        await page.goto(`${baseUrl}/index.html?scene=${testCase.scene}`, { waitUntil: 'load' });
+        await WaitFor(page, 'playing film', () => {
+            const video = document.getElementById('film');
+            return video.currentTime > 0 && !video.paused;
+        }, kReadyTimeoutMs);
+        const shown = await page.evaluate(() => ({
+            bar: !document.getElementById('film-bar').hidden,
+            text: document.getElementById('film-bar').textContent,
+            muted: document.getElementById('film').muted,
+        }));
+        if (!shown.bar || !/Escape/.test(shown.text) || !/tap/.test(shown.text)) {
+            failures.push(`the film shows no way to skip it: "${shown.text}"`);
+        }
+        if (!shown.muted) failures.push('the film starts with its sound');
+        await page.click('#sound');
+        const sound = await page.evaluate(() => ({
+            muted: document.getElementById('film').muted,
+            pressed: document.getElementById('sound').getAttribute('aria-pressed'),
+            playing: !document.getElementById('film').paused,
+        }));
+        if (sound.muted || sound.pressed !== 'true' || !sound.playing) {
+            failures.push(`the sound button left the film ${JSON.stringify(sound)}`);
+        }
+        await page.click('#film');
+        await Started(page);
+        const requested = filmRequests;
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const filmHidden = await page.evaluate(() => document.getElementById('film').hidden);
+        if (filmRequests !== requested || !filmHidden) {
+            failures.push('the return visit played the film again');
+        }
+        if (SceneInAddress(page) !== testCase.scene) {
+            failures.push(`the return visit plays ${SceneInAddress(page)}`);
+        }
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+// Two fingers on the picture's middle, 40 CSS px apart, moved apart by testCase.spread in steps;
+// the picture must then be the native one after testCase.keys.
+async function RunPinchCase(browser, baseUrl, options, testCase) {
+    const steps = testCase.keys.map((key, n) => ({ key, shoot: n === testCase.keys.length - 1 }));
+    const want = NativeShots(options, { scene: testCase.scene, steps }).at(-1);
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    const session = await page.createCDPSession();
+    try {
+        await Started(page);
+        const middle = await page.evaluate(() => {
+            const box = document.getElementById('screen').getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];
+        });
+        const fingers = (apart) => [
+            { x: middle[0] - apart / 2, y: middle[1], id: 0 },
+            { x: middle[0] + apart / 2, y: middle[1], id: 1 },
+        ];
+        const kStart = 40;
+        const kMoves = 6;
+        await session.send('Input.dispatchTouchEvent',
+                           { type: 'touchStart', touchPoints: fingers(kStart) });
+        for (let n = 1; n <= kMoves; ++n) {
+            await session.send('Input.dispatchTouchEvent', {
+                type: 'touchMove', touchPoints: fingers(kStart + testCase.spread * n / kMoves),
+            });
+        }
+        await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await new Promise((resolve) => setTimeout(resolve, kKeyTakenMs));
+        await WaitStill(page);
+        const why = Compare(want.rgb, await CanvasRgb(page), path.join(options.out, testCase.name));
+        return [...(why ? [`after the pinch: ${why}`] : []), ...problems];
+    } finally {
+        await session.detach().catch(() => {});
+        await context.close();
+    }
+}
+
 // Display-frame callbacks and the renderer's busy milliseconds in kRestWindowMs.
 async function RestCost(page) {
     const session = await page.createCDPSession();
@@ -750,8 +844,19 @@ async function RunTransferCase(browser, baseUrl, options, testCase) {
         }
     });
     try {
-        await GoToGame(page, baseUrl, testCase);
+        // A bar, not a black page, until the first picture.
+        await page.goto(`${baseUrl}/index.html?intro=0&scene=${testCase.scene}`,
+                        { waitUntil: 'domcontentloaded' });
+        const loading = await page.evaluate(() => {
+            const element = document.getElementById('loading');
+            return !element.hidden && element.querySelector('progress') !== null &&
+                element.getBoundingClientRect().height > 0;
+        });
+        if (!loading) failures.push('no loading bar while the page loads');
         await Started(page);
+        if (!await page.evaluate(() => document.getElementById('loading').hidden)) {
+            failures.push('the loading bar stays over the game');
+        }
         const sizes = await page.evaluate(() => {
             const entries = [...performance.getEntriesByType('navigation'),
                              ...performance.getEntriesByType('resource')];
@@ -794,7 +899,7 @@ async function RunOfflineCase(browser, baseUrl, options, testCase) {
 }
 
 const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
-                        offline: RunOfflineCase };
+                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunPinchCase };
 
 function Steps(options, testCase) {
     const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
@@ -840,7 +945,9 @@ async function TouchLayoutProblems(page, orientation) {
     }
     for (const [n, c] of found.controls.entries()) {
         const what = `${where}: the control "${c.key}"`;
-        if (c.tag !== 'BUTTON' || c.label.trim() === '') problems.push(`${what} is no labelled button`);
+        if (c.tag !== 'BUTTON' || c.label.trim() === '') {
+            problems.push(`${what} is no labelled button`);
+        }
         if (c.right - c.left < 44 || c.bottom - c.top < 44) {
             problems.push(`${what} is ${c.right - c.left}x${c.bottom - c.top} px`);
         }

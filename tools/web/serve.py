@@ -60,6 +60,10 @@ def accepted_encodings(header):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # A client that sends nothing for this long loses its connection. The request line (64 kB)
+    # and the header count (100) are bounded by http.server itself.
+    timeout = 30
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
@@ -110,6 +114,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(format, *args)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    # The end never waits for a connection still open.
+    daemon_threads = True
+    block_on_close = False
+
+
 def main():
     parser = argparse.ArgumentParser(description="Serves the installed page on 127.0.0.1.")
     parser.add_argument("--port", type=int, default=8000)
@@ -120,10 +130,14 @@ def main():
               file=sys.stderr)
         return 1
     directory = os.path.abspath(options.directory)
-    # SIGTERM ends the server as Ctrl+C does.
-    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    # SIGTERM and SIGINT end the server, also where SIGINT came ignored (a shell's background job).
+    def stop(*_):
+        raise KeyboardInterrupt()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     try:
-        server = http.server.ThreadingHTTPServer(
+        server = Server(
             ("127.0.0.1", options.port),
             lambda *args: Handler(*args, directory=directory))
     except OSError as error:
