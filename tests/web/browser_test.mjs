@@ -78,6 +78,8 @@ const kCases = [
     ...['scene001.vum', 'scene002.vum', 'scene003.vum'].map((scene) => ({
         name: `touch-solve-${scene.replace('.vum', '')}`, scene, solve: true, touch: true,
     })),
+    // One finger swiped over the picture turns the look as the same drag of the mouse does.
+    { name: 'touch-swipe', scene: 'scene004.vum', touch: true, kind: 'swipe', by: [60, 30] },
     // Two fingers spread on the picture by a little over two pinch steps tilt the look as two
     // presses of Up do.
     { name: 'touch-pinch', scene: 'scene004.vum', touch: true, kind: 'pinch', spread: 90,
@@ -232,7 +234,8 @@ function NativeShots(options, testCase) {
         const lines = ['key esc', `tick ${kSettleTicks}`, 'frame', 'shot start.png'];
         const shots = ['start'];
         testCase.steps.forEach((step, n) => {
-            lines.push(`key ${step.key}`, `tick ${kSettleTicks}`);
+            // A step with `lines` gives the native run those script lines instead of a key.
+            lines.push(...(step.lines ?? [`key ${step.key}`]), `tick ${kSettleTicks}`);
             if (step.shoot) {
                 const label = StepLabel(n, step.key);
                 lines.push('frame', `shot ${label}.png`);
@@ -735,6 +738,46 @@ async function RunFilmCase(browser, baseUrl, options, testCase) {
     }
 }
 
+// One finger from the picture's middle, moved by testCase.by CSS px in steps and lifted; the
+// native run gets the same drag in the picture's pixels, as the page maps the finger.
+async function RunSwipeCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    const session = await page.createCDPSession();
+    try {
+        await Started(page);
+        const box = await page.evaluate(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return { left: r.left, top: r.top, width: r.width, height: r.height };
+        });
+        const kMoves = 6;
+        const points = [];
+        for (let n = 0; n <= kMoves; ++n) {
+            points.push({ x: Math.round(box.left + box.width / 2 + testCase.by[0] * n / kMoves),
+                          y: Math.round(box.top + box.height / 2 + testCase.by[1] * n / kMoves) });
+        }
+        const picture = (p) => `${Math.floor((p.x - box.left) * kWidth / box.width)} ` +
+            `${Math.floor((p.y - box.top) * kHeight / box.height)}`;
+        const lines = [`pointer down ${picture(points[0])}`,
+                       ...points.slice(1).map((p) => `pointer move ${picture(p)}`),
+                       `pointer up ${picture(points.at(-1))}`];
+        const want = NativeShots(options, { scene: testCase.scene,
+                                            steps: [{ key: 'swipe', lines, shoot: true }] }).at(-1);
+        const touch = (type, p) => session.send('Input.dispatchTouchEvent', {
+            type, touchPoints: p ? [{ x: p.x, y: p.y, id: 0 }] : [],
+        });
+        await touch('touchStart', points[0]);
+        for (const p of points.slice(1)) await touch('touchMove', p);
+        await touch('touchEnd', null);
+        await new Promise((resolve) => setTimeout(resolve, kKeyTakenMs));
+        await WaitStill(page);
+        const why = Compare(want.rgb, await CanvasRgb(page), path.join(options.out, testCase.name));
+        return [...(why ? [`after the swipe: ${why}`] : []), ...problems];
+    } finally {
+        await session.detach().catch(() => {});
+        await context.close();
+    }
+}
+
 // Two fingers on the picture's middle, 40 CSS px apart, moved apart by testCase.spread in steps;
 // the picture must then be the native one after testCase.keys.
 async function RunPinchCase(browser, baseUrl, options, testCase) {
@@ -899,7 +942,8 @@ async function RunOfflineCase(browser, baseUrl, options, testCase) {
 }
 
 const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
-                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunPinchCase };
+                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunPinchCase,
+                        swipe: RunSwipeCase };
 
 function Steps(options, testCase) {
     const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
