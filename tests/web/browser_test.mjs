@@ -738,9 +738,39 @@ async function RunFilmCase(browser, baseUrl, options, testCase) {
     }
 }
 
-// One finger from the picture's middle, moved by testCase.by CSS px in steps and lifted; the
-// native run gets the same drag in the picture's pixels, as the page maps the finger.
-async function RunSwipeCase(browser, baseUrl, options, testCase) {
+// The fingers of a gesture on the picture's box (CSS px), a list of touch points at each of its
+// moments (the first touches down, the last lifts), and the native steps that give its picture:
+//   swipe: one finger from the picture's middle, moved by testCase.by and lifted; the native run
+//          gets the same drag in the picture's pixels, as the page maps the finger;
+//   pinch: two fingers on the middle 40 px apart, moved apart by testCase.spread; the native run
+//          gets testCase.keys.
+const kGestureMoves = 6;
+
+function Gesture(testCase, box) {
+    const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    const moments = [...Array(kGestureMoves + 1).keys()].map((n) => n / kGestureMoves);
+    if (testCase.kind === 'pinch') {
+        const kStart = 40;
+        const fingers = (apart) => [{ x: middle.x - apart / 2, y: middle.y },
+                                    { x: middle.x + apart / 2, y: middle.y }];
+        const keys = testCase.keys;
+        return {
+            moments: moments.map((f) => fingers(kStart + testCase.spread * f)),
+            steps: keys.map((key, n) => ({ key, shoot: n === keys.length - 1 })),
+        };
+    }
+    const points = moments.map((f) => ({ x: Math.round(middle.x + testCase.by[0] * f),
+                                          y: Math.round(middle.y + testCase.by[1] * f) }));
+    const picture = (p) => `${Math.floor((p.x - box.left) * kWidth / box.width)} ` +
+        `${Math.floor((p.y - box.top) * kHeight / box.height)}`;
+    const lines = [`pointer down ${picture(points[0])}`,
+                   ...points.slice(1).map((p) => `pointer move ${picture(p)}`),
+                   `pointer up ${picture(points.at(-1))}`];
+    return { moments: points.map((p) => [p]), steps: [{ key: 'swipe', lines, shoot: true }] };
+}
+
+// The gesture's fingers on the touch screen; the picture must then be the native run's.
+async function RunGestureCase(browser, baseUrl, options, testCase) {
     const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
     const session = await page.createCDPSession();
     try {
@@ -749,66 +779,19 @@ async function RunSwipeCase(browser, baseUrl, options, testCase) {
             const r = document.getElementById('screen').getBoundingClientRect();
             return { left: r.left, top: r.top, width: r.width, height: r.height };
         });
-        const kMoves = 6;
-        const points = [];
-        for (let n = 0; n <= kMoves; ++n) {
-            points.push({ x: Math.round(box.left + box.width / 2 + testCase.by[0] * n / kMoves),
-                          y: Math.round(box.top + box.height / 2 + testCase.by[1] * n / kMoves) });
-        }
-        const picture = (p) => `${Math.floor((p.x - box.left) * kWidth / box.width)} ` +
-            `${Math.floor((p.y - box.top) * kHeight / box.height)}`;
-        const lines = [`pointer down ${picture(points[0])}`,
-                       ...points.slice(1).map((p) => `pointer move ${picture(p)}`),
-                       `pointer up ${picture(points.at(-1))}`];
-        const want = NativeShots(options, { scene: testCase.scene,
-                                            steps: [{ key: 'swipe', lines, shoot: true }] }).at(-1);
-        const touch = (type, p) => session.send('Input.dispatchTouchEvent', {
-            type, touchPoints: p ? [{ x: p.x, y: p.y, id: 0 }] : [],
-        });
-        await touch('touchStart', points[0]);
-        for (const p of points.slice(1)) await touch('touchMove', p);
-        await touch('touchEnd', null);
-        await new Promise((resolve) => setTimeout(resolve, kKeyTakenMs));
-        await WaitStill(page);
-        const why = Compare(want.rgb, await CanvasRgb(page), path.join(options.out, testCase.name));
-        return [...(why ? [`after the swipe: ${why}`] : []), ...problems];
-    } finally {
-        await session.detach().catch(() => {});
-        await context.close();
-    }
-}
-
-// Two fingers on the picture's middle, 40 CSS px apart, moved apart by testCase.spread in steps;
-// the picture must then be the native one after testCase.keys.
-async function RunPinchCase(browser, baseUrl, options, testCase) {
-    const steps = testCase.keys.map((key, n) => ({ key, shoot: n === testCase.keys.length - 1 }));
-    const want = NativeShots(options, { scene: testCase.scene, steps }).at(-1);
-    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
-    const session = await page.createCDPSession();
-    try {
-        await Started(page);
-        const middle = await page.evaluate(() => {
-            const box = document.getElementById('screen').getBoundingClientRect();
-            return [box.left + box.width / 2, box.top + box.height / 2];
-        });
-        const fingers = (apart) => [
-            { x: middle[0] - apart / 2, y: middle[1], id: 0 },
-            { x: middle[0] + apart / 2, y: middle[1], id: 1 },
-        ];
-        const kStart = 40;
-        const kMoves = 6;
-        await session.send('Input.dispatchTouchEvent',
-                           { type: 'touchStart', touchPoints: fingers(kStart) });
-        for (let n = 1; n <= kMoves; ++n) {
+        const { moments, steps } = Gesture(testCase, box);
+        const want = NativeShots(options, { scene: testCase.scene, steps }).at(-1);
+        for (const [n, fingers] of moments.entries()) {
             await session.send('Input.dispatchTouchEvent', {
-                type: 'touchMove', touchPoints: fingers(kStart + testCase.spread * n / kMoves),
+                type: n === 0 ? 'touchStart' : 'touchMove',
+                touchPoints: fingers.map((p, id) => ({ ...p, id })),
             });
         }
         await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
         await new Promise((resolve) => setTimeout(resolve, kKeyTakenMs));
         await WaitStill(page);
         const why = Compare(want.rgb, await CanvasRgb(page), path.join(options.out, testCase.name));
-        return [...(why ? [`after the pinch: ${why}`] : []), ...problems];
+        return [...(why ? [`after the ${testCase.kind}: ${why}`] : []), ...problems];
     } finally {
         await session.detach().catch(() => {});
         await context.close();
@@ -942,8 +925,8 @@ async function RunOfflineCase(browser, baseUrl, options, testCase) {
 }
 
 const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
-                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunPinchCase,
-                        swipe: RunSwipeCase };
+                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunGestureCase,
+                        swipe: RunGestureCase };
 
 function Steps(options, testCase) {
     const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
