@@ -15,8 +15,8 @@
 // In the browser (the emscripten build) the page plays the film before the program starts, so
 // step 2 is left out, and the game's loop runs one step per display frame (main_loop.h) after
 // main has returned, paused while the game rests; the page hears of the program's end through
-// Module.onExit. The page's
-// window.vumo asks the running game what the functions at the end of this file tell.
+// Module.onExit. The page's window.vumo asks the running game what the functions at the end of
+// this file tell.
 
 #include <fcntl.h>
 #include <signal.h>
