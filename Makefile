@@ -79,7 +79,8 @@ run: deps
 	cd data && $(abspath $(BUILD_DIR))/vumo $(ARGS)
 
 # The game in the browser: WEB_DIR/index.html with vumo.js, vumo.wasm, the data files and the
-# film (see README.md, "In the browser"). Debian's emscripten finds its optimiser's parser
+# film (see README.md, "In the browser"), the fonts cut down by fonttools' pyftsubset and every
+# file that compresses beside its .gz and .br. Debian's emscripten finds its optimiser's parser
 # (acorn) only through NODE_PATH.
 web: deps
 	export NODE_PATH=/usr/share/nodejs; \
@@ -87,8 +88,9 @@ web: deps
 	$(CMAKE) --build $(WEB_BUILD_DIR) && \
 	$(CMAKE) --install $(WEB_BUILD_DIR) --prefix $(abspath $(WEB_DIR))
 
+# tools/web/serve.py sends the install's .br and .gz copies to a browser that takes them.
 serve-web: web
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR) $(PORT)
+	python3 tools/web/serve.py --directory $(WEB_DIR) --port $(PORT)
 
 # Remakes everything in data/ with the generator: face library, puzzles (from the drawings in
 # puzzles/), images and the film; and the game's icons in packaging/icons/, drawn by the renderer.

@@ -14,8 +14,9 @@
 //
 // In the browser (the emscripten build) the page plays the film before the program starts, so
 // step 2 is left out, and the game's loop runs one step per display frame (main_loop.h) after
-// main has returned; the page hears of the program's end through Module.onExit. The page's
-// window.vumo asks the running game what the functions at the end of this file tell.
+// main has returned, paused while the game rests; the page hears of the program's end through
+// Module.onExit. The page's window.vumo asks the running game what the functions at the end of
+// this file tell.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -113,12 +114,16 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
 
 #ifdef __EMSCRIPTEN__
 
+// platform_web.js: the scene now played, by the path the game has.
+extern "C" void vumo_web_scene(const char* path);
+
 // What the browser's loop runs on, kept until the page goes: main has returned by then.
 struct BrowserRun {
     std::unique_ptr<vumo::Platform> platform;
     std::unique_ptr<vumo::FaceLibrary> library;
     std::unique_ptr<vumo::GameRun> game;
     std::optional<vumo::RealTime> clock;
+    std::string sceneTold;  // the scene the page last heard of
 };
 std::unique_ptr<BrowserRun> g_run;
 
@@ -127,13 +132,30 @@ bool Playing() {
     return g_run && g_run->game && g_run->clock;
 }
 
+// After each step: the page hears of a new scene (it keeps it in the address, so that a reload
+// plays it again), and a game with nothing new to show rests, its loop paused until a key, the
+// pointer or the next thing due.
+void AfterBrowserStep(BrowserRun& run) {
+    const vumo::Game& game = run.game->game;
+    if (game.puzzle.scenePath != run.sceneTold) {
+        run.sceneTold = game.puzzle.scenePath;
+        vumo_web_scene(run.sceneTold.c_str());
+    }
+    if (run.clock->shown && !game.state.redraw) {
+        vumo::RestWebLoop(vumo::SecondsUntilDue(game, *run.clock, run.platform->Now()));
+    }
+}
+
 void BrowserStep(void* /*unused*/) {
     BrowserRun& run = *g_run;
     bool going = false;
     const int code = ExitCodeOf(*run.platform, [&] {
         going = vumo::MainLoopStep(run.game->game, *run.platform, *run.clock);
     });
-    if (going) return;
+    if (going) {
+        AfterBrowserStep(run);
+        return;
+    }
     emscripten_cancel_main_loop();
     emscripten_force_exit(code);
 }

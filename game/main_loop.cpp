@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -70,12 +71,8 @@ void RunDueTicks(Game& game, RealTime& clock, double now) {
 // Nothing new to show: waits for an event, or until the next tick that may change something is
 // due, never longer than kLongestSleepSeconds.
 void Sleep(const Game& game, const RealTime& clock, Platform& platform) {
-    const int32_t quiet = QuietTicks(game);
-    double wait = kLongestSleepSeconds;
-    if (quiet != kStill) {
-        const double owed = clock.pending + (platform.Now() - clock.last);
-        wait = std::min(wait, (quiet + 1) * kTickSeconds - owed);
-    }
+    const double wait =
+        std::min(kLongestSleepSeconds, SecondsUntilDue(game, clock, platform.Now()));
     if (wait > 0.0) platform.Wait(wait);
 }
 
@@ -138,6 +135,13 @@ bool MainLoopStep(Game& game, Platform& platform, RealTime& clock) {
         }
     }
     return false;
+}
+
+double SecondsUntilDue(const Game& game, const RealTime& clock, double now) {
+    const int32_t quiet = QuietTicks(game);
+    if (quiet == kStill) return std::numeric_limits<double>::infinity();
+    const double owed = clock.pending + (now - clock.last);
+    return (quiet + 1) * kTickSeconds - owed;
 }
 
 bool AtRest(const Game& game, const RealTime& clock) {

@@ -42,6 +42,11 @@ struct RealTime {
 // Throws InOutError when the stats line cannot be written.
 bool MainLoopStep(Game& game, Platform& platform, RealTime& clock);
 
+// Seconds from `now` until the next tick that may change something is due (a timer's end, the
+// hint's suggestion); 0 or less while something moves, infinity when nothing ever falls due
+// before the next key.
+double SecondsUntilDue(const Game& game, const RealTime& clock, double now);
+
 // Nothing moves or counts down, and the last change is on the screen: until the next key, no
 // tick changes anything and no frame is drawn, but for the hint's suggestion after half a minute
 // of thought (the page's tests ask this after every key).

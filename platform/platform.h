@@ -175,6 +175,10 @@ std::unique_ptr<Platform> MakeSdlPlatform();
 std::unique_ptr<Platform> MakeWebPlatform();
 // The browser's: the page has delivered keys or pointer events that the game has not polled yet.
 bool WebKeysPending();
+// The browser's: pauses the page's loop, so that the browser calls nothing once a display frame,
+// until the page delivers a key or a pointer event or `seconds` have passed (infinity: until the
+// event). Nothing while keys are pending or for no time.
+void RestWebLoop(double seconds);
 // The headless platform over `script`, which must outlive it.
 std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
 

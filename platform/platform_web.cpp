@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <iostream>
@@ -35,13 +36,15 @@ namespace vumo {
 namespace {
 
 // The page's names (KeyboardEvent.key) of the keys that type no text; each gives its KeyId's
-// code (CodeOfKey), as on the desktop.
+// code (CodeOfKey), as on the desktop. Escape is the one exception: a page has no program to
+// quit, so there Escape opens the puzzle list, and closes it again, as Tab does; the player is
+// never left before a page whose game has ended.
 struct NamedKey {
     std::string_view name;
     KeyId key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", KeyId::kEscape},  {"Enter", KeyId::kReturn},     {"Backspace", KeyId::kBackspace},
+    {"Escape", KeyId::kTab},     {"Enter", KeyId::kReturn},     {"Backspace", KeyId::kBackspace},
     {"Tab", KeyId::kTab},        {"PageUp", KeyId::kPageUp},    {"PageDown", KeyId::kPageDown},
     {"F2", KeyId::kF2},          {"ArrowUp", KeyId::kUp},       {"ArrowDown", KeyId::kDown},
     {"ArrowLeft", KeyId::kLeft}, {"ArrowRight", KeyId::kRight},
@@ -68,6 +71,23 @@ std::optional<uint32_t> TypedCharacter(std::string_view name) {
 
 class WebPlatform;
 WebPlatform* g_platform = nullptr;  // the one the page's keys go to
+
+// The loop at rest: the browser's loop is paused (no display-frame callbacks at all) until the
+// page delivers an event or the timer for the next thing due fires. Each rest has its number, so
+// that the timer of a rest an event has already ended wakes nothing.
+bool g_resting = false;
+uint32_t g_restNumber = 0;
+
+void Wake() {
+    if (!g_resting) return;
+    g_resting = false;
+    ++g_restNumber;
+    emscripten_resume_main_loop();
+}
+
+void WakeAfterTimer(void* number) {
+    if (reinterpret_cast<uintptr_t>(number) == g_restNumber) Wake();
+}
 
 class WebPlatform final : public Platform {
   public:
@@ -182,6 +202,17 @@ bool WebKeysPending() {
     return g_platform != nullptr && g_platform->KeysPending();
 }
 
+void RestWebLoop(double seconds) {
+    if (g_resting || WebKeysPending() || !(seconds > 0.0)) return;
+    g_resting = true;
+    ++g_restNumber;
+    emscripten_pause_main_loop();
+    if (std::isfinite(seconds)) {
+        emscripten_async_call(WakeAfterTimer, reinterpret_cast<void*>(uintptr_t{g_restNumber}),
+                              static_cast<int>(std::ceil(seconds * 1000.0)));
+    }
+}
+
 void KeepFile(const std::filesystem::path& path) {
     vumo_web_keep_file(path.c_str());
 }
@@ -194,7 +225,9 @@ void FetchKeptFile(const std::filesystem::path& path) {
 
 // The page's keydown (KeyboardEvent.key): 1 when the game takes the key.
 extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
-    return vumo::g_platform != nullptr && vumo::g_platform->KeyDown(name) ? 1 : 0;
+    if (vumo::g_platform == nullptr || !vumo::g_platform->KeyDown(name)) return 0;
+    vumo::Wake();
+    return 1;
 }
 // The page's pointer event on the canvas: action 0 down, 1 move, 2 up (PointerAction), the
 // button that changed, the buttons held (the contract's bits) and the position in the picture's
@@ -205,4 +238,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int bu
     vumo::g_platform->AddPointer(vumo::Pointer{static_cast<vumo::PointerAction>(action),
                                                static_cast<uint32_t>(button),
                                                static_cast<uint32_t>(buttons), x, y});
+    vumo::Wake();
 }

@@ -31,7 +31,64 @@ mergeInto(LibraryManager.library, {
       // The keypad's digits are the digits whatever NumLock says (without it the browser names
       // keypad 9 PageUp, keypad 8 ArrowUp); the real arrow and page keys keep their names.
       var name = /^Numpad[0-9]$/.test(event.code) ? event.code.charAt(6) : event.key;
-      if (ccall('vumo_key_down', 'number', ['string'], [name])) event.preventDefault();
+      if (VumoWeb.gameKey(name)) event.preventDefault();
+    },
+
+    // Fingers on the canvas (by pointerId) and the pinch they make: one finger drags as the
+    // mouse does; a second finger ends that drag and starts a pinch, which tilts the look one
+    // step (the Up and Down keys) for each pinchStep CSS pixels the fingers spread or close,
+    // until every finger has left.
+    touches: {},
+    pinch: null,       // {distance} while two fingers pinch
+    pinchStep: 40,
+    lastPointer: null, // [x, y] of the last pointer event the game had
+
+    touchDistance: function() {
+      var points = Object.keys(VumoWeb.touches).map(function(id) { return VumoWeb.touches[id]; });
+      if (points.length < 2) return 0;
+      return Math.hypot(points[0][0] - points[1][0], points[0][1] - points[1][1]);
+    },
+
+    // A finger's event; true when the pinch takes it, so that the game does not see it.
+    onTouch: function(event) {
+      var touches = VumoWeb.touches;
+      if (event.type === 'pointerdown') {
+        touches[event.pointerId] = [event.clientX, event.clientY];
+      } else if (event.type === 'pointermove') {
+        if (touches[event.pointerId]) touches[event.pointerId] = [event.clientX, event.clientY];
+      } else {
+        delete touches[event.pointerId];
+      }
+      var count = Object.keys(touches).length;
+      if (!VumoWeb.pinch && count === 2 && event.type === 'pointerdown') {
+        VumoWeb.pinch = {distance: VumoWeb.touchDistance()};
+        var last = VumoWeb.lastPointer;
+        if (last) VumoWeb.sendPointer(2, 0, 0, last[0], last[1]);
+        return true;
+      }
+      if (!VumoWeb.pinch) return false;
+      if (count >= 2 && event.type === 'pointermove') {
+        var pinch = VumoWeb.pinch, step = VumoWeb.pinchStep;
+        var distance = VumoWeb.touchDistance();
+        for (; distance - pinch.distance >= step; pinch.distance += step) {
+          VumoWeb.gameKey('ArrowUp');
+        }
+        for (; pinch.distance - distance >= step; pinch.distance -= step) {
+          VumoWeb.gameKey('ArrowDown');
+        }
+      }
+      if (count === 0) VumoWeb.pinch = null;
+      return true;
+    },
+
+    gameKey: function(name) {
+      return ccall('vumo_key_down', 'number', ['string'], [name]);
+    },
+
+    sendPointer: function(action, button, buttons, x, y) {
+      VumoWeb.lastPointer = action === 2 ? null : [x, y];
+      ccall('vumo_pointer', null, ['number', 'number', 'number', 'number', 'number'],
+            [action, button, buttons, x, y]);
     },
 
     // Pointer events on the canvas go to the game in the picture's pixels. The canvas is shown
@@ -42,6 +99,11 @@ mergeInto(LibraryManager.library, {
       if (page && page.errorOpen && page.errorOpen()) return;
       var action = {pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 2}[event.type];
       var canvas = VumoWeb.canvas;
+      if (event.pointerType === 'touch' && VumoWeb.onTouch(event)) {
+        event.preventDefault();
+        return;
+      }
+      if (!event.isPrimary) return;
       if (event.type === 'pointerdown') {
         canvas.setPointerCapture(event.pointerId);
         if (VumoWeb.audio && VumoWeb.audio.state === 'suspended') VumoWeb.audio.resume();
@@ -56,8 +118,7 @@ mergeInto(LibraryManager.library, {
       var buttons = (held & 1) | ((held & 4) >> 1) | ((held & 2) << 1) | (held & ~7);
       // A move reports no button of its own (-1 on the page).
       var button = event.button >= 0 ? event.button : 0;
-      ccall('vumo_pointer', null, ['number', 'number', 'number', 'number', 'number'],
-            [action, button, buttons, x, y]);
+      VumoWeb.sendPointer(action, button, buttons, x, y);
       event.preventDefault();
     },
 
@@ -202,6 +263,11 @@ mergeInto(LibraryManager.library, {
       }
     }
     VumoWeb.queueEnd = VumoWeb.audio.currentTime;
+  },
+
+  vumo_web_scene: function(path) {
+    var page = Module['vumoPage'];
+    if (page && page.scene) page.scene(UTF8ToString(path));
   },
 
   vumo_web_show_error__deps: ['$VumoWeb'],

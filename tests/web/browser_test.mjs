@@ -10,9 +10,8 @@
 // --frame-time instead prints the browser's frame time on the largest campaign puzzle next to the
 // native benchmark's (the README's figure).
 
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,7 +73,44 @@ const kCases = [
         stored: { [kProgressKey]: 'not a progress file\n' },
     },
     { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
+    // Touch alone on a portrait phone: the solver's keys tapped on the page's controls (whose
+    // layout is checked upright and on its side); the solved picture is the desktop's.
+    ...['scene001.vum', 'scene002.vum', 'scene003.vum'].map((scene) => ({
+        name: `touch-solve-${scene.replace('.vum', '')}`, scene, solve: true, touch: true,
+    })),
+    // One finger swiped over the picture turns the look as the same drag of the mouse does.
+    { name: 'touch-swipe', scene: 'scene004.vum', touch: true, kind: 'swipe', by: [60, 30] },
+    // Two fingers spread on the picture by a little over two pinch steps tilt the look as two
+    // presses of Up do.
+    { name: 'touch-pinch', scene: 'scene004.vum', touch: true, kind: 'pinch', spread: 90,
+      keys: ['up', 'up'] },
+    // The keypad's digits are digits with NumLock on and off: keypad 9 without NumLock (which the
+    // browser names PageUp) turns the board as 9 does and never goes to the previous puzzle.
+    ...['on', 'off'].map((numLock) => ({
+        name: `keypad-numlock-${numLock}`, scene: 'scene004.vum', send: `numpad-${numLock}`,
+        steps: ['7', '9', '1', '3', '4', '6', '8', '2', '0'],
+    })),
+    // The page never strands the player: Escape opens and closes the puzzle list, and the page
+    // goes on; the address follows the puzzle, so that a reload comes back to it.
+    { name: 'escape-and-reload', scene: 'scene002.vum', next: 'scene003.vum', kind: 'reload' },
+    // The film on the first visit only: muted with a sound button and how to skip it shown, a
+    // tap skips it, and the reload plays no film.
+    { name: 'film-first-visit-only', scene: 'scene003.vum', kind: 'film' },
+    // At rest the page asks for no display frames at all, and a key still reaches the game.
+    { name: 'rest-no-frames', scene: 'scene004.vum', kind: 'rest' },
+    // The download, compressed by the server, and a second visit without the network.
+    { name: 'transfer-compressed', scene: 'scene001.vum', kind: 'transfer' },
+    { name: 'offline-second-visit', scene: 'scene001.vum', kind: 'offline' },
 ];
+
+// The headless script's names of every key the touch controls must offer (data-key).
+const kTouchKeys = ['7', '3', '9', '1', '4', '6', 'r', 'l', 'u', 'd', 'f', 'b', 'space', 'bksp',
+                    'n', 'h', 'a', 'tab', 'enter', 'pgup', 'pgdn', 'f2', 'up', 'down', 'left',
+                    'right', '0'];
+const kPhonePortrait = { width: 390, height: 844, isMobile: true, hasTouch: true };
+const kPhoneLandscape = { width: 844, height: 390, isMobile: true, hasTouch: true };
+// Display-frame callbacks the page may ask for in kRestWindowMs at rest: none.
+const kRestWindowMs = 2000;
 
 // ---------------------------------------------------------------------------------------------
 // Command line
@@ -109,41 +145,27 @@ function ParseArguments(argv) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The page's folder on a free port of 127.0.0.1
-
-const kTypes = {
-    '.html': 'text/html; charset=utf-8',
-    '.js': 'text/javascript; charset=utf-8',
-    '.mjs': 'text/javascript; charset=utf-8',
-    '.wasm': 'application/wasm',
-    '.json': 'application/json',
-    '.css': 'text/css',
-    '.webm': 'video/webm',
-    '.png': 'image/png',
-};
+// The page's folder on a free port of 127.0.0.1, served by the server `make serve-web` runs
+// (tools/web/serve.py: the install's compressed copies where the browser takes them).
 
 function Serve(root) {
-    const server = http.createServer((request, response) => {
-        const url = new URL(request.url, 'http://127.0.0.1');
-        const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)));
-        if (!file.startsWith(root + path.sep) && file !== root) {
-            response.writeHead(403).end();
-            return;
-        }
-        const target = file.endsWith(path.sep) ? path.join(file, 'index.html') : file;
-        fs.readFile(target, (error, bytes) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            const type = kTypes[path.extname(target)] ?? 'application/octet-stream';
-            response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-            response.end(bytes);
-        });
+    const here = path.dirname(fileURLToPath(import.meta.url));
+    const script = path.resolve(here, '..', '..', 'tools', 'web', 'serve.py');
+    const server = spawn('python3', [script, '--port', '0', '--directory', root], {
+        env: { ...process.env, VUMO_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'],
     });
     return new Promise((resolve, reject) => {
+        let text = '';
         server.once('error', reject);
-        server.listen(0, '127.0.0.1', () => resolve(server));
+        server.once('exit', (code) => reject(new Error(`serve.py ended with ${code}`)));
+        server.stdout.on('data', (chunk) => {
+            text += chunk;
+            const line = text.split('\n')[0];
+            if (text.includes('\n')) {
+                server.removeAllListeners('exit');
+                resolve({ url: line.trim().replace(/\/$/, ''), close: () => server.kill() });
+            }
+        });
     });
 }
 
@@ -212,7 +234,8 @@ function NativeShots(options, testCase) {
         const lines = ['key esc', `tick ${kSettleTicks}`, 'frame', 'shot start.png'];
         const shots = ['start'];
         testCase.steps.forEach((step, n) => {
-            lines.push(`key ${step.key}`, `tick ${kSettleTicks}`);
+            // A step with `lines` gives the native run those script lines instead of a key.
+            lines.push(...(step.lines ?? [`key ${step.key}`]), `tick ${kSettleTicks}`);
             if (step.shoot) {
                 const label = StepLabel(n, step.key);
                 lines.push('frame', `shot ${label}.png`);
@@ -305,10 +328,44 @@ async function WaitStill(page) {
     await WaitFor(page, 'rest (vumo.still())', () => window.vumo.still(), kStillTimeoutMs);
 }
 
+// The keypad's keys without NumLock: the browser's name and key code of each digit's key.
+const kKeypadWithoutNumLock = [['Insert', 45], ['End', 35], ['ArrowDown', 40], ['PageDown', 34],
+                               ['ArrowLeft', 37], ['Clear', 12], ['ArrowRight', 39], ['Home', 36],
+                               ['ArrowUp', 38], ['PageUp', 33]];
+
+// A keypad digit as the keyboard sends it with NumLock on or off.
+async function PressKeypad(page, digit, numLock) {
+    const session = await page.createCDPSession();
+    try {
+        const n = Number(digit);
+        const [key, keyCode] = numLock ? [digit, 96 + n] : kKeypadWithoutNumLock[n];
+        const event = { key, code: `Numpad${digit}`, windowsVirtualKeyCode: keyCode, location: 3 };
+        await session.send('Input.dispatchKeyEvent', numLock
+            ? { type: 'keyDown', text: digit, unmodifiedText: digit, ...event }
+            : { type: 'rawKeyDown', ...event });
+        await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+    } finally {
+        await session.detach();
+    }
+}
+
+// One step as the player gives it: a key (send 'key'), a tap on the page's touch control of the
+// same name ('tap'), or a keypad digit with NumLock on or off ('numpad-on', 'numpad-off').
+async function SendStep(page, key, send) {
+    if (send === 'tap') {
+        await page.tap(`[data-key="${key}"]`);
+    } else if (send === 'numpad-on' || send === 'numpad-off') {
+        if (!/^[0-9]$/.test(key)) throw new Error(`no keypad key for "${key}"`);
+        await PressKeypad(page, key, send === 'numpad-on');
+    } else {
+        await page.keyboard.press(PuppeteerKey(key));
+    }
+}
+
 // The key, then the game at rest again with the key's effect on the canvas.
-async function PressKey(page, step) {
+async function PressKey(page, step, send = 'key') {
     const before = await page.evaluate(() => window.vumo.frames());
-    await page.keyboard.press(PuppeteerKey(step));
+    await SendStep(page, step, send);
     await page.waitForFunction((n) => window.vumo.frames() !== n,
                                { timeout: kKeyTakenMs, polling: 16 }, before).catch(() => {});
     await WaitStill(page);
@@ -395,6 +452,16 @@ function Compare(native, browser, dir) {
 async function OpenPage(browser, baseUrl, testCase) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
+    if (testCase.touch) await page.setViewport(kPhonePortrait);
+    // Every display-frame callback the page runs is counted (window.rafCalls).
+    await page.evaluateOnNewDocument(() => {
+        const request = window.requestAnimationFrame.bind(window);
+        window.rafCalls = 0;
+        window.requestAnimationFrame = (callback) => request((time) => {
+            ++window.rafCalls;
+            callback(time);
+        });
+    });
     const problems = [];
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('console', (message) => {
@@ -429,13 +496,14 @@ async function OpenPage(browser, baseUrl, testCase) {
             for (const [key, text] of Object.entries(stored)) localStorage.setItem(key, text);
         }, testCase.stored);
     }
-    await GoToGame(page, baseUrl, testCase);
+    // Without a scene the case goes to the page itself.
+    if (testCase.scene) await GoToGame(page, baseUrl, testCase);
     return { context, page, problems };
 }
 
 async function GoToGame(page, baseUrl, testCase) {
     const query = new URLSearchParams({ scene: testCase.scene });
-    if (!testCase.film) query.set('intro', '0');
+    query.set('intro', testCase.film ? '1' : '0');
     await page.goto(`${baseUrl}/index.html?${query}`, { waitUntil: 'load' });
 }
 
@@ -464,9 +532,14 @@ async function RunPictureCase(browser, baseUrl, options, testCase) {
             if (why) failures.push(`${label}: ${why}`);
         };
         await check('start');
+        if (testCase.touch) failures.push(...await TouchLayoutProblems(page, 'portrait'));
         for (const [n, step] of testCase.steps.entries()) {
-            await PressKey(page, step.key);
+            await PressKey(page, step.key, step.send);
             if (step.shoot) await check(StepLabel(n, step.key));
+        }
+        if (testCase.touch) {
+            await page.setViewport(kPhoneLandscape);
+            failures.push(...await TouchLayoutProblems(page, 'landscape'));
         }
         if (failures.length > 0) {
             failures.push(`the pictures: ${path.join(options.out, testCase.name)}/STEP/`);
@@ -572,13 +645,350 @@ async function RunStorageCase(browser, baseUrl, options, testCase) {
     }
 }
 
+// The page's scene parameter.
+function SceneInAddress(page) {
+    return new URL(page.url()).searchParams.get('scene');
+}
+
+// Whether the page still plays: no error, no "Vumo has ended" notice, the canvas on show.
+async function StillPlaying(page) {
+    return page.evaluate(() => window.vumo.error() === null &&
+        document.getElementById('notice').hidden && !document.getElementById('screen').hidden);
+}
+
+async function RunReloadCase(browser, baseUrl, options, testCase) {
+    const after = NativeShots(options, { scene: testCase.next, steps: [] })[0].rgb;
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        const failures = [];
+        await Started(page);
+        const before = await CanvasRgb(page);
+        const out = path.join(options.out, testCase.name);
+        await PressKey(page, 'esc');
+        if (!Compare(before, await CanvasRgb(page), path.join(out, 'list'))) {
+            failures.push('Escape did not open the puzzle list');
+        }
+        await PressKey(page, 'esc');
+        const closed = Compare(before, await CanvasRgb(page), path.join(out, 'closed'));
+        if (closed) failures.push(`a second Escape did not close the list: ${closed}`);
+        if (!await StillPlaying(page)) failures.push('two Escapes ended the game');
+        if (SceneInAddress(page) !== testCase.scene) {
+            failures.push(`the address names ${SceneInAddress(page)}, not ${testCase.scene}`);
+        }
+        await PressKey(page, 'pgdn');
+        if (SceneInAddress(page) !== testCase.next) {
+            failures.push(`after Page Down the address names ${SceneInAddress(page)}`);
+        }
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const why = Compare(after, await CanvasRgb(page), path.join(out, 'reloaded'));
+        if (why) failures.push(`after the reload, not ${testCase.next}'s start: ${why}`);
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+async function RunFilmCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, {});
+    try {
+        const failures = [];
+        let filmRequests = 0;
+        page.on('request', (request) => {
+            if (request.url().endsWith('/Vumo.webm')) ++filmRequests;
+        });
+        await page.goto(`${baseUrl}/index.html?scene=${testCase.scene}`, { waitUntil: 'load' });
+        await WaitFor(page, 'playing film', () => {
+            const video = document.getElementById('film');
+            return video.currentTime > 0 && !video.paused;
+        }, kReadyTimeoutMs);
+        const shown = await page.evaluate(() => ({
+            bar: !document.getElementById('film-bar').hidden,
+            text: document.getElementById('film-bar').textContent,
+            muted: document.getElementById('film').muted,
+        }));
+        if (!shown.bar || !/Escape/.test(shown.text) || !/tap/.test(shown.text)) {
+            failures.push(`the film shows no way to skip it: "${shown.text}"`);
+        }
+        if (!shown.muted) failures.push('the film starts with its sound');
+        await page.click('#sound');
+        const sound = await page.evaluate(() => ({
+            muted: document.getElementById('film').muted,
+            pressed: document.getElementById('sound').getAttribute('aria-pressed'),
+            playing: !document.getElementById('film').paused,
+        }));
+        if (sound.muted || sound.pressed !== 'true' || !sound.playing) {
+            failures.push(`the sound button left the film ${JSON.stringify(sound)}`);
+        }
+        await page.click('#film');
+        await Started(page);
+        const requested = filmRequests;
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const filmHidden = await page.evaluate(() => document.getElementById('film').hidden);
+        if (filmRequests !== requested || !filmHidden) {
+            failures.push('the return visit played the film again');
+        }
+        if (SceneInAddress(page) !== testCase.scene) {
+            failures.push(`the return visit plays ${SceneInAddress(page)}`);
+        }
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+// The fingers of a gesture on the picture's box (CSS px), a list of touch points at each of its
+// moments (the first touches down, the last lifts), and the native steps that give its picture:
+//   swipe: one finger from the picture's middle, moved by testCase.by and lifted; the native run
+//          gets the same drag in the picture's pixels, as the page maps the finger;
+//   pinch: two fingers on the middle 40 px apart, moved apart by testCase.spread; the native run
+//          gets testCase.keys.
+const kGestureMoves = 6;
+
+function Gesture(testCase, box) {
+    const middle = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    const moments = [...Array(kGestureMoves + 1).keys()].map((n) => n / kGestureMoves);
+    if (testCase.kind === 'pinch') {
+        const kStart = 40;
+        const fingers = (apart) => [{ x: middle.x - apart / 2, y: middle.y },
+                                    { x: middle.x + apart / 2, y: middle.y }];
+        const keys = testCase.keys;
+        return {
+            moments: moments.map((f) => fingers(kStart + testCase.spread * f)),
+            steps: keys.map((key, n) => ({ key, shoot: n === keys.length - 1 })),
+        };
+    }
+    const points = moments.map((f) => ({ x: Math.round(middle.x + testCase.by[0] * f),
+                                          y: Math.round(middle.y + testCase.by[1] * f) }));
+    const picture = (p) => `${Math.floor((p.x - box.left) * kWidth / box.width)} ` +
+        `${Math.floor((p.y - box.top) * kHeight / box.height)}`;
+    const lines = [`pointer down ${picture(points[0])}`,
+                   ...points.slice(1).map((p) => `pointer move ${picture(p)}`),
+                   `pointer up ${picture(points.at(-1))}`];
+    return { moments: points.map((p) => [p]), steps: [{ key: 'swipe', lines, shoot: true }] };
+}
+
+// The gesture's fingers on the touch screen; the picture must then be the native run's.
+async function RunGestureCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    const session = await page.createCDPSession();
+    try {
+        await Started(page);
+        const box = await page.evaluate(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return { left: r.left, top: r.top, width: r.width, height: r.height };
+        });
+        const { moments, steps } = Gesture(testCase, box);
+        const want = NativeShots(options, { scene: testCase.scene, steps }).at(-1);
+        for (const [n, fingers] of moments.entries()) {
+            await session.send('Input.dispatchTouchEvent', {
+                type: n === 0 ? 'touchStart' : 'touchMove',
+                touchPoints: fingers.map((p, id) => ({ ...p, id })),
+            });
+        }
+        await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await new Promise((resolve) => setTimeout(resolve, kKeyTakenMs));
+        await WaitStill(page);
+        const why = Compare(want.rgb, await CanvasRgb(page), path.join(options.out, testCase.name));
+        return [...(why ? [`after the ${testCase.kind}: ${why}`] : []), ...problems];
+    } finally {
+        await session.detach().catch(() => {});
+        await context.close();
+    }
+}
+
+// Display-frame callbacks and the renderer's busy milliseconds in kRestWindowMs.
+async function RestCost(page) {
+    const session = await page.createCDPSession();
+    try {
+        await session.send('Performance.enable');
+        const busy = async () => (await session.send('Performance.getMetrics')).metrics
+            .find((m) => m.name === 'TaskDuration').value * 1000;
+        const calls = await page.evaluate(() => window.rafCalls);
+        const start = await busy();
+        await new Promise((resolve) => setTimeout(resolve, kRestWindowMs));
+        return {
+            calls: (await page.evaluate(() => window.rafCalls)) - calls,
+            busyMs: (await busy()) - start,
+        };
+    } finally {
+        await session.detach();
+    }
+}
+
+async function RunRestCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        const failures = [];
+        await Started(page);
+        // At the start; after a move (the loop woke for it); after a refused Space, whose notice
+        // and flash end by the loop's own timer.
+        for (const key of [null, 'r', 'space']) {
+            const frames = await page.evaluate(() => window.vumo.frames());
+            if (key) await PressKey(page, key);
+            const shown = await page.evaluate(() => window.vumo.frames());
+            if (key && shown === frames) failures.push(`"${key}" at rest showed nothing`);
+            const cost = await RestCost(page);
+            const when = key ? `after "${key}"` : 'at the start';
+            console.log(`        at rest ${when}: ${cost.calls} display-frame callbacks, ` +
+                        `${cost.busyMs.toFixed(1)} ms busy in ${kRestWindowMs / 1000} s`);
+            if (cost.calls !== 0) {
+                failures.push(`${when}: ${cost.calls} display-frame callbacks at rest`);
+            }
+        }
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
+// Bytes over the wire and decoded for the page's first visit (without the film), from the
+// browser's resource timing; every file with a compressed copy must come compressed, with the
+// type of the file itself.
+async function RunTransferCase(browser, baseUrl, options, testCase) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const failures = [];
+    const kTypesByEnding = { '.html': 'text/html', '.js': 'text/javascript',
+                             '.wasm': 'application/wasm', '.json': 'application/json',
+                             '.ttf': 'font/ttf' };
+    page.on('response', (response) => {
+        const url = new URL(response.url());
+        const name = url.pathname.endsWith('/') ? 'index.html' : url.pathname;
+        const ending = Object.keys(kTypesByEnding).find((e) => name.endsWith(e));
+        if (!ending || response.status() !== 200) return;
+        const headers = response.headers();
+        if (!['br', 'gzip'].includes(headers['content-encoding'])) {
+            failures.push(`${url.pathname} came uncompressed`);
+        }
+        if (!(headers['vary'] ?? '').toLowerCase().includes('accept-encoding')) {
+            failures.push(`${url.pathname} has no Vary: Accept-Encoding`);
+        }
+        if (!(headers['content-type'] ?? '').startsWith(kTypesByEnding[ending])) {
+            failures.push(`${url.pathname} is served as ${headers['content-type']}`);
+        }
+    });
+    try {
+        // A bar, not a black page, until the first picture.
+        await page.goto(`${baseUrl}/index.html?intro=0&scene=${testCase.scene}`,
+                        { waitUntil: 'domcontentloaded' });
+        const loading = await page.evaluate(() => {
+            const element = document.getElementById('loading');
+            return !element.hidden && element.querySelector('progress') !== null &&
+                element.getBoundingClientRect().height > 0;
+        });
+        if (!loading) failures.push('no loading bar while the page loads');
+        await Started(page);
+        if (!await page.evaluate(() => document.getElementById('loading').hidden)) {
+            failures.push('the loading bar stays over the game');
+        }
+        const sizes = await page.evaluate(() => {
+            const entries = [...performance.getEntriesByType('navigation'),
+                             ...performance.getEntriesByType('resource')];
+            return {
+                count: entries.length,
+                transferred: entries.reduce((sum, e) => sum + e.transferSize, 0),
+                decoded: entries.reduce((sum, e) => sum + e.decodedBodySize, 0),
+            };
+        });
+        console.log(`        first visit: ${sizes.count} files, ` +
+                    `${(sizes.transferred / 1024).toFixed(0)} kB transferred, ` +
+                    `${(sizes.decoded / 1024).toFixed(0)} kB decoded`);
+        if (sizes.transferred >= sizes.decoded) {
+            failures.push(`${sizes.transferred} bytes transferred for ${sizes.decoded} decoded`);
+        }
+        return failures;
+    } finally {
+        await context.close();
+    }
+}
+
+// A first visit installs the service worker; with the network gone, a reload plays again.
+async function RunOfflineCase(browser, baseUrl, options, testCase) {
+    const start = NativeShots(options, { scene: testCase.scene, steps: [] })[0].rgb;
+    const { context, page } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        await WaitFor(page, 'an active service worker', async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return registration?.active?.state === 'activated';
+        }, kReadyTimeoutMs);
+        await page.setOfflineMode(true);
+        await page.reload({ waitUntil: 'load' });
+        await Started(page);
+        const why = Compare(start, await CanvasRgb(page), path.join(options.out, testCase.name));
+        return why ? [`offline, the start differs: ${why}`] : [];
+    } finally {
+        await context.close();
+    }
+}
+
+const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
+                        offline: RunOfflineCase, film: RunFilmCase, pinch: RunGestureCase,
+                        swipe: RunGestureCase };
+
 function Steps(options, testCase) {
+    const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
     if (testCase.solve) {
         // Every key of the solution, but only the solved frame is compared.
         const keys = SolvingKeys(options, testCase.scene);
-        return keys.map((key, n) => ({ key, shoot: n === keys.length - 1 }));
+        return keys.map((key, n) => ({ key, send, shoot: n === keys.length - 1 }));
     }
-    return (testCase.steps ?? []).map((key) => ({ key, shoot: true }));
+    return (testCase.steps ?? []).map((key) => ({ key, send, shoot: true }));
+}
+
+// What is wrong with the touch controls' layout at the page's present size: a game key without
+// its control, a control that is no labelled button, smaller than 44 CSS pixels, outside the
+// window, over the picture or over another control; upright, a picture narrower than 90% of the
+// window or controls that are not beneath it.
+async function TouchLayoutProblems(page, orientation) {
+    const found = await page.evaluate(() => {
+        const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return {
+            width: window.innerWidth, height: window.innerHeight,
+            canvas: box(document.getElementById('screen')),
+            controls: [...document.querySelectorAll('[data-key]')].map((element) => ({
+                key: element.dataset.key, tag: element.tagName,
+                label: element.getAttribute('aria-label') ?? '', ...box(element),
+            })),
+        };
+    });
+    const problems = [];
+    const where = `${orientation} ${found.width}x${found.height}`;
+    const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom &&
+        b.top < a.bottom;
+    const canvas = found.canvas;
+    if (orientation === 'portrait' && canvas.right - canvas.left < 0.9 * found.width) {
+        problems.push(`${where}: the picture is ${canvas.right - canvas.left} px wide`);
+    }
+    for (const key of kTouchKeys) {
+        if (!found.controls.some((control) => control.key === key)) {
+            problems.push(`${where}: no touch control for "${key}"`);
+        }
+    }
+    for (const [n, c] of found.controls.entries()) {
+        const what = `${where}: the control "${c.key}"`;
+        if (c.tag !== 'BUTTON' || c.label.trim() === '') {
+            problems.push(`${what} is no labelled button`);
+        }
+        if (c.right - c.left < 44 || c.bottom - c.top < 44) {
+            problems.push(`${what} is ${c.right - c.left}x${c.bottom - c.top} px`);
+        }
+        if (c.left < 0 || c.top < 0 || c.right > found.width || c.bottom > found.height) {
+            problems.push(`${what} is outside the window`);
+        }
+        if (overlap(c, canvas)) problems.push(`${what} covers the picture`);
+        if (orientation === 'portrait' && c.top < canvas.bottom) {
+            problems.push(`${what} is not beneath the picture`);
+        }
+        const other = found.controls.slice(n + 1).find((d) => overlap(c, d));
+        if (other) problems.push(`${what} overlaps "${other.key}"`);
+    }
+    return problems;
 }
 
 async function Launch() {
@@ -602,7 +1012,10 @@ async function RunCases(options, baseUrl) {
             const started = Date.now();
             let failures;
             try {
-                if (testCase.storage) {
+                if (testCase.kind) {
+                    failures = await kSpecialCases[testCase.kind](browser, baseUrl, options,
+                                                                  testCase);
+                } else if (testCase.storage) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
                     failures = await RunErrorCase(browser, baseUrl, options, testCase);
@@ -679,7 +1092,7 @@ async function Main() {
     }
     fs.rmSync(options.out, { recursive: true, force: true });
     const server = await Serve(options.web);
-    const baseUrl = `http://127.0.0.1:${server.address().port}`;
+    const baseUrl = server.url;
     try {
         if (options.frameTime) {
             await FrameTime(options, baseUrl);
