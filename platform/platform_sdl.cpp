@@ -1,24 +1,29 @@
 // The desktop platform on SDL2: one borderless full-screen window on the desktop (the monitor's
 // mode is never changed), or a plain 800x600 window with VUMO_WINDOWED=1; the picture is scaled
-// to the window's real pixel size with its aspect kept and centred on black. Sound goes to an
-// SDL audio device through its queue.
+// to the window's real pixel size with its aspect kept and centred on black, by the graphics
+// card where SDL has a renderer that runs on one, else by our own scaler into the window's
+// surface. Sound goes to an SDL audio device through its queue.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "letterbox.h"
 #include "model/text_fields.h"
 #include "platform.h"
+#include "render/picture_scale.h"
 #include "sdl_keys.h"
 #include "system_hooks.h"
 
@@ -36,6 +41,9 @@ struct RendererDeleter {
 };
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 // An SDL number that names a resource (an audio device, a set of subsystems), 0 for none, as a
 // handle that unique_ptr can own.
@@ -66,6 +74,61 @@ bool IsInvisibleDriver(const std::string& driver) {
 bool WindowedRequested() {
     const char* value = std::getenv("VUMO_WINDOWED");
     return value != nullptr && std::string(value) == "1";
+}
+
+// A renderer that draws on the graphics card. SDL counts every OpenGL renderer as accelerated,
+// also one on Mesa's software rasterizers (llvmpipe under Xvfb or without a driver): that one
+// scales on the processor at more cost than our scaler, and brings the system's GL stack into
+// memory.
+bool RunsOnGraphicsCard(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+        return false;
+    }
+    if (std::string(info.name).rfind("opengl", 0) != 0) return true;
+    // The renderer's context is the current one.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) return false;
+    std::string lower(reinterpret_cast<const char*>(name));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "software", "swrast", "swr "}) {
+        if (lower.find(software) != std::string::npos) return false;
+    }
+    return true;
+}
+
+// A graphics card the system's GL could draw on: a DRM device (Mesa's drivers) or NVIDIA's. Without
+// one GL runs on Mesa's software rasterizer, which is not worth loading even to find that out:
+// under Xvfb the game then keeps some 70 MB more resident after the renderer and its window are
+// gone (LLVM and Mesa's driver stay mapped).
+bool GraphicsDevicePresent() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidia0", error);
+}
+
+// Where the 8-bit channels of a 32-bit surface lie, if its format has them.
+std::optional<Rgb32Layout> LayoutOf(const SDL_PixelFormat& format) {
+    if (format.BytesPerPixel != 4 || format.Rloss != 0 || format.Gloss != 0 || format.Bloss != 0) {
+        return std::nullopt;
+    }
+    return Rgb32Layout{format.Rshift, format.Gshift, format.Bshift, format.Amask};
+}
+
+// The surface's pixels as a picture of Pixel, if its rows lie whole pixels apart.
+template <class Pixel>
+std::optional<BasicImageView<Pixel>> PixelsOf(SDL_Surface& surface) {
+    if (surface.pitch % static_cast<int>(sizeof(Pixel)) != 0) return std::nullopt;
+    const int32_t stride = surface.pitch / static_cast<int32_t>(sizeof(Pixel));
+    return BasicImageView<Pixel>(
+        std::span(static_cast<Pixel*>(surface.pixels), static_cast<size_t>(stride) * surface.h),
+        surface.w, surface.h, stride);
 }
 
 Subsystem InitSubsystem(Uint32 flags) {
@@ -142,27 +205,24 @@ class SdlPlatform final : public Platform {
             error = std::string("cannot open the window (") + SDL_GetError() + ")";
             return false;
         }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        // SDL's own renderer scales the one picture into the window's surface in our memory.
-        // An OpenGL renderer would bring in the system's GL stack for it: on a virtual or
-        // driverless X server Mesa's llvmpipe with LLVM, some 60 MB resident and a slower
-        // present. A player with a graphics card may ask for it (SDL_RENDER_DRIVER=opengl in
-        // the environment outranks these hints); the surface must then not be a GL texture
-        // either, which is SDL's default.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Never SDL's scaling in software: without a renderer on the graphics card our scaler
+        // fills the window's own surface, which this hint keeps in our memory (not a texture of
+        // some renderer). A player may still name a renderer (SDL_RENDER_DRIVER in the
+        // environment), which is then taken as it comes if it is accelerated.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_) {
-            error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
-            window_.reset();
-            return false;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        if (!OpenGraphicsCardRenderer() &&
+            (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_OPENGL)) {
+            // The renderer that was tried made the window one for OpenGL: a new one lets the GL
+            // stack go again.
+            window_.reset(SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags));
+            if (!window_) {
+                error = std::string("cannot open the window (") + SDL_GetError() + ")";
+                return false;
+            }
         }
-        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565,
-                                         SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
-        if (!texture_) {
-            error = std::string("cannot create the screen texture (") + SDL_GetError() + ")";
-            renderer_.reset();
+        if (!renderer_ && SDL_GetWindowSurface(window_.get()) == nullptr) {
+            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
             window_.reset();
             return false;
         }
@@ -175,9 +235,7 @@ class SdlPlatform final : public Platform {
             mode.refresh_rate > 0) {
             refreshHz_ = mode.refresh_rate;
         }
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
-        SDL_RenderPresent(renderer_.get());
+        Show(true);
         lastPresent_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -193,12 +251,17 @@ class SdlPlatform final : public Platform {
     }
 
     void Present(std::span<const uint16_t> picture) override {
-        if (!texture_ || picture.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) {
+        if (!window_ || picture.size() != static_cast<size_t>(kScreenWidth) * kScreenHeight) {
             return;
         }
-        SDL_UpdateTexture(texture_.get(), nullptr, picture.data(),
-                          kScreenWidth * static_cast<int>(sizeof(uint16_t)));
-        Show();
+        if (texture_) {
+            SDL_UpdateTexture(texture_.get(), nullptr, picture.data(),
+                              kScreenWidth * static_cast<int>(sizeof(uint16_t)));
+            textureFilled_ = true;
+        } else {
+            picture_.assign(picture.begin(), picture.end());
+        }
+        Show(false);
         LimitFrameRate();
     }
 
@@ -287,16 +350,102 @@ class SdlPlatform final : public Platform {
         return false;
     }
 
-    // The texture's picture on black, fitted to the window's real pixel size.
-    void Show() {
-        int width = 0;
-        int height = 0;
-        SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-        const ScreenRect fit = Letterbox(width, height);
+    // An accelerated renderer with a streaming texture for the picture, if SDL has one that runs
+    // on the graphics card here.
+    bool OpenGraphicsCardRenderer() {
+        const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+        if (!named && !GraphicsDevicePresent()) return false;
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+        if (!renderer_) {
+            renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+        }
+        SDL_RendererInfo info;
+        if (renderer_ && (named ? SDL_GetRendererInfo(renderer_.get(), &info) != 0 ||
+                                      (info.flags & SDL_RENDERER_ACCELERATED) == 0
+                                : !RunsOnGraphicsCard(renderer_.get()))) {
+            renderer_.reset();
+        }
+        if (renderer_) {
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565,
+                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                             kScreenHeight));
+            if (!texture_) renderer_.reset();
+        }
+        if (!renderer_) return false;
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        return true;
+    }
+
+    // The picture on black, fitted to the window's real pixel size; whole: the bars too, as
+    // after a change of size or when the window shows again.
+    void Show(bool whole) {
+        if (renderer_) {
+            int width = 0;
+            int height = 0;
+            SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+            const ScreenRect fit = Letterbox(width, height);
+            const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
+            SDL_RenderClear(renderer_.get());
+            if (textureFilled_) SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
+            SDL_RenderPresent(renderer_.get());
+            return;
+        }
+        // The window's surface goes with every change of its size and comes anew; without one
+        // (the window is on its way out) this picture is not shown.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        if (surface == nullptr) return;
+        whole = whole || surface != drawnSurface_ || surface->w != drawnWidth_ ||
+                surface->h != drawnHeight_;
+        const ScreenRect fit = Letterbox(surface->w, surface->h);
         const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
-        SDL_RenderClear(renderer_.get());
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &where);
-        SDL_RenderPresent(renderer_.get());
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        const bool drawn = !picture_.empty() && Scale(*surface, fit);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!picture_.empty() && !drawn) ScaleThroughStaging(*surface, where);
+        if (whole) {
+            SDL_UpdateWindowSurface(window_.get());
+        } else {
+            SDL_UpdateWindowSurfaceRects(window_.get(), &where, 1);
+        }
+        drawnSurface_ = surface;
+        drawnWidth_ = surface->w;
+        drawnHeight_ = surface->h;
+    }
+
+    // The picture scaled straight into the surface's rectangle, if the surface is RGB565 or has
+    // 8-bit channels in 32 bits (what X servers of 16 and 24 bits give).
+    bool Scale(SDL_Surface& surface, const ScreenRect& fit) {
+        const ConstImageView picture(picture_, kScreenWidth, kScreenHeight);
+        if (surface.format->format == SDL_PIXELFORMAT_RGB565) {
+            if (const auto pixels = PixelsOf<uint16_t>(surface)) {
+                scaler_.Scale(picture, pixels->Sub(fit.x, fit.y, fit.width, fit.height));
+                return true;
+            }
+        } else if (const std::optional<Rgb32Layout> layout = LayoutOf(*surface.format)) {
+            if (const auto pixels = PixelsOf<uint32_t>(surface)) {
+                scaler_.Scale(picture, pixels->Sub(fit.x, fit.y, fit.width, fit.height), *layout);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Any other surface: the picture is scaled into an RGB565 surface of the rectangle's size,
+    // which SDL copies pixel for pixel into the window's format.
+    void ScaleThroughStaging(SDL_Surface& surface, const SDL_Rect& where) {
+        if (where.w <= 0 || where.h <= 0) return;
+        if (!staging_ || staging_->w != where.w || staging_->h != where.h) {
+            staging_.reset(
+                SDL_CreateRGBSurfaceWithFormat(0, where.w, where.h, 16, SDL_PIXELFORMAT_RGB565));
+        }
+        if (!staging_) return;
+        const auto pixels = PixelsOf<uint16_t>(*staging_);
+        if (!pixels) return;
+        scaler_.Scale(ConstImageView(picture_, kScreenWidth, kScreenHeight), *pixels);
+        SDL_Rect to = where;
+        SDL_BlitSurface(staging_.get(), nullptr, &surface, &to);
     }
 
     // Where the present does not wait for the vertical retrace (no vsync, or a virtual display
@@ -334,9 +483,9 @@ class SdlPlatform final : public Platform {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                     pending_.push_back(Event{EventType::kClose});
-                } else if (texture_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                    Show();
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Show(true);
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -376,6 +525,15 @@ class SdlPlatform final : public Platform {
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    bool textureFilled_ = false;  // a picture has been put into the texture
+    // Without a renderer: the last picture, our scaler and the surface it last drew into (only
+    // compared, never used: SDL owns it), and a surface of our own for odd window formats.
+    std::vector<uint16_t> picture_;
+    PictureScaler scaler_;
+    const SDL_Surface* drawnSurface_ = nullptr;
+    int drawnWidth_ = 0;
+    int drawnHeight_ = 0;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> staging_;
     AudioDevice audioDevice_;
     AudioFormat audio_;
     std::deque<Event> pending_;

@@ -7,10 +7,12 @@
 #include <png.h>
 
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "platform/letterbox.h"
 #include "platform/script.h"
+#include "render/picture_scale.h"
 
 namespace vumo {
 namespace {
@@ -186,6 +188,39 @@ TEST(Letterbox, AWindowPositionIsThePicturePixelShownThere) {
         SCOPED_TRACE(c.what);
         const PicturePoint got = ToPicture(c.width, c.height, c.x, c.y);
         EXPECT_EQ(got, c.want) << got.x << "," << got.y;
+    }
+}
+
+// The desktop without a graphics card scales the picture into the letterbox's rectangle of the
+// window's surface: every pixel there shows the picture pixel a pointer at it reports.
+TEST(Letterbox, TheScaledPictureShowsAtEachPixelThePicturePixelMappedThere) {
+    std::vector<uint16_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    std::mt19937 random(3);
+    for (uint16_t& p : pixels) p = static_cast<uint16_t>(random());
+    const ConstImageView picture(pixels, kScreenWidth, kScreenHeight);
+    const Rgb32Layout layout;
+    PictureScaler scaler;
+    for (const auto& [width, height] : {std::pair{1920, 1080},
+                                        {1280, 1024},
+                                        {1366, 768},
+                                        {799, 600},
+                                        {1024, 768},
+                                        {3840, 2160}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<uint32_t> surface(static_cast<size_t>(width) * height);
+        const ScreenRect fit = Letterbox(width, height);
+        scaler.Scale(picture,
+                     ImageView32(surface, width, height).Sub(fit.x, fit.y, fit.width, fit.height),
+                     layout);
+        size_t wrong = 0;
+        for (int32_t y = fit.y; y < fit.y + fit.height; ++y) {
+            for (int32_t x = fit.x; x < fit.x + fit.width; ++x) {
+                const PicturePoint at = ToPicture(width, height, x, y);
+                wrong += surface[static_cast<size_t>(y) * width + x] !=
+                         ToRgb32(picture.At(at.x, at.y), layout);
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 
