@@ -18,6 +18,7 @@
 
 #include "platform.h"
 #include "png_writer.h"
+#include "web_keys.h"
 
 extern "C" {
 // platform_web.js
@@ -34,40 +35,6 @@ void vumo_web_fetch_kept_file(const char* path);
 
 namespace vumo {
 namespace {
-
-// The page's names (KeyboardEvent.key) of the keys that type no text; each gives its KeyId's
-// code (CodeOfKey), as on the desktop. Escape is the one exception: a page has no program to
-// quit, so there Escape opens the puzzle list, and closes it again, as Tab does; the player is
-// never left before a page whose game has ended.
-struct NamedKey {
-    std::string_view name;
-    KeyId key;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"Escape", KeyId::kTab},     {"Enter", KeyId::kReturn},     {"Backspace", KeyId::kBackspace},
-    {"Tab", KeyId::kTab},        {"PageUp", KeyId::kPageUp},    {"PageDown", KeyId::kPageDown},
-    {"F2", KeyId::kF2},          {"ArrowUp", KeyId::kUp},       {"ArrowDown", KeyId::kDown},
-    {"ArrowLeft", KeyId::kLeft}, {"ArrowRight", KeyId::kRight},
-};
-
-// The one character a key's name spells in UTF-8, when it is one of 8 bits: the key typed it.
-// Names of other keys ("Shift", "Home") and characters past Latin-1 give none, as the
-// desktop's text input gives nothing for them.
-std::optional<uint32_t> TypedCharacter(std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    const auto first = static_cast<unsigned char>(name[0]);
-    if (name.size() == 1) {
-        if (first < 0x80) return first;
-        return std::nullopt;
-    }
-    // Two bytes: U+0080 to U+07FF, of which U+0080 to U+00FF is Latin-1.
-    const auto second = static_cast<unsigned char>(name[1]);
-    if (name.size() == 2 && (first & 0xE0) == 0xC0 && (second & 0xC0) == 0x80) {
-        const uint32_t code = ((first & 0x1Fu) << 6) | (second & 0x3Fu);
-        if (code < 256) return code;
-    }
-    return std::nullopt;
-}
 
 class WebPlatform;
 WebPlatform* g_platform = nullptr;  // the one the page's keys go to
@@ -164,25 +131,13 @@ class WebPlatform final : public Platform {
     // A key from the page; true when the game takes it, so that the page does nothing else
     // with it.
     bool KeyDown(std::string_view name) {
-        if (const std::optional<uint32_t> code = TypedCharacter(name)) {
-            pending_.push_back(Event{EventType::kKey, *code, KeyIdOfCode(*code)});
-            return true;
-        }
-        for (const NamedKey& k : kNamedKeys) {
-            if (k.name == name) {
-                pending_.push_back(Event{EventType::kKey, CodeOfKey(k.key), k.key});
-                return true;
-            }
-        }
-        return false;
+        const std::optional<Event> key = PageKeyEvent(name);
+        if (key) pending_.push_back(*key);
+        return key.has_value();
     }
 
     // A pointer event from the page, already in the picture's pixels.
-    void AddPointer(const Pointer& pointer) {
-        Event event{EventType::kPointer};
-        event.pointer = pointer;
-        pending_.push_back(event);
-    }
+    void AddPointer(const Event& pointer) { pending_.push_back(pointer); }
 
     bool KeysPending() const { return !pending_.empty(); }
 
@@ -234,9 +189,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
 // pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x,
                                                   int y) {
-    if (vumo::g_platform == nullptr || action < 0 || action > 2 || button < 0) return;
-    vumo::g_platform->AddPointer(vumo::Pointer{static_cast<vumo::PointerAction>(action),
-                                               static_cast<uint32_t>(button),
-                                               static_cast<uint32_t>(buttons), x, y});
-    vumo::Wake();
+    if (vumo::g_platform == nullptr) return;
+    if (const auto event = vumo::PagePointerEvent(action, button, buttons, x, y)) {
+        vumo::g_platform->AddPointer(*event);
+        vumo::Wake();
+    }
 }

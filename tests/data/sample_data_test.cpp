@@ -239,6 +239,37 @@ TEST(SampleScenes, EveryPuzzleLiesWhollyInTheViewWindowAtItsStart) {
     }
 }
 
+// The view check against scenes whose answer is known by how they are drawn: on a grid of 14 a
+// piece in the middle of the board lies in view, one raised to the top back corner is drawn
+// under the status line (rows 124-183 of the buffer, clear of the window's edges), and one at
+// the left end of the middle row crosses the window's left edge.
+TEST(ViewCheck, APieceUnderTheStatusLineOrOnTheWindowsEdgeIsOutOfView) {
+    const auto scene = [](const char* piece) {
+        const auto cube = [](const std::string& cell, const char* colour) {
+            std::string line = cell;
+            for (int side = 0; side < 6; ++side)
+                line += std::string(",flach,") + colour + ",000000";
+            return line + "\r\n";
+        };
+        return "spielraumgroesse,14\r\ngrundsteine,1\r\nboden,1\r\n" + cube("8,7,6", "C08040") +
+               "spielsteine,1\r\nA,1\r\n" + cube(piece, "00FF00");
+    };
+    struct Case {
+        const char* what;
+        const char* piece;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"in the middle", "8,7,7", true},
+        {"under the status line", "12,13,13", false},
+        {"on the left edge", "1,8,13", false},
+    };
+    const datagen::PuzzleChecker checker;
+    for (const Case& c : cases) {
+        EXPECT_EQ(checker.StartsInView("view.vum", scene(c.piece)), c.inView) << c.what;
+    }
+}
+
 // The generator refuses maps that are no puzzle.
 TEST(PuzzleMaps, FaultyMapsAreRefused) {
     using datagen::PuzzleDef;

@@ -449,6 +449,32 @@ TEST(E2ePuzzle, SolvesAreKeptBetweenRunsWithTheFewestKeys) {
     EXPECT_TRUE(IsRecord(both.substr(kept.size()), "4 0 puzzle.vum")) << both;
 }
 
+// A puzzle started by its path from another folder is kept under its file name, as the list of
+// its folder looks it up: the next run's list shows it solved.
+TEST(E2ePuzzle, APuzzleStartedByItsPathIsKeptUnderItsFileName) {
+    Sandbox box;
+    fs::create_directories(box.Path("elsewhere"));
+    WriteFile(box.Path("elsewhere/puzzle.vum"), kPuzzle);
+    const std::string puzzle = box.Path("elsewhere/puzzle.vum").string();
+    const std::string env = "VUMO_PROGRESS=" + box.Path("progress").string();
+    const std::string list = "frame\nkey tab\nframe\nshot list.png\n";
+    const RunResult unsolved = box.Run(list, puzzle, env);
+    ASSERT_EQ(unsolved.code, 0) << unsolved.err;
+    const Shot unsolvedList = ReadShot(box.Path("list.png"));
+    const RunResult solve = box.Run(SolveScript(), puzzle, env);
+    ASSERT_EQ(solve.code, 0) << solve.err;
+    EXPECT_EQ(solve.err, "");
+    const std::string kept = ReadFile(box.Path("progress"));
+    ASSERT_EQ(kept.rfind("vumo-progress 1\n", 0), 0u) << kept;
+    EXPECT_TRUE(IsRecord(kept.substr(16), "4 0 puzzle.vum")) << kept;
+
+    const RunResult again = box.Run(list, puzzle, env);
+    ASSERT_EQ(again.code, 0) << again.err;
+    const Difference solvedRow = Compare(unsolvedList, ReadShot(box.Path("list.png")), 600);
+    EXPECT_GT(solvedRow.pixels, 50) << "the list shows the puzzle solved";
+    EXPECT_TRUE(solvedRow.within);
+}
+
 TEST(E2ePuzzle, ACorruptProgressFileIsWarnedOfOnceAndKeptAside) {
     Sandbox box;
     WriteFile(box.Path("puzzle.vum"), kPuzzle);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/matrix.h"
+#include "puzzle/board_keys.h"
 #include "render/draw_list.h"
 
 namespace vumo {
@@ -77,6 +78,38 @@ TEST(Animation, EachTurnKeyShowsTwelveStepsThenBakesExactlyNinetyInTheThirteenth
         EXPECT_EQ(*bake, expected);
         EXPECT_EQ(state.view.turnAngles[c.axis], 0);
         EXPECT_FALSE(state.turnActive[c.axis]);
+    }
+}
+
+// The ticks the key table gives each key (which the script writer waits) are the ticks the
+// animation takes to settle it, and those of a plain count of its steps: a turn of kTurnStep
+// degrees a tick until the quarter turn is reached, a move of kMoveStep until the cube edge is
+// passed.
+TEST(Animation, EveryBoardKeySettlesInTheTicksTheKeyTableGivesIt) {
+    const auto steps = [](int32_t distance, int32_t step, bool pass) {
+        int32_t ticks = 0;
+        for (int32_t done = 0; pass ? done <= distance : done < distance; done += step) ++ticks;
+        return ticks;
+    };
+    const int32_t turnTicks = steps(kQuarterTurn, kTurnStep, false);
+    const int32_t moveTicks = steps(kCubeEdge, kMoveStep, true);
+    EXPECT_EQ(turnTicks, 13);
+    EXPECT_EQ(moveTicks, 12);
+    for (const BoardKey& key : kBoardKeys) {
+        SCOPED_TRACE(std::string(1, key.key));
+        EXPECT_EQ(key.ticks, key.turn ? turnTicks : moveTicks);
+        GameState state;
+        Keys(state, std::string(1, key.key));
+        int32_t ticks = 0;
+        const auto settled = [&] {
+            return !state.moveActive[0] && !state.moveActive[1] && !state.moveActive[2] &&
+                   !state.turnActive[0] && !state.turnActive[1] && !state.turnActive[2];
+        };
+        while (!settled() && ticks < 100) {
+            AdvanceAnimations(state);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, key.ticks);
     }
 }
 

@@ -18,7 +18,9 @@
 #include "game/puzzle_list.h"
 #include "game/puzzle_play.h"
 #include "model/errors.h"
+#include "model/face_library.h"
 #include "recording_host.h"
+#include "render/screen_layout.h"
 #include "three_pieces.h"
 
 namespace vumo {
@@ -485,6 +487,129 @@ TEST(PuzzleList, NothingOfTheStatusLineShowsBesideIt) {
     EXPECT_GT(differing(), 100u) << "closed, the line shows";
     game->list.open = true;
     EXPECT_EQ(differing(), 0u) << "open, nothing of it shows";
+}
+
+// A folder of puzzle files "pNN.vum" (one cube, titled "Puzzle NN") and a game on the first.
+struct PuzzleFolder {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vumo_folder_" + std::to_string(getpid()));
+    RecordingHost host;
+    std::unique_ptr<Game> game = BareGame(host, false);
+    FaceLibrary library;
+
+    explicit PuzzleFolder(int count) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string cube = "1,1,1";
+        for (int side = 0; side < 6; ++side) cube += ",sq,FF0000,00FF00";
+        for (int n = 0; n < count; ++n) {
+            std::ofstream(Path(n), std::ios::binary)
+                << "spielraumgroesse,4\r\ngrundsteine,0\r\nspielsteine,1\r\nP,1\r\n"
+                << cube << "\r\nloesung,1\r\nP,1\r\n1,1,1\r\ntitel,Puzzle " << Name(n) << "\r\n";
+        }
+        ParseFaceLibrary(library, "sq,0\r\n");
+        game->library = &library;
+        StartScene(*game, Path(0));
+    }
+    ~PuzzleFolder() { std::filesystem::remove_all(dir); }
+    static std::string Name(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+    std::string Path(int n) const { return (dir / ("p" + Name(n) + ".vum")).string(); }
+    // The status line and the list as drawn over a black buffer.
+    std::vector<uint16_t> Picture() const {
+        std::vector<uint16_t> buffer(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
+        DrawStatusAndList(*game, ImageView(buffer, kBufferWidth, kBufferHeight));
+        return buffer;
+    }
+};
+
+// The pixels where two pictures differ.
+std::vector<std::pair<int32_t, int32_t>> Differing(const std::vector<uint16_t>& a,
+                                                   const std::vector<uint16_t>& b) {
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (size_t n = 0; n < a.size(); ++n) {
+        if (a[n] != b[n]) {
+            at.emplace_back(static_cast<int32_t>(n % kBufferWidth),
+                            static_cast<int32_t>(n / kBufferWidth));
+        }
+    }
+    return at;
+}
+
+// More puzzles than the list shows at once: whichever row Down or Up reaches shows (its row is
+// drawn in the picture, within the view window), and Enter plays the row chosen.
+TEST(PuzzleList, EveryRowChosenShowsAndEnterPlaysIt) {
+    constexpr int kCount = 42;
+    PuzzleFolder folder(kCount);
+    Game& game = *folder.game;
+    // The chosen row's text, painted or not: where the two pictures differ is where it shows.
+    const auto expectChosenRowShows = [&] {
+        const std::vector<uint16_t> shown = folder.Picture();
+        const TextMask row = game.list.rows[game.list.selected];
+        game.list.rows[game.list.selected] = TextMask{};
+        const auto rowPixels = Differing(shown, folder.Picture());
+        game.list.rows[game.list.selected] = row;
+        ASSERT_GT(rowPixels.size(), 50u) << "row " << game.list.selected << " is out of sight";
+        for (const auto& [x, y] : rowPixels) {
+            ASSERT_TRUE(x >= kViewLeft && x < kViewRight && y >= kViewTop && y < kViewBottom)
+                << x << "," << y;
+        }
+    };
+    GameKeyDown(game, 9, KeyId::kTab);
+    ASSERT_TRUE(game.list.open);
+    ASSERT_EQ(game.list.files.size(), static_cast<size_t>(kCount));
+    for (int n = 1; n < kCount; ++n) {
+        GameKeyDown(game, 0, KeyId::kDown);
+        ASSERT_EQ(game.list.selected, static_cast<size_t>(n));
+        expectChosenRowShows();
+    }
+    GameKeyDown(game, 13, KeyId::kReturn);
+    EXPECT_FALSE(game.list.open);
+    EXPECT_EQ(game.puzzle.scenePath, folder.Path(kCount - 1));
+    // Opened again on the last puzzle, and back up to one just past the first page.
+    GameKeyDown(game, 9, KeyId::kTab);
+    ASSERT_EQ(game.list.selected, static_cast<size_t>(kCount - 1));
+    for (int n = kCount - 2; n >= 23; --n) {
+        GameKeyDown(game, 0, KeyId::kUp);
+        expectChosenRowShows();
+    }
+    GameKeyDown(game, 13, KeyId::kReturn);
+    EXPECT_EQ(game.puzzle.scenePath, folder.Path(23));
+}
+
+// A notice ("Hint: ...") belongs to the puzzle it was shown on: Page Down starts the next one with
+// the status line a fresh start on it shows.
+TEST(Game, ANoticeStaysWithItsPuzzleWhenPageDownPlaysTheNext) {
+    PuzzleFolder folder(2);
+    GameKeyDown(*folder.game, kHintKey, KeyId::kCharacter);
+    ASSERT_EQ(folder.game->puzzle.notice, kHintNotice);
+    GameKeyDown(*folder.game, 0, KeyId::kPageDown);
+    ASSERT_EQ(folder.game->puzzle.scenePath, folder.Path(1));
+    EXPECT_EQ(folder.game->puzzle.notice, "");
+
+    PuzzleFolder fresh(2);
+    StartScene(*fresh.game, fresh.Path(1));
+    EXPECT_EQ(StatusLines(*folder.game), StatusLines(*fresh.game));
+    EXPECT_EQ(folder.Picture(), fresh.Picture());
+}
+
+// Keys typed while the board moves act as the same keys pressed one by one on a board at rest:
+// turns about two axes, and moves after turns, end in one pose only in the order typed.
+TEST(Game, KeysTypedAheadEndInThePoseOfTheSameKeysPressedAtRest) {
+    for (const std::string keys : {"r79", "l7r9", "u96d", "f3rr4"}) {
+        SCOPED_TRACE(keys);
+        RecordingHost host;
+        const auto typed = BareGame(host, true), atRest = BareGame(host, true);
+        Press(*typed, keys);
+        for (int tick = 0; tick < 400; ++tick) GameLogic(*typed);
+        for (const char key : keys) {
+            Press(*atRest, std::string(1, key));
+            for (int tick = 0; tick < 100; ++tick) GameLogic(*atRest);
+        }
+        ASSERT_EQ(atRest->puzzle.keysUsed, static_cast<int32_t>(keys.size()));
+        EXPECT_EQ(typed->puzzle.keysUsed, atRest->puzzle.keysUsed);
+        EXPECT_EQ(typed->puzzle.boardTurn, atRest->puzzle.boardTurn);
+        EXPECT_EQ(typed->state.view.boardOffset, atRest->state.view.boardOffset);
+    }
 }
 
 // The look's keys and drags turn the camera only: nothing a puzzle counts or judges changes, a

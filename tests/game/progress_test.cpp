@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/system_hooks.h"
+#include "sync_log.h"
 
 namespace vumo {
 namespace {
@@ -101,6 +102,43 @@ TEST_F(ProgressFile, KeepsTheFewestKeysAndHintsOfEachPuzzleAcrossASaveAndALoad) 
     // No file yet is no progress, without a word.
     EXPECT_EQ(LoadProgress(Path("none"), warning), Progress{});
     EXPECT_EQ(warning, "");
+}
+
+// A crash at any moment leaves the old file or the new one: the new file's data reach the disk
+// before its name replaces the old one, and the folder's new entry right after.
+TEST_F(ProgressFile, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+    const fs::path path = Path("progress");
+    const std::string folder = fs::canonical(dir_).string();
+    Progress progress = Solved("p", 2);
+    std::string error;
+    ASSERT_TRUE(SaveProgress(path, progress, error)) << error;  // an old file to replace
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save == 0 ? "the old file replaced" : "the same again");
+        testing::SyncLog log;
+        RecordSolve(progress, "q" + std::to_string(save) + ".vum", 3, 5, 0);
+        ASSERT_TRUE(SaveProgress(path, progress, error)) << error;
+        const auto rename =
+            std::find_if(log.events.begin(), log.events.end(),
+                         [](const std::string& e) { return e.starts_with("rename "); });
+        ASSERT_NE(rename, log.events.end()) << "the file is replaced by a rename";
+        EXPECT_EQ(std::count_if(log.events.begin(), log.events.end(),
+                                [](const std::string& e) { return e.starts_with("rename "); }),
+                  1);
+        const std::string renamed = rename->substr(7);
+        const std::string temporary = renamed.substr(0, renamed.find(' '));
+        EXPECT_EQ(renamed.substr(temporary.size() + 1), path.string());
+        const std::vector<std::string> before(log.events.begin(), rename);
+        const std::vector<std::string> after(rename + 1, log.events.end());
+        EXPECT_NE(
+            std::find(before.begin(), before.end(),
+                      "fsync " + (fs::path(folder) / fs::path(temporary).filename()).string()),
+            before.end())
+            << "no fsync of " << temporary << " before its rename";
+        EXPECT_NE(std::find(after.begin(), after.end(), "fsync " + folder), after.end())
+            << "no fsync of the folder after the rename";
+    }
+    std::string warning;
+    EXPECT_EQ(LoadProgress(path, warning), progress);
 }
 
 TEST_F(ProgressFile, AnUnreadableFileIsKeptAsideAndPlayStartsAfresh) {

@@ -60,6 +60,32 @@ TEST(TextMask, LinesAreAsHighAsTheFontWithTheBaselineAtItsAscent) {
     EXPECT_GT(InkedRows(RenderTextMask("gy", 13)).second, 13);
 }
 
+// Where kerning pulls a glyph's box over its neighbour's pixels, each pixel keeps the stronger
+// coverage of the two, the bare corners of a box included: "AV" is "A" and "V" laid over each
+// other at V's place, pixel by pixel the larger, and A's right foot stays under V's box.
+TEST(TextMask, OverlappingGlyphsKeepTheStrongerCoverage) {
+    const TextMask both = RenderTextMask("AV", 13), a = RenderTextMask("A", 13),
+                   v = RenderTextMask("V", 13);
+    ASSERT_FALSE(both.Empty()) << "DejaVu Sans in " << FontFolder();
+    ASSERT_EQ(both.height, a.height);
+    // V ends the line and starts inside A's pixels.
+    const int32_t vAt = both.width - v.width;
+    ASSERT_GT(vAt, 0);
+    ASSERT_LT(vAt, a.width) << "no kerning pulls V over A";
+    const auto coverage = [](const TextMask& m, int32_t x, int32_t y) -> int {
+        return x >= 0 && x < m.width ? m.At(x, y) : 0;
+    };
+    int underV = 0;  // pixels of A's ink at V's place
+    for (int32_t y = 0; y < both.height; ++y) {
+        for (int32_t x = 0; x < both.width; ++x) {
+            const int fromA = coverage(a, x, y), fromV = coverage(v, x - vAt, y);
+            underV += x >= vAt && fromA > 0;
+            ASSERT_EQ(both.At(x, y), std::max(fromA, fromV)) << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(underV, 0);
+}
+
 TEST(TextMask, DecodesUtf8AndTakesStrayBytesAsLatin1) {
     const TextMask utf8 = RenderTextMask("T\xC3\xBCrme", 20);
     ASSERT_FALSE(utf8.Empty());

@@ -34,6 +34,36 @@ TEST(ImageView, RefusesPixelsThatCannotHoldThePicture) {
     }
 }
 
+// Rows lie stride pixels apart, in a view made with its stride, in a rectangle of it and in the
+// read-only view of either: pixel (x, y) is pixel first + y * stride + x of the picture.
+TEST(ImageView, RowsLieStridePixelsApart) {
+    std::vector<uint16_t> pixels(7 * 5);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint16_t>(i);
+    const ImageView padded(pixels, 4, 5, 7);
+    struct Case {
+        const char* what;
+        ConstImageView view;
+        size_t first;
+    };
+    const Case cases[] = {
+        {"a stride wider than the width", padded, 0},
+        {"a rectangle of it", padded.Sub(1, 2, 3, 3), 2 * 7 + 1},
+        {"a rectangle of the rectangle", padded.Sub(1, 2, 3, 3).Sub(1, 1, 2, 2), 3 * 7 + 2},
+        {"read only", ConstImageView(padded.Sub(2, 1, 2, 4)), 1 * 7 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.view.Stride(), 7);
+        for (int32_t y = 0; y < c.view.Height(); ++y) {
+            ASSERT_EQ(c.view.Row(y).size(), static_cast<size_t>(c.view.Width()));
+            for (int32_t x = 0; x < c.view.Width(); ++x) {
+                EXPECT_EQ(c.view.At(x, y), pixels[c.first + static_cast<size_t>(y) * 7 + x])
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(ImageView, RectanglesAddressTheLargerPictureAndStayInsideIt) {
     std::vector<uint16_t> pixels(6 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint16_t>(i);

@@ -101,6 +101,10 @@ const kCases = [
     // The download, compressed by the server, and a second visit without the network.
     { name: 'transfer-compressed', scene: 'scene001.vum', kind: 'transfer' },
     { name: 'offline-second-visit', scene: 'scene001.vum', kind: 'offline' },
+    // Backspace takes the piece Space set back out; the puzzle solved after it is kept, and the
+    // page loaded again without a scene starts at the first unsolved puzzle and lists the solved
+    // one so, as the native program does with the same progress file.
+    { name: 'take-back-solve-reload', scene: 'scene001.vum', reload: true },
 ];
 
 // The headless script's names of every key the touch controls must offer (data-key).
@@ -196,12 +200,15 @@ function NativeEnvironment(script) {
     return env;
 }
 
-function RunNative(program, args, dir, scriptText) {
+function RunNative(program, args, dir, scriptText, progress) {
     const script = path.join(dir, 'run.txt');
     fs.writeFileSync(script, scriptText);
-    const result = spawnSync(program, args, {
-        cwd: dir, env: NativeEnvironment(script), encoding: 'utf8', timeout: 120_000,
-    });
+    const env = NativeEnvironment(script);
+    if (progress !== undefined) {
+        env.VUMO_PROGRESS = path.join(dir, 'progress');
+        fs.writeFileSync(env.VUMO_PROGRESS, progress);
+    }
+    const result = spawnSync(program, args, { cwd: dir, env, encoding: 'utf8', timeout: 120_000 });
     if (result.error) throw new Error(`${program}: ${result.error.message}`);
     return result;
 }
@@ -227,7 +234,9 @@ function StepLabel(n, key) {
     return `${String(n + 1).padStart(2, '0')}-${key}`;
 }
 
-// Shots after the start and after each shooting step: [{label, rgb}], rgb 800x600x3 bytes.
+// Shots after the start and after each shooting step: [{label, rgb}], rgb 800x600x3 bytes. A
+// case without a scene starts the program without one; a case with `progress` gives it that
+// progress file.
 function NativeShots(options, testCase) {
     const dir = NativeFolder(options, testCase.broken);
     try {
@@ -242,8 +251,9 @@ function NativeShots(options, testCase) {
                 shots.push(label);
             }
         });
-        const result = RunNative(path.join(options.native, 'vumo'), [testCase.scene], dir,
-                                 lines.join('\n') + '\n');
+        const result = RunNative(path.join(options.native, 'vumo'),
+                                 testCase.scene ? [testCase.scene] : [], dir,
+                                 lines.join('\n') + '\n', testCase.progress);
         if (result.status !== 0) {
             throw new Error(`native run of ${testCase.name} ended with ${result.status}: ` +
                             result.stderr);
@@ -449,6 +459,13 @@ function Compare(native, browser, dir) {
         `browser ${browser.subarray(o, o + 3).join(',')}`;
 }
 
+// null when the canvas is the native shot `label`, else what differs (the pictures in dir/label).
+async function CompareShot(page, shots, dir, label) {
+    const shot = shots.find((s) => s.label === label);
+    const why = Compare(shot.rgb, await CanvasRgb(page), path.join(dir, label));
+    return why ? `${label}: ${why}` : null;
+}
+
 async function OpenPage(browser, baseUrl, testCase) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
@@ -502,7 +519,7 @@ async function OpenPage(browser, baseUrl, testCase) {
 }
 
 async function GoToGame(page, baseUrl, testCase) {
-    const query = new URLSearchParams({ scene: testCase.scene });
+    const query = new URLSearchParams(testCase.scene ? { scene: testCase.scene } : {});
     query.set('intro', testCase.film ? '1' : '0');
     await page.goto(`${baseUrl}/index.html?${query}`, { waitUntil: 'load' });
 }
@@ -516,7 +533,9 @@ async function SkipFilm(page) {
     await page.keyboard.press('Escape');
 }
 
-async function RunPictureCase(browser, baseUrl, options, testCase) {
+// `after`, when given, goes on on the same page (and storage) once the steps are compared and
+// returns its own failures.
+async function RunPictureCase(browser, baseUrl, options, testCase, after) {
     const shots = NativeShots(options, testCase);
     const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
     try {
@@ -526,10 +545,8 @@ async function RunPictureCase(browser, baseUrl, options, testCase) {
         await WaitStill(page);
         const failures = [];
         const check = async (label) => {
-            const shot = shots.find((s) => s.label === label);
-            const why = Compare(shot.rgb, await CanvasRgb(page),
-                                path.join(options.out, testCase.name, label));
-            if (why) failures.push(`${label}: ${why}`);
+            const why = await CompareShot(page, shots, path.join(options.out, testCase.name), label);
+            if (why) failures.push(why);
         };
         await check('start');
         if (testCase.touch) failures.push(...await TouchLayoutProblems(page, 'portrait'));
@@ -546,6 +563,7 @@ async function RunPictureCase(browser, baseUrl, options, testCase) {
         }
         const error = await page.evaluate(() => window.vumo.error());
         if (error !== null) failures.push(`the page shows an error: ${error}`);
+        if (after && failures.length === 0) failures.push(...await after(page));
         failures.push(...problems);
         return failures;
     } finally {
@@ -928,6 +946,40 @@ const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunT
                         offline: RunOfflineCase, film: RunFilmCase, pinch: RunGestureCase,
                         swipe: RunGestureCase };
 
+// The solving keys with the first piece set taken back by Backspace and set again; compared
+// after that Space, the Backspace and the solve. Then the page is loaded again without a scene
+// and compared at its start and with the list open with the native program given the progress
+// the page kept.
+async function RunTakeBackReloadCase(browser, baseUrl, options, testCase) {
+    const keys = SolvingKeys(options, testCase.scene);
+    const set = keys.indexOf('space');
+    if (set < 0) throw new Error(`the solution of ${testCase.scene} sets no piece`);
+    const played = [...keys.slice(0, set + 1), 'bksp', ...keys.slice(set)];
+    const steps = played.map((key, n) => ({
+        key, shoot: n === set || n === set + 1 || n === played.length - 1,
+    }));
+    return RunPictureCase(browser, baseUrl, options, { ...testCase, steps }, async (page) => {
+        await WaitFor(page, `record of ${testCase.scene} in the storage`,
+                      (key, name) => (localStorage.getItem(key) ?? '').includes(` ${name}\n`),
+                      kStillTimeoutMs, kProgressKey, testCase.scene);
+        const progress = await page.evaluate((key) => localStorage.getItem(key), kProgressKey);
+        const reloaded = { name: `${testCase.name}-reloaded`, steps: [{ key: 'tab', shoot: true }],
+                           progress };
+        const shots = NativeShots(options, reloaded);
+        await GoToGame(page, baseUrl, reloaded);
+        await Started(page);
+        const failures = [];
+        const check = async (label) => {
+            const why = await CompareShot(page, shots, path.join(options.out, reloaded.name), label);
+            if (why) failures.push(`reloaded, ${why}`);
+        };
+        await check('start');
+        await PressKey(page, 'tab');
+        await check(StepLabel(0, 'tab'));
+        return failures;
+    });
+}
+
 function Steps(options, testCase) {
     const send = testCase.touch ? 'tap' : testCase.send ?? 'key';
     if (testCase.solve) {
@@ -1017,6 +1069,8 @@ async function RunCases(options, baseUrl) {
                                                                   testCase);
                 } else if (testCase.storage) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
+                } else if (testCase.reload) {
+                    failures = await RunTakeBackReloadCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
                     failures = await RunErrorCase(browser, baseUrl, options, testCase);
                 } else {
