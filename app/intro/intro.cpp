@@ -1,14 +1,14 @@
 #include "app/intro/intro.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "app/intro/film_loader.h"
 #include "app/intro/intro_panel.h"
-#include "app/intro/video_player.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 
@@ -60,9 +60,9 @@ class FilmClock {
 
 class Intro {
   public:
-    Intro(Platform& platform, std::optional<VideoPlayer> player, bool sound)
-        : platform_(platform), player_(std::move(player)), sound_(sound), clock_(platform) {
-        if (!player_) {
+    Intro(Platform& platform, std::unique_ptr<Film> film, bool sound)
+        : platform_(platform), film_(std::move(film)), sound_(sound), clock_(platform) {
+        if (!film_) {
             notice_.resize(static_cast<size_t>(kPanelWidth) * kPanelHeight);
             DrawPanelText(ImageView(notice_, kPanelWidth, kPanelHeight), kVideoNotAvailable);
         }
@@ -83,9 +83,9 @@ class Intro {
                     break;
                 case EventType::kFrame:
                     for (uint32_t i = 0; i < event.count && !QuitSignalled(); ++i) {
-                        if (player_) {
-                            if (!DecodeNextVideoFrame(*player_)) return IntroEnd::kFinished;
-                            ConvertPicture(*player_);
+                        if (film_) {
+                            if (!film_->DecodeNextVideoFrame()) return IntroEnd::kFinished;
+                            film_->ConvertPicture();
                         }
                         Show();
                     }
@@ -95,7 +95,7 @@ class Intro {
                 case EventType::kStats:
                     break;
                 case EventType::kIdle:
-                    if (!player_) {
+                    if (!film_) {
                         platform_.Wait(kNoticeWaitSeconds);
                     } else if (PlayOn()) {
                         return IntroEnd::kFinished;
@@ -108,7 +108,7 @@ class Intro {
   private:
     void Show() {
         const std::span<const uint16_t> panel =
-            player_ ? std::span<const uint16_t>(player_->panel) : notice_;
+            film_ ? film_->Panel() : std::span<const uint16_t>(notice_);
         ComposeIntroScreen(ImageView(screen_, kScreenWidth, kScreenHeight),
                            ConstImageView(panel, kPanelWidth, kPanelHeight));
         platform_.Present(screen_);
@@ -117,33 +117,33 @@ class Intro {
     // One look at the clock in real time: decodes up to the next picture (the sound met on the
     // way goes to the platform), shows it when it is due, else waits. True at the film's end.
     bool PlayOn() {
-        VideoPlayer& player = *player_;
+        Film& film = *film_;
         while (!haveFrame_ && !ended_) {
-            const DecodeResult r = DecodeNext(player);
+            const DecodeResult r = film.DecodeNext();
             if (r == DecodeResult::kVideoFrame) {
                 haveFrame_ = true;
-                endTime_ = player.videoTime + player.frameDuration;
+                endTime_ = film.VideoTime() + film.FrameDuration();
             } else if (r == DecodeResult::kAudio) {
-                if (sound_) clock_.Queue(DecodedAudio(player), player.audioTime);
+                if (sound_) clock_.Queue(film.Sound(), film.SoundTime());
             } else {
                 ended_ = true;
             }
         }
         const double now = clock_.Now();
-        if (haveFrame_ && player.videoTime <= now) {
+        if (haveFrame_ && film.VideoTime() <= now) {
             haveFrame_ = false;
             // A picture whose successor is already due is late: drop it, keep the film's pace.
-            if (player.videoTime + player.frameDuration > now && ConvertPicture(player)) Show();
+            if (film.VideoTime() + film.FrameDuration() > now && film.ConvertPicture()) Show();
             return false;
         }
         if (!haveFrame_ && ended_ && now >= endTime_) return true;
-        const double due = haveFrame_ ? player.videoTime : endTime_;
+        const double due = haveFrame_ ? film.VideoTime() : endTime_;
         platform_.Wait(std::clamp(due - now, 0.001, kMaxWaitSeconds));
         return false;
     }
 
     Platform& platform_;
-    std::optional<VideoPlayer> player_;
+    std::unique_ptr<Film> film_;  // null: the notice instead
     bool sound_;
     FilmClock clock_;
     std::vector<uint16_t> notice_;  // the panel without a video
@@ -157,17 +157,16 @@ class Intro {
 }  // namespace
 
 std::filesystem::path IntroVideoPath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "Vumo.avi";
-    return exe.parent_path() / "Vumo.avi";
+    return ProgramFolder() / "Vumo.avi";
 }
 
 IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video) {
     std::string error;
     if (!platform.Start(error) || !platform.OpenScreen(error)) return IntroEnd::kFinished;
     const bool sound = platform.OpenAudio(kAudioFormat);
-    Intro intro(platform, OpenVideo(video, sound ? std::optional(kAudioFormat) : std::nullopt),
+    // A quit signal may have come while the window opened: the film is not loaded for nothing.
+    if (QuitSignalled()) return IntroEnd::kQuit;
+    Intro intro(platform, OpenFilm(video, sound ? std::optional(kAudioFormat) : std::nullopt),
                 sound);
     const IntroEnd end = intro.Run();
     platform.ClearAudio();  // the film's sound ends with the film

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/intro/video_player.h"
+#include "app/intro/film.h"
 #include "platform/text_mask.h"
 #include "render/image_view.h"
 

@@ -9,6 +9,9 @@
 //
 // Broken input never crashes or hangs: every loop is bounded, and a stream that cannot be read
 // any further simply ends.
+//
+// The program reaches it only through the module vumo-video.so (film.h); the benchmark, the
+// fuzz target and the player's own tests link it directly.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
+#include "app/intro/film.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -27,9 +30,6 @@ struct SwsContext;
 struct SwrContext;
 
 namespace vumo {
-
-inline constexpr int kPanelWidth = 640;
-inline constexpr int kPanelHeight = 480;
 
 struct FormatContextDeleter {
     void operator()(AVFormatContext* p) const;
@@ -122,14 +122,9 @@ struct VideoPlayer {
 std::optional<VideoPlayer> OpenVideo(const std::filesystem::path& path,
                                      std::optional<AudioOutputFormat> audio = std::nullopt);
 
-enum class DecodeResult {
-    kVideoFrame,  // a picture is in player.frame, its time in player.videoTime
-    kAudio,       // sound is in player.audioBuffer (audioSamples values) from audioTime
-    kEnd,         // nothing more can be decoded
-};
-
-// Decodes up to the next video frame or chunk of sound. Bounded: a file that only gives
-// errors ends after a fixed number of refused packets.
+// Decodes up to the next video frame (a picture in player.frame, its time in player.videoTime) or
+// chunk of sound (in player.audioBuffer, audioSamples values, from audioTime). Bounded: a file that
+// only gives errors ends after a fixed number of refused packets.
 DecodeResult DecodeNext(VideoPlayer& player);
 
 // Decodes up to the next video frame, discarding any sound. False at the end.

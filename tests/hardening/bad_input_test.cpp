@@ -180,8 +180,9 @@ TEST_P(BadInputTest, EndsWithItsExitCodeAndMessage) {
     if (row.besideVideo || row.runWithoutRoot) {
         // The intro looks for its video beside the executable, not in the current folder. And
         // "nobody" may not reach the build tree (a checkout in a private folder), so it runs a
-        // copy in the temporary folder.
+        // copy in the temporary folder, with the video module that plays the video.
         fs::copy_file(program, dir / "vumo");
+        fs::copy_file(VUMO_VIDEO_MODULE, dir / fs::path(VUMO_VIDEO_MODULE).filename());
         program = dir / "vumo";
     }
     row.breakGame(dir);

@@ -30,8 +30,10 @@ bool HasIntro(const TempDir& dir) {
 TEST(Memcheck, HeadlessSessionIsCleanAndLeaksNothing) {
     TempDir dir;
     WriteGoodGame(dir);
-    // No video beside this copy: the intro, if any, shows its "not available" screen.
+    // No video beside this copy: the intro, if any, loads its video module and shows its "not
+    // available" screen.
     fs::copy_file(VUMO_BINARY, dir / "vumo");
+    fs::copy_file(VUMO_VIDEO_MODULE, dir / fs::path(VUMO_VIDEO_MODULE).filename());
     const std::string skipIntro = HasIntro(dir) ? "frame 2\nkey esc\n" : "";
     WriteFile(dir / "session.script", skipIntro +
                                           "frame\n"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -93,6 +94,43 @@ TEST(IntroProgram, WithoutAVideoBesideTheProgramTheNoticeWaitsForEscape) {
     EXPECT_TRUE(bright.allNearCentre);
     EXPECT_TRUE(ReadShot(box.Work() / "still.png") == notice);
     EXPECT_TRUE(ReadShot(box.Work() / "game.png") == GameStart());
+}
+
+TEST(IntroProgram, WithoutAUsableVideoModuleTheIntroIsAsWithoutAVideoAndSaysWhy) {
+    // The notice of an intro without a video.
+    ProgramSandbox plain(std::nullopt);
+    ASSERT_EQ(plain.Run("frame\nshot notice.png\n").code, 0);
+    const Shot notice = ReadShot(plain.Work() / "notice.png");
+
+    struct Case {
+        const char* name;
+        std::optional<fs::path> module;
+        const char* says;
+    };
+    const fs::path notALibrary = plain.Path("not-a-library.so");
+    WriteFile(notALibrary, std::string(4096, 'x'));
+    const Case cases[] = {
+        {"missing", std::nullopt, "cannot open shared object file: No such file or directory"},
+        {"not a library", notALibrary, "invalid ELF header"},
+        {"another version", fs::path(VUMO_OTHER_VERSION_MODULE),
+         "is of another version than the program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A playable film beside the program: the intro shows the notice until Escape.
+        ProgramSandbox box(TestVideoPath(TestVideo::kMjpeg), c.module);
+        const RunResult r =
+            box.Run("frame\nshot notice.png\nframe 30\nkey esc\nframe\nshot game.png\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.err.starts_with("vumo: the intro cannot play its film: ")) << r.err;
+        EXPECT_NE(r.err.find(std::string(kFilmModuleFile) + " beside the program"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(ReadShot(box.Work() / "notice.png") == notice);
+        EXPECT_TRUE(ReadShot(box.Work() / "game.png") == GameStart());
+    }
 }
 
 TEST(IntroProgram, ScriptRunningOutDuringTheIntroEndsTheProgramBeforeTheGame) {

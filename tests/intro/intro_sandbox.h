@@ -1,14 +1,15 @@
 #pragma once
-// The intro suite's game folder: a copy of the real vumo binary in a folder of its own (with or
-// without a Vumo.avi beside it), the game's data in another folder that is the current one, and
-// that folder holds a decoy Vumo.avi which the program must never play. Runs through the harness
-// in tests/support/program.h.
+// The intro suite's game folder: a copy of the real vumo binary in a folder of its own with its
+// video module (or without, when asked) and with or without a Vumo.avi beside it, the game's data
+// in another folder that is the current one, and that folder holds a decoy Vumo.avi which the
+// program must never play. Runs through the harness in tests/support/program.h.
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "app/intro/film.h"
 #include "tests/intro/test_videos.h"
 #include "tests/support/program.h"
 
@@ -17,11 +18,15 @@ namespace vumo::test {
 class ProgramSandbox : public Sandbox {
   public:
     // `video`: the file to place beside the binary as Vumo.avi; none leaves it without one.
-    explicit ProgramSandbox(const std::optional<std::filesystem::path>& video) {
+    // `videoModule`: the file to place beside it as the video module.
+    explicit ProgramSandbox(
+        const std::optional<std::filesystem::path>& video,
+        const std::optional<std::filesystem::path>& videoModule = VUMO_VIDEO_MODULE) {
         namespace fs = std::filesystem;
         fs::create_directories(Bin());
         fs::create_directories(Work());
         fs::copy_file(VUMO_BINARY, Binary());
+        if (videoModule) fs::copy_file(*videoModule, Bin() / kFilmModuleFile);
         if (video) fs::copy_file(*video, Bin() / "Vumo.avi");
         for (const char* file : {"seiten.dat", "scene001.vum", "sterne.dat", "steuerung.dat"}) {
             fs::copy_file(fs::path(VUMO_DATA_DIR) / file, Work() / file);

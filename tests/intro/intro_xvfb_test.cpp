@@ -1,10 +1,14 @@
 // The real desktop window on a virtual X screen (Xvfb): the intro plays to its end without a
-// key and the game follows; a second run is skipped with a real Escape key press.
+// key and the game follows; a second run is skipped with a real Escape key press; a quit signal
+// at any moment of the intro's start ends the program.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/intro/intro_sandbox.h"
 #include "tests/intro/test_videos.h"
@@ -66,6 +70,32 @@ TEST(IntroXvfbWindow, PlaysToItsEndWithoutAKeyAndIsSkippedWithEscape) {
     }
     x.QuitGame();
     EXPECT_EQ(x.WaitForExit(10s), 0) << x.ProgramLog();
+}
+
+// SIGTERM and SIGINT in turn, from the moment the program catches them to two seconds later:
+// while SDL connects to the X server, the window is made, mapped and made full screen, the
+// video module is loaded and the shipped film starts. Every run ends as Escape does, well within
+// the time a hang would take.
+TEST(IntroXvfbWindow, AQuitSignalAtAnyMomentOfTheIntrosStartEndsTheProgram) {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ProgramSandbox box(fs::path(VUMO_DATA_DIR) / "Vumo.avi");
+    XSession x(box.Work(), "800x600x24", false);
+    ASSERT_FALSE(x.Display().empty()) << x.Log();
+    const std::vector<int> delaysMs = {0,   2,   5,   10,  20,  35,  50,   75,   100, 150,
+                                       200, 300, 400, 550, 700, 900, 1200, 1600, 2000};
+    for (size_t i = 0; i < delaysMs.size(); ++i) {
+        const int signal = i % 2 == 0 ? SIGTERM : SIGINT;
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delaysMs[i]) +
+                     " ms");
+        x.Launch(box.Binary(), box.Work(), {"SDL_AUDIODRIVER=dummy"});
+        const pid_t pid = x.Program();
+        ASSERT_TRUE(AwaitCaughtSignals(pid, {SIGTERM, SIGINT, SIGHUP}, 30s)) << x.ProgramLog();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delaysMs[i]));
+        kill(pid, signal);
+        const int code = x.WaitForExit(5s);
+        if (code == -1) Stop(pid);
+        ASSERT_EQ(code, 0) << x.ProgramLog();
+    }
 }
 
 }  // namespace

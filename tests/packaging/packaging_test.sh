@@ -65,7 +65,7 @@ same_shots() {
 # The reference: the build tree's program beside the film, in data/.
 make_references() {
     mkdir -p "$work/reference"
-    cp "$build/vumo" "$work/reference/vumo"
+    cp "$build/vumo" "$build/vumo-video.so" "$work/reference/"
     ln -s "$source/data/Vumo.avi" "$work/reference/Vumo.avi"
     run ref-scene001 "$source/data" "$work/reference/vumo"
     run ref-scene003 "$source/data" "$work/reference/vumo" scene003.vum
@@ -124,6 +124,7 @@ expected_files() {
     echo "games/vumo"
     echo "games/vumo-check"
     echo "lib/games/vumo/vumo"
+    echo "lib/games/vumo/vumo-video.so"
     echo "lib/games/vumo/Vumo.avi -> ../../../share/games/vumo/Vumo.avi"
     for f in seiten.dat sterne.dat steuerung.dat Vumo.avi; do echo "share/games/vumo/$f"; done
     for f in "$source"/data/*.vum; do echo "share/games/vumo/${f##*/}"; done
@@ -197,8 +198,9 @@ deb)
     deb=$(ls "$work"/package/vumo_*.deb)
     dpkg-deb -c "$deb" | deb_listing >"$work/files"
     compare_listing "$deb" "$work/files"
-    dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $6 ~ /^\.\/usr\/(games|lib\/games\/vumo)\// && $1 != "-rwxr-xr-x" \
-        { print; bad = 1 } END { exit bad }' || fail "a program in the package is not executable"
+    dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $6 ~ /^\.\/usr\/(games|lib\/games\/vumo)\// &&
+        $1 != ($6 ~ /\.so$/ ? "-rw-r--r--" : "-rwxr-xr-x") { print; bad = 1 } END { exit bad }' ||
+        fail "a program in the package is not executable, or its library is"
 
     depends=$(dpkg-deb -f "$deb" Depends)
     for lib in libsdl2 libpng16 libavcodec fonts-dejavu-core; do

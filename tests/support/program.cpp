@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -165,6 +166,30 @@ int WaitFor(pid_t pid, std::chrono::milliseconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return -1;
+}
+
+bool AwaitCaughtSignals(pid_t pid, const std::vector<int>& signals,
+                        std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    const fs::path status = "/proc/" + std::to_string(pid) + "/status";
+    do {
+        // "SigCgt:\t0000000000004003": bit N - 1 stands for signal N.
+        std::ifstream file(status);
+        std::string line;
+        uint64_t caught = 0;
+        bool zombie = false;
+        while (std::getline(file, line)) {
+            if (line.starts_with("State:\tZ")) zombie = true;
+            if (line.starts_with("SigCgt:")) caught = std::stoull(line.substr(7), nullptr, 16);
+        }
+        if (!file.eof() || zombie) return false;  // gone, or ended and not yet waited for
+        if (std::all_of(signals.begin(), signals.end(),
+                        [&](int s) { return (caught >> (s - 1) & 1) != 0; })) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 void Stop(pid_t pid) {

@@ -45,6 +45,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& d
 // Waits up to timeout for pid: its exit code (1000 + signal when killed), or -1 while it runs.
 int WaitFor(pid_t pid, std::chrono::milliseconds timeout);
 
+// Waits up to timeout until pid catches every signal of `signals` with a handler of its own, as
+// /proc/PID/status tells; false when it has ended or the time is up.
+bool AwaitCaughtSignals(pid_t pid, const std::vector<int>& signals,
+                        std::chrono::milliseconds timeout);
+
 // Ends pid (SIGTERM, then SIGKILL when it does not go) unless it has ended already.
 void Stop(pid_t pid);
 
