@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -71,6 +72,23 @@ void OpenClosedStandardStreams() {
         // The lowest free number is fd itself, the lower ones being open by now.
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(kExitFailure);
     }
+}
+
+// The environment variable's value; empty when unset. The environment is read here only, and
+// what it says is passed down.
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// What the game is told of the run: a headless script's run keeps progress only where
+// VUMO_PROGRESS says.
+vumo::GameSettings GameSettingsOf(std::vector<std::string> args, bool headless) {
+    vumo::GameSettings settings;
+    settings.args = std::move(args);
+    settings.progress = {Environment("VUMO_PROGRESS"), Environment("XDG_DATA_HOME"),
+                         Environment("HOME"), headless};
+    return settings;
 }
 
 // Runs a part of the program; an exception it ends with is its exit code: the code it carries
@@ -146,8 +164,10 @@ int Run(const std::vector<std::string>& args) {
     run.platform = MakePlatform(nullptr);
     run.library = std::make_unique<FaceLibrary>();
     if (const std::optional<int> code = LoadLibrary(*run.platform, *run.library)) return *code;
-    const int code =
-        ExitCodeOf(*run.platform, [&] { run.game = StartGame(*run.platform, *run.library, args); });
+    const int code = ExitCodeOf(*run.platform, [&] {
+        run.game = StartGame(*run.platform, *run.library,
+                             GameSettingsOf(args, !Environment("VUMO_SCRIPT").empty()));
+    });
     if (code != kExitOk || !run.game) return code;
     run.clock.emplace(*run.platform);
     // 0 frames a second: once a display frame, as the browser paints.
@@ -178,7 +198,7 @@ int Run(const std::vector<std::string>& args) {
     // Escape in the game would. Step 3: the game.
     return ExitCodeOf(*platform, [&] {
         if (RunIntro(*platform, IntroVideoPath()) == IntroEnd::kFinished) {
-            RunGame(*platform, library, args);
+            RunGame(*platform, library, GameSettingsOf(args, script.has_value()));
         }
     });
 }

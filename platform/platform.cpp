@@ -83,11 +83,6 @@ std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat 
     return out;
 }
 
-bool HeadlessRequested() {
-    const char* script = std::getenv("VUMO_SCRIPT");
-    return script != nullptr && script[0] != '\0';
-}
-
 #ifdef __EMSCRIPTEN__
 std::unique_ptr<Platform> MakePlatform(Script* /*script*/) {
     return MakeWebPlatform();

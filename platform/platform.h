@@ -178,9 +178,6 @@ bool WebKeysPending();
 // The headless platform over `script`, which must outlive it.
 std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
 
-// True when VUMO_SCRIPT selects the headless platform.
-bool HeadlessRequested();
-
 // The platform of a run: in the browser the page's; elsewhere headless over the script when
 // there is one (which must outlive it), else SDL.
 std::unique_ptr<Platform> MakePlatform(Script* script);
