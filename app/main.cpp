@@ -47,6 +47,7 @@
 #include "model/face_library.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/text_mask.h"
 #include "render/screen_layout.h"
 
 namespace {
@@ -91,6 +92,11 @@ vumo::GameSettings GameSettingsOf(std::vector<std::string> args, bool headless) 
     return settings;
 }
 
+vumo::PlatformSettings PlatformSettingsOf() {
+    return {Environment("VUMO_WINDOWED") == "1", Environment("SDL_VIDEODRIVER"),
+            Environment("VUMO_HEADLESS_MODE")};
+}
+
 // Runs a part of the program; an exception it ends with is its exit code: the code it carries
 // (ProgramExit), else 1 after the error box has shown it.
 template <typename Part>
@@ -131,7 +137,8 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
 
 #ifdef __EMSCRIPTEN__
 
-// What the browser's loop runs on, kept until the page goes: main has returned by then.
+// What the browser's loop runs on, kept until the page goes: main has returned by then. The loop's
+// step is handed it; the page's window.vumo functions carry no argument and find it in g_run.
 struct BrowserRun {
     std::unique_ptr<vumo::Platform> platform;
     std::unique_ptr<vumo::FaceLibrary> library;
@@ -145,8 +152,8 @@ bool Playing() {
     return g_run && g_run->game && g_run->clock;
 }
 
-void BrowserStep(void* /*unused*/) {
-    BrowserRun& run = *g_run;
+void BrowserStep(void* arg) {
+    BrowserRun& run = *static_cast<BrowserRun*>(arg);
     bool going = false;
     const int code = ExitCodeOf(*run.platform, [&] {
         going = vumo::MainLoopStep(run.game->game, *run.platform, *run.clock);
@@ -161,7 +168,7 @@ int Run(const std::vector<std::string>& args) {
     using namespace vumo;
     g_run = std::make_unique<BrowserRun>();
     BrowserRun& run = *g_run;
-    run.platform = MakePlatform(nullptr);
+    run.platform = MakePlatform(nullptr, PlatformSettingsOf());
     run.library = std::make_unique<FaceLibrary>();
     if (const std::optional<int> code = LoadLibrary(*run.platform, *run.library)) return *code;
     const int code = ExitCodeOf(*run.platform, [&] {
@@ -171,7 +178,7 @@ int Run(const std::vector<std::string>& args) {
     if (code != kExitOk || !run.game) return code;
     run.clock.emplace(*run.platform);
     // 0 frames a second: once a display frame, as the browser paints.
-    emscripten_set_main_loop_arg(BrowserStep, nullptr, 0, false);
+    emscripten_set_main_loop_arg(BrowserStep, &run, 0, false);
     return kExitOk;
 }
 
@@ -183,13 +190,14 @@ int Run(const std::vector<std::string>& args) {
     // A typo in a test script must never pass silently, so the whole script is read first.
     std::optional<Script> script;
     try {
-        script = ScriptFromEnvironment();
+        script = ReadScript(Environment("VUMO_SCRIPT"));
     } catch (const ScriptError& e) {
         std::cerr << e.what() << std::endl;
         return kScriptErrorExitCode;
     }
     // One platform from the first intro frame to the game's end: one window, closed on return.
-    const std::unique_ptr<Platform> platform = MakePlatform(script ? &*script : nullptr);
+    const std::unique_ptr<Platform> platform =
+        MakePlatform(script ? &*script : nullptr, PlatformSettingsOf());
 
     FaceLibrary library;
     if (const std::optional<int> code = LoadLibrary(*platform, library)) return *code;
@@ -230,6 +238,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vumo::UseFontFolder(Environment("VUMO_FONT_DIR"));
 #ifdef __EMSCRIPTEN__
     const int code = Run(args);
     // The page hears of the end through Module.onExit, which a plain return from main does not

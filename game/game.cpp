@@ -272,6 +272,9 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     Game& game = run->game;
     game.library = &library;
     InitGame(game);
+    if (const Result<void> fonts = FontsUsable(); !fonts) {
+        game.host.Warn("vumo: " + fonts.Error().message + "; the game shows no text");
+    }
     LoadPlayProgress(game, ProgressPath(settings.progress));
     game.escapeGuardTicks = kEscapeGuardTicks;
     const std::vector<std::string>& args = settings.args;
