@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -47,6 +48,7 @@
 #include "model/face_library.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/text_mask.h"
 #include "render/screen_layout.h"
 
 namespace {
@@ -72,6 +74,28 @@ void OpenClosedStandardStreams() {
         // The lowest free number is fd itself, the lower ones being open by now.
         if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(kExitFailure);
     }
+}
+
+// The environment variable's value; empty when unset. The environment is read here only, and
+// what it says is passed down.
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// What the game is told of the run: a headless script's run keeps progress only where
+// VUMO_PROGRESS says.
+vumo::GameSettings GameSettingsOf(std::vector<std::string> args, bool headless) {
+    vumo::GameSettings settings;
+    settings.args = std::move(args);
+    settings.progress = {Environment("VUMO_PROGRESS"), Environment("XDG_DATA_HOME"),
+                         Environment("HOME"), headless};
+    return settings;
+}
+
+vumo::PlatformSettings PlatformSettingsOf() {
+    return {Environment("VUMO_WINDOWED") == "1", Environment("SDL_VIDEODRIVER"),
+            Environment("VUMO_HEADLESS_MODE"), std::getenv("SDL_RENDER_DRIVER") != nullptr};
 }
 
 // Runs a part of the program; an exception it ends with is its exit code: the code it carries
@@ -117,7 +141,8 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
 // platform_web.js: the scene now played, by the path the game has.
 extern "C" void vumo_web_scene(const char* path);
 
-// What the browser's loop runs on, kept until the page goes: main has returned by then.
+// What the browser's loop runs on, kept until the page goes: main has returned by then. The loop's
+// step is handed it; the page's window.vumo functions carry no argument and find it in g_run.
 struct BrowserRun {
     std::unique_ptr<vumo::Platform> platform;
     std::unique_ptr<vumo::FaceLibrary> library;
@@ -146,8 +171,8 @@ void AfterBrowserStep(BrowserRun& run) {
     }
 }
 
-void BrowserStep(void* /*unused*/) {
-    BrowserRun& run = *g_run;
+void BrowserStep(void* arg) {
+    BrowserRun& run = *static_cast<BrowserRun*>(arg);
     bool going = false;
     const int code = ExitCodeOf(*run.platform, [&] {
         going = vumo::MainLoopStep(run.game->game, *run.platform, *run.clock);
@@ -165,15 +190,17 @@ int Run(const std::vector<std::string>& args) {
     using namespace vumo;
     g_run = std::make_unique<BrowserRun>();
     BrowserRun& run = *g_run;
-    run.platform = MakePlatform(nullptr);
+    run.platform = MakePlatform(nullptr, PlatformSettingsOf());
     run.library = std::make_unique<FaceLibrary>();
     if (const std::optional<int> code = LoadLibrary(*run.platform, *run.library)) return *code;
-    const int code =
-        ExitCodeOf(*run.platform, [&] { run.game = StartGame(*run.platform, *run.library, args); });
+    const int code = ExitCodeOf(*run.platform, [&] {
+        run.game = StartGame(*run.platform, *run.library,
+                             GameSettingsOf(args, !Environment("VUMO_SCRIPT").empty()));
+    });
     if (code != kExitOk || !run.game) return code;
     run.clock.emplace(*run.platform);
     // 0 frames a second: once a display frame, as the browser paints.
-    emscripten_set_main_loop_arg(BrowserStep, nullptr, 0, false);
+    emscripten_set_main_loop_arg(BrowserStep, &run, 0, false);
     return kExitOk;
 }
 
@@ -185,13 +212,14 @@ int Run(const std::vector<std::string>& args) {
     // A typo in a test script must never pass silently, so the whole script is read first.
     std::optional<Script> script;
     try {
-        script = ScriptFromEnvironment();
+        script = ReadScript(Environment("VUMO_SCRIPT"));
     } catch (const ScriptError& e) {
         std::cerr << e.what() << std::endl;
         return kScriptErrorExitCode;
     }
     // One platform from the first intro frame to the game's end: one window, closed on return.
-    const std::unique_ptr<Platform> platform = MakePlatform(script ? &*script : nullptr);
+    const std::unique_ptr<Platform> platform =
+        MakePlatform(script ? &*script : nullptr, PlatformSettingsOf());
 
     FaceLibrary library;
     if (const std::optional<int> code = LoadLibrary(*platform, library)) return *code;
@@ -200,7 +228,7 @@ int Run(const std::vector<std::string>& args) {
     // Escape in the game would. Step 3: the game.
     return ExitCodeOf(*platform, [&] {
         if (RunIntro(*platform, IntroVideoPath()) == IntroEnd::kFinished) {
-            RunGame(*platform, library, args);
+            RunGame(*platform, library, GameSettingsOf(args, script.has_value()));
         }
     });
 }
@@ -232,6 +260,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vumo::UseFontFolder(Environment("VUMO_FONT_DIR"));
 #ifdef __EMSCRIPTEN__
     const int code = Run(args);
     // The page hears of the end through Module.onExit, which a plain return from main does not

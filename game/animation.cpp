@@ -29,10 +29,6 @@ KeyRequest ApplyKey(GameState& state, uint32_t code) {
     return request;
 }
 
-bool IsBoardKey(uint32_t code) {
-    return FindBoardKey(code) != nullptr;
-}
-
 std::optional<TurnBake> AdvanceAnimations(GameState& state) {
     ViewState& view = state.view;
     for (int i = 0; i < 3; ++i) {

@@ -35,9 +35,6 @@ struct KeyRequest {
 // runs), move keys (only while no move runs), "n". Letters are case-sensitive.
 KeyRequest ApplyKey(GameState& state, uint32_t code);
 
-// The key turns or slides the board (what ApplyKey starts only while no turn or no move runs).
-bool IsBoardKey(uint32_t code);
-
 // A finished turn to bake into the model: +-90 in the angle of its axis, 0 in the others.
 struct TurnBake {
     std::array<int32_t, 3> angles{};

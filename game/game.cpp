@@ -73,11 +73,12 @@ void StartScene(Game& game, const std::string& name) {
     }
     game.puzzle = PuzzleSession{};
     game.puzzle.scenePath = name;
-    try {
-        LoadScene(game.scene, *game.library, name);
-    } catch (const KeywordError& e) {
-        // The game runs on without a piece and without a render; any other error ends it.
-        game.host.ShowErrorBox(e.what());
+    if (const auto loaded = LoadPuzzle(game.scene, *game.library, name); !loaded) {
+        const PuzzleLoadFailure& failure = loaded.Error();
+        // The box is shown where the program ends.
+        if (!failure.keywordMissing) throw VumoError(failure.message);
+        // The game runs on without a piece and without a render.
+        game.host.ShowErrorBox(failure.message);
         return;
     }
     game.browsePath = name;
@@ -91,46 +92,75 @@ bool EscapeGuarded(const Game& game, uint32_t code) {
     return code == kEscapeKey && game.escapeGuardTicks > 0;
 }
 
-void ToggleDeadEndWarnings(Game& game) {
+// "a": the dead-end warning on or off, kept with the progress. Only in a scene with a solution
+// block.
+bool ToggleDeadEndWarnings(Game& game) {
+    if (!HasSolutionBlock(game)) return false;
     bool& on = game.status.progress.deadEndWarnings;
     on = !on;
     ShowNotice(game, on ? kWarningsOnNotice : kWarningsOffNotice, kNoticeTicks);
     SavePlayProgress(game);
+    return true;
 }
 
-// A key that goes by its character code, at once or taken from those typed ahead.
-void ApplyCharacterKey(Game& game, uint32_t code) {
-    if (EscapeGuarded(game, code)) return;
-    if (code == kDeadEndWarningKey && HasSolutionBlock(game)) {
-        ToggleDeadEndWarnings(game);
-        return;
-    }
-    const BoardKey* board = FindBoardKey(code);
-    const bool moveStarts = board != nullptr && !board->turn && !game.state.moveActive[0] &&
-                            !game.state.moveActive[1] && !game.state.moveActive[2];
-    if (moveStarts && !MoveKeepsRegionInView(game, *board)) {
+// A turn or move key: starts when none of its kind runs, a move only when it keeps the region in
+// view (else the refusal buzz). True when the board started to turn or move.
+bool StartBoardKey(Game& game, uint32_t code, const BoardKey& board) {
+    const bool moveStarts = !board.turn && !game.state.moveActive[0] && !game.state.moveActive[1] &&
+                            !game.state.moveActive[2];
+    if (moveStarts && !MoveKeepsRegionInView(game, board)) {
         game.host.Play(Sound::kRefusalBuzz);
-        return;
+        return false;
     }
     const auto moving = game.state.moveActive;
     const auto turning = game.state.turnActive;
-    const KeyRequest request = ApplyKey(game.state, code);
-    if (request.exit) game.quit = true;
-    // Without a current piece "n" has nothing to go on from: it only asks for a redraw.
-    const bool next = request.nextPiece && game.scene.currentPiece != nullptr;
-    if (next) {
-        game.scene.currentPiece =
-            NextUnsetPiece(game.scene, game.scene.currentPiece, game.puzzle.setPieces);
-        SelectPieceAndCollectFaces(game.scene, game.trig);
-    }
+    ApplyKey(game.state, code);
     const bool started = game.state.moveActive != moving || game.state.turnActive != turning;
     // "Solved!" stays until the board starts its next move or turn.
     if (started) game.puzzle.solvedShown = false;
-    bool changed = started || next;
-    if (code == kSetKey) changed = SetCurrentPiece(game) || changed;
-    if (code == kTakeBackKey) changed = TakeBackPiece(game) || changed;
-    if (code == kHintKey) ShowHint(game);
-    if (changed) {
+    return started;
+}
+
+// "n": the next piece not set becomes current. Without a current piece there is nothing to go on
+// from: it only asks for a redraw.
+bool NextPiece(Game& game, uint32_t code) {
+    ApplyKey(game.state, code);
+    if (game.scene.currentPiece == nullptr) return false;
+    game.scene.currentPiece =
+        NextUnsetPiece(game.scene, game.scene.currentPiece, game.puzzle.setPieces);
+    SelectPieceAndCollectFaces(game.scene, game.trig);
+    return true;
+}
+
+// What the key of the table does; true when it acted.
+bool Act(Game& game, const PlayKey& key, uint32_t code) {
+    switch (key.action) {
+        case KeyAction::kBoard:
+            return StartBoardKey(game, code, *FindBoardKey(code));
+        case KeyAction::kNextPiece:
+            return NextPiece(game, code);
+        case KeyAction::kSetPiece:
+            return SetCurrentPiece(game);
+        case KeyAction::kTakeBack:
+            return TakeBackPiece(game);
+        case KeyAction::kHint:
+            ShowHint(game);
+            return true;
+        case KeyAction::kDeadEndWarning:
+            return ToggleDeadEndWarnings(game);
+        case KeyAction::kQuit:
+            game.quit = true;
+            return true;
+    }
+    return false;
+}
+
+// A key that goes by its character code, at once or taken from those typed ahead: it acts as the
+// key table says, counts when it changed the puzzle, and the fit and the solve are looked at again.
+void ApplyCharacterKey(Game& game, uint32_t code) {
+    if (EscapeGuarded(game, code)) return;
+    if (const PlayKey* key = FindPlayKey(code);
+        key != nullptr && Act(game, *key, code) && key->counts) {
         CountKey(game);
         PuzzleChanged(game);
     }
@@ -229,7 +259,7 @@ void RenderScene(Game& game, ImageView renderBuffer) {
 }
 
 std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
-                                   const std::vector<std::string>& args) {
+                                   const GameSettings& settings) {
     std::string error;
     if (!platform.Start(error)) RaiseDisplayError(error);
     if (!platform.HasMode(kScreenWidth, kScreenHeight, kColourDepth)) {
@@ -242,14 +272,18 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     Game& game = run->game;
     game.library = &library;
     InitGame(game);
-    LoadPlayProgress(game, HeadlessRequested());
+    if (const Result<void> fonts = FontsUsable(); !fonts) {
+        game.host.Warn("vumo: " + fonts.Error().message + "; the game shows no text");
+    }
+    LoadPlayProgress(game, ProgressPath(settings.progress));
     game.escapeGuardTicks = kEscapeGuardTicks;
+    const std::vector<std::string>& args = settings.args;
     StartScene(game, args.empty() ? FirstUnsolvedPuzzle(game.status.progress, ".") : args.front());
     return run;
 }
 
-void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args) {
-    if (const std::unique_ptr<GameRun> run = StartGame(platform, library, args)) {
+void RunGame(Platform& platform, const FaceLibrary& library, const GameSettings& settings) {
+    if (const std::unique_ptr<GameRun> run = StartGame(platform, library, settings)) {
         RunMainLoop(run->game, platform);
     }
 }

@@ -63,11 +63,12 @@ struct Game {
     int32_t escapeGuardTicks = 0;
 
     // Puzzle play.
-    PuzzleSession puzzle;    // the puzzle played now: made whole at every load
-    std::string browsePath;  // the file Page Down / Up tried last
-    TextMask solvedText;     // "Solved!", rendered once, when first shown
-    PlayStatus status;       // the status line and the progress, over the whole run
-    PuzzleList list;         // Tab's list of the folder's puzzles
+    PuzzleSession puzzle;          // the puzzle played now: made whole at every load
+    std::string browsePath;        // the file Page Down / Up tried last
+    TextMask solvedText;           // "Solved!", rendered once, when first shown
+    PlayStatus status;             // the status line and the progress, over the whole run
+    PuzzleList list;               // Tab's list of the folder's puzzles
+    PuzzleFactsCache puzzleFacts;  // what the list and a puzzle's start read of its file
 };
 
 // A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.
@@ -77,22 +78,30 @@ struct GameRun {
     Game game;
 };
 
+// What the program entry tells the game of the run: the command-line arguments after the
+// program name (the first, if any, names the scene file) and where progress is kept.
+struct GameSettings {
+    std::vector<std::string> args;
+    ProgressPlace progress;
+};
+
 // Starts the platform and opens its screen, where the intro has not already (it is the same
-// window), and sets the game up on its scene with the progress kept so far. args are the
-// command-line arguments after the program name; the first, if any, names the scene file. None
-// after the mode error box; throws VumoError when there is no display, ProgramExit when the
-// scene file is missing.
+// window), and sets the game up on its scene with the progress kept so far. None after the mode
+// error box; throws VumoError when there is no display, ProgramExit when the scene file is
+// missing.
 std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
-                                   const std::vector<std::string>& args);
+                                   const GameSettings& settings);
 
 // StartGame, then the game until Escape, the window's close command, a quit signal or the end
 // of the headless script.
-void RunGame(Platform& platform, const FaceLibrary& library, const std::vector<std::string>& args);
+void RunGame(Platform& platform, const FaceLibrary& library, const GameSettings& settings);
 
 // Tables, initial state, pictures and the two images.
 void InitGame(Game& game);
 // Loads the scene and selects its first piece. Shows "puzzle file NAME not found" and throws
-// ProgramExit{1} when the file is missing.
+// ProgramExit{1} when the file is missing. A file that fails to load shows its error box; a
+// missing section keyword leaves the game running without a piece and without a render, any
+// other failure ends it (VumoError with the box's message, after the box).
 void StartScene(Game& game, const std::string& name);
 
 // A key went down: its character code, and which key it was (KeyId).

@@ -1,5 +1,6 @@
 #include "game/game_host.h"
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,12 @@ void PlatformHost::Play(Sound sound) {
 
 void PlatformHost::ShowErrorBox(const std::string& message) {
     platform_.ShowErrorBox(message);
+}
+
+void PlatformHost::Warn(const std::string& message) {
+    // A failed write to standard error has nowhere else to go.
+    std::fputs((message + "\n").c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace vumo

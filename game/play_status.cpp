@@ -1,7 +1,6 @@
 #include "game/play_status.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "game/animation.h"
 #include "game/game.h"
@@ -17,16 +16,9 @@ namespace {
 
 constexpr int kStatusPoints = 12;
 constexpr uint16_t kStatusColour = 0xFFFF;
-constexpr uint16_t kGoalColour = (31u << 11) | (54u << 5) | 6u;  // the banner's gold
 
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
-}
-
-// Standard error is the only place left to tell; a failed write there has nowhere to go.
-void Warn(const std::string& text) {
-    std::fputs((text + "\n").c_str(), stderr);
-    std::fflush(stderr);
 }
 
 }  // namespace
@@ -35,17 +27,17 @@ bool HasSolutionBlock(const Game& game) {
     return game.scene.solution.has_value();
 }
 
-void LoadPlayProgress(Game& game, bool headless) {
+void LoadPlayProgress(Game& game, const std::optional<std::filesystem::path>& path) {
     PlayStatus& status = game.status;
-    status.progressPath = ProgressPath(headless);
+    status.progressPath = path;
     if (!status.progressPath) return;
     FetchKeptFile(*status.progressPath);
-    std::string warning;
     const bool kept = ProgressNotKept(*status.progressPath).empty();
-    status.progress = LoadProgress(*status.progressPath, warning);
+    const Result<Progress> loaded = LoadProgress(*status.progressPath);
+    status.progress = loaded.ValueOr(Progress{});
     status.fileWarnings = status.progress.deadEndWarnings;
-    if (!warning.empty()) {
-        Warn(warning);
+    if (!loaded) {
+        game.host.Warn(loaded.Error().message);
         // The unreadable file LoadProgress put aside (the newest is "<path>.bad") is kept as the
         // progress is: in the browser it would otherwise be gone with the page.
         const std::filesystem::path aside = BadPath(*status.progressPath);
@@ -65,8 +57,8 @@ const PuzzleRecord* RecordOfPuzzle(const Game& game) {
 // The keys that wait their turn while the board moves: everything that acts on the puzzle, so
 // that keys typed quickly act in the order they were typed.
 bool WaitsItsTurn(uint32_t code) {
-    return IsBoardKey(code) || code == static_cast<unsigned char>(kSetKey) ||
-           code == static_cast<unsigned char>(kNextKey) || code == kTakeBackKey || code == kHintKey;
+    const PlayKey* key = FindPlayKey(code);
+    return key != nullptr && key->waitsItsTurn;
 }
 
 }  // namespace
@@ -99,9 +91,17 @@ std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& fol
 void PuzzleStarted(Game& game) {
     PuzzleSession& puzzle = game.puzzle;
     if (HasSolutionBlock(game)) {
-        puzzle.par = PuzzlePar(game.scene);
-        std::string bytes, reason;
-        if (ReadFileText(puzzle.scenePath, bytes, reason)) puzzle.hash = ContentHash(bytes);
+        // The solver and the hash run once a version of the file, not at every start.
+        PuzzleFileFacts& facts = PuzzleFacts(game.puzzleFacts, puzzle.scenePath);
+        if (!facts.par) facts.par = PuzzlePar(game.scene);
+        puzzle.par = *facts.par;
+        if (facts.hash) {
+            puzzle.hash = *facts.hash;
+        } else {
+            // Larger than the list reads: hashed whole, as the load read it whole.
+            std::string bytes, reason;
+            if (ReadFileText(puzzle.scenePath, bytes, reason)) puzzle.hash = ContentHash(bytes);
+        }
         const std::filesystem::path path(puzzle.scenePath);
         const std::vector<std::string> names = PuzzleFiles(path.parent_path().string());
         const auto at = std::find(names.begin(), names.end(), path.filename().string());
@@ -152,10 +152,11 @@ std::string SaveWith(Game& game, const std::optional<PuzzleRecord>& justSolved) 
     if (!status.progressPath) return {};
     // Another tab of the page may have saved since: the save starts from the newest file.
     FetchKeptFile(*status.progressPath);
-    std::string error;
     SaveChoices choices{justSolved, status.progress.deadEndWarnings != status.fileWarnings};
-    if (!SaveProgress(*status.progressPath, status.progress, error, choices)) {
-        if (!status.saveFailed) Warn("vumo: the progress could not be saved: " + error);
+    const Result<void> saved = SaveProgress(*status.progressPath, status.progress, choices);
+    if (!saved) {
+        const std::string& error = saved.Error().message;
+        if (!status.saveFailed) game.host.Warn("vumo: the progress could not be saved: " + error);
         status.saveFailed = true;
         return error;
     }
@@ -242,7 +243,7 @@ void DrawStatusLine(const Game& game, ImageView renderBuffer) {
     const PaintArea area{kViewLeft, kViewTop, kViewRight, kStatusBottom};
     for (size_t n = 0; n < status.masks.size(); ++n) {
         // The third line is the goal or a notice; the first two are the puzzle's state.
-        const uint16_t colour = n == 2 ? kGoalColour : kStatusColour;
+        const uint16_t colour = n == 2 ? kGold : kStatusColour;
         PaintShadowedText(renderBuffer, area, status.masks[n], kStatusLeft,
                           kStatusTop + static_cast<int32_t>(n) * kStatusLineHeight, colour);
     }

@@ -39,15 +39,16 @@ struct PlayStatus {
     std::optional<std::filesystem::path> progressPath;  // none: progress is not kept
     Progress progress;
     bool fileWarnings = true;  // the dead-end warning as the file held it at the last load or save
-    bool saveFailed = false;   // said once on standard error
+    bool saveFailed = false;   // said once through the host's warnings
 };
 
 // The scene has a solution block: everything here applies.
 bool HasSolutionBlock(const Game& game);
 
-// Progress from ProgressPath, once at the start; a warning goes to standard error. A path that
-// cannot keep progress (ProgressNotKept) is dropped: play goes on without.
-void LoadPlayProgress(Game& game, bool headless);
+// Progress from path (ProgressPath; none keeps no progress), once at the start; a failure to read
+// it is a warning to the host. A path that cannot keep progress (ProgressNotKept) is dropped: play
+// goes on without.
+void LoadPlayProgress(Game& game, const std::optional<std::filesystem::path>& path);
 
 // The largest puzzle file read for its content hash, when choosing where to start and for the
 // puzzle list: a larger one is not read and counts as never solved (no puzzle of ours comes near
@@ -87,7 +88,7 @@ inline constexpr int32_t kNotKeptNoticeTicks = 10 * 60;
 // failed save shows a notice.
 void NoteSolve(Game& game);
 // Writes the progress where it is kept, merged with what other games kept meanwhile (the game's
-// progress takes the result, see SaveProgress). A failure is said once on standard error and
+// progress takes the result, see SaveProgress). A failure is said once as the host's warning and
 // returned ("what: reason"); empty when saved or not kept.
 std::string SavePlayProgress(Game& game);
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -86,9 +85,9 @@ std::string Hex16(uint64_t value) {
     return out;
 }
 
-bool Fail(std::string& error, const std::string& what, int code) {
-    error = what + ": " + std::strerror(code != 0 ? code : EIO);
-    return false;
+// "what: reason", the reason the system's words for code.
+Failure Fail(const std::string& what, int code) {
+    return {what + ": " + std::strerror(code != 0 ? code : EIO)};
 }
 
 // Writes all of text to fd.
@@ -170,18 +169,19 @@ bool SetAside(const std::filesystem::path& file) {
     return std::rename(file.c_str(), BadPath(file, 0).c_str()) == 0;
 }
 
-// The progress the regular file holds; none with the reason when it cannot be read or is not a
-// progress file.
-std::optional<Progress> ReadProgress(const std::filesystem::path& file, std::string& reason) {
-    std::string text;
-    if (!ReadFilePrefix(file.string(), kMaxProgressBytes + 1, text, reason)) return std::nullopt;
+// The progress the regular file holds; the reason when it cannot be read or is not a progress
+// file.
+Result<Progress> ReadProgress(const std::filesystem::path& file) {
+    std::string text, reason;
+    if (!ReadFilePrefix(file.string(), kMaxProgressBytes + 1, text, reason)) {
+        return Failure{reason};
+    }
     if (text.size() > kMaxProgressBytes) {
-        reason = "larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB";
-        return std::nullopt;
+        return Failure{"larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB"};
     }
     std::optional<Progress> progress = ParseProgress(text);
-    if (!progress) reason = "not a progress file";
-    return progress;
+    if (!progress) return Failure{"not a progress file"};
+    return *std::move(progress);
 }
 
 // The temporary file of a save by process pid.
@@ -267,11 +267,11 @@ bool FitSizeBound(Progress& progress, const std::optional<PuzzleRecord>& keep) {
 
 // Writes text to a temporary file beside file, flushed, and renames it over file, then flushes
 // the folder: a crash at any moment leaves the old file or the new one.
-bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::string& error) {
+Result<void> ReplaceFile(const std::filesystem::path& file, const std::string& text) {
     const std::string temporary = TemporaryPath(file, getpid());
     unlink(temporary.c_str());  // a leftover of an earlier process of the same pid
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(error, "cannot write " + Excerpt(temporary), errno);
+    if (fd < 0) return Fail("cannot write " + Excerpt(temporary), errno);
     // The data reach the disk before the new name does: after a crash the name holds the old
     // file or the new one, never a file of the new name with no data yet.
     const bool written = WriteAll(fd, text) && fsync(fd) == 0;
@@ -279,17 +279,17 @@ bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std
     if (close(fd) != 0 || !written) {
         const int closeError = errno;
         unlink(temporary.c_str());
-        return Fail(error, "cannot write " + Excerpt(temporary), written ? closeError : writeError);
+        return Fail("cannot write " + Excerpt(temporary), written ? closeError : writeError);
     }
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
         const int renameError = errno;
         unlink(temporary.c_str());
-        return Fail(error, "cannot replace " + Excerpt(file.string()), renameError);
+        return Fail("cannot replace " + Excerpt(file.string()), renameError);
     }
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     FileDescriptor dir{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0) fsync(dir.fd);  // the new name on disk; a folder that refuses keeps it later
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -307,16 +307,15 @@ uint64_t ContentHash(std::string_view bytes) {
     return hash;
 }
 
-std::optional<std::filesystem::path> ProgressPath(bool headless) {
-    const char* chosen = std::getenv("VUMO_PROGRESS");
-    if (chosen != nullptr && chosen[0] != '\0') return std::filesystem::path(chosen);
-    if (headless) return std::nullopt;
+std::optional<std::filesystem::path> ProgressPath(const ProgressPlace& place) {
+    if (!place.chosen.empty()) return std::filesystem::path(place.chosen);
+    if (place.headless) return std::nullopt;
     // An XDG folder that is not absolute is to be ignored.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') return std::filesystem::path(data) / "vumo" / "progress";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return std::nullopt;
-    return std::filesystem::path(home) / ".local" / "share" / "vumo" / "progress";
+    if (place.dataHome.starts_with('/')) {
+        return std::filesystem::path(place.dataHome) / "vumo" / "progress";
+    }
+    if (!place.home.starts_with('/')) return std::nullopt;
+    return std::filesystem::path(place.home) / ".local" / "share" / "vumo" / "progress";
 }
 
 std::string ProgressNotKept(const std::filesystem::path& path) {
@@ -325,28 +324,26 @@ std::string ProgressNotKept(const std::filesystem::path& path) {
     return KindAt(*file) == FileKind::kOther ? "not a regular file" : "";
 }
 
-Progress LoadProgress(const std::filesystem::path& path, std::string& warning) {
-    warning.clear();
+Result<Progress> LoadProgress(const std::filesystem::path& path) {
     const std::optional<std::filesystem::path> file = FollowLinks(path);
     const std::string notKept = ProgressNotKept(path);
     if (!notKept.empty()) {
-        warning = "vumo: the progress is not kept: " + Excerpt(path.string()) + ": " + notKept;
-        return {};
+        return Failure{"vumo: the progress is not kept: " + Excerpt(path.string()) + ": " +
+                       notKept};
     }
-    if (KindAt(*file) == FileKind::kNone) return {};
+    if (KindAt(*file) == FileKind::kNone) return Progress{};
     // A save that runs meanwhile in another game finishes first: what is set aside below is
     // never a file that game has just written.
     const ProgressLock lock(*file);
-    std::string reason;
-    if (std::optional<Progress> progress = ReadProgress(*file, reason)) return *progress;
+    Result<Progress> progress = ReadProgress(*file);
+    if (progress) return progress;
     // Kept aside, not deleted: whatever it held may still be worth a look.
     const bool aside = SetAside(*file);
-    warning =
-        "vumo: the progress file " + Excerpt(path.string()) + " could not be read (" + reason +
-        "); " +
+    return Failure{
+        "vumo: the progress file " + Excerpt(path.string()) + " could not be read (" +
+        progress.Error().message + "); " +
         (aside ? "it is kept as " + Excerpt(BadPath(*file, 0).string()) : "it is left as it is") +
-        " and play starts afresh";
-    return {};
+        " and play starts afresh"};
 }
 
 std::string ProgressText(const Progress& progress) {
@@ -356,39 +353,37 @@ std::string ProgressText(const Progress& progress) {
     return text;
 }
 
-bool SaveProgress(const std::filesystem::path& path, Progress& progress, std::string& error,
-                  const SaveChoices& choices) {
+Result<void> SaveProgress(const std::filesystem::path& path, Progress& progress,
+                          const SaveChoices& choices) {
     const std::optional<std::filesystem::path> file = FollowLinks(path);
-    if (!file) return Fail(error, "cannot follow " + Excerpt(path.string()), ELOOP);
+    if (!file) return Fail("cannot follow " + Excerpt(path.string()), ELOOP);
     if (KindAt(*file) == FileKind::kOther) {
-        error = "cannot replace " + Excerpt(file->string()) + ": not a regular file";
-        return false;
+        return Failure{"cannot replace " + Excerpt(file->string()) + ": not a regular file"};
     }
     std::error_code ec;
     if (file->has_parent_path()) std::filesystem::create_directories(file->parent_path(), ec);
-    if (ec) return Fail(error, "cannot make " + Excerpt(file->parent_path().string()), ec.value());
+    if (ec) return Fail("cannot make " + Excerpt(file->parent_path().string()), ec.value());
     const ProgressLock lock(*file);
-    if (lock.error != 0) return Fail(error, "cannot lock " + Excerpt(file->string()), lock.error);
+    if (lock.error != 0) return Fail("cannot lock " + Excerpt(file->string()), lock.error);
     RemoveStaleTemporaries(*file);
     // What other games saved since this one read the file: their records merge with ours.
     Progress merged{{}, progress.deadEndWarnings};
     if (KindAt(*file) == FileKind::kRegular) {
-        std::string reason;
-        if (std::optional<Progress> onDisk = ReadProgress(*file, reason)) {
+        if (Result<Progress> onDisk = ReadProgress(*file)) {
             merged.solved = std::move(onDisk->solved);
             if (!choices.ownOptions) merged.deadEndWarnings = onDisk->deadEndWarnings;
         } else if (!SetAside(*file)) {
-            return Fail(error, "cannot set aside " + Excerpt(file->string()), EEXIST);
+            return Fail("cannot set aside " + Excerpt(file->string()), EEXIST);
         }
     }
     MergeRecords(merged, progress.solved);
     if (!FitSizeBound(merged, choices.justSolved)) {
-        return Fail(error, "cannot write " + Excerpt(file->string()), EFBIG);
+        return Fail("cannot write " + Excerpt(file->string()), EFBIG);
     }
-    if (!ReplaceFile(*file, ProgressText(merged), error)) return false;
+    if (Result<void> written = ReplaceFile(*file, ProgressText(merged)); !written) return written;
     progress = std::move(merged);
     KeepFile(*file);
-    return true;
+    return {};
 }
 
 const PuzzleRecord* FindRecord(const Progress& progress, const std::string& name, uint64_t hash) {

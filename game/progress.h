@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/result.h"
+
 namespace vumo {
 
 // The largest progress file read: some 50,000 puzzles; anything larger is no file of ours.
@@ -51,20 +53,29 @@ std::filesystem::path BadPath(const std::filesystem::path& file, int n = 0);
 // FNV-1a (64 bits) of a puzzle file's bytes.
 uint64_t ContentHash(std::string_view bytes);
 
+// What the program's environment says of where progress is kept (the program entry reads it):
+// empty where a variable is unset.
+struct ProgressPlace {
+    std::string chosen;     // VUMO_PROGRESS
+    std::string dataHome;   // XDG_DATA_HOME
+    std::string home;       // HOME
+    bool headless = false;  // a run by a headless script
+};
+
 // Where progress is kept: VUMO_PROGRESS when set; else, for a run with a window,
 // $XDG_DATA_HOME/vumo/progress (default ~/.local/share/vumo/progress); none for a headless
 // run without VUMO_PROGRESS, or when no home is known.
-std::optional<std::filesystem::path> ProgressPath(bool headless);
+std::optional<std::filesystem::path> ProgressPath(const ProgressPlace& place);
 
 // Why progress cannot be kept at path: it (or the end of its links) is a folder, FIFO, device
 // or the like, or its links loop. Empty when it is a regular file or nothing yet.
 std::string ProgressNotKept(const std::filesystem::path& path);
 
-// The progress kept at path; none kept yet (no file) is no progress and no warning. A file that
+// The progress kept at path; none kept yet (no file) is no progress and no failure. A file that
 // cannot be read or is malformed is set aside to "<path>.bad" (the older ones numbered on, see
-// kKeptBadProgressFiles) and play starts afresh; warning then says so, for standard error, as
-// it says that progress is not kept (ProgressNotKept).
-Progress LoadProgress(const std::filesystem::path& path, std::string& warning);
+// kKeptBadProgressFiles): the failure then says so and that play starts afresh, as it says that
+// progress is not kept (ProgressNotKept).
+Result<Progress> LoadProgress(const std::filesystem::path& path);
 
 // The text of progress as the file holds it.
 std::string ProgressText(const Progress& progress);
@@ -82,10 +93,10 @@ struct SaveChoices {
 // progress then holds the result. Under the lock: stale temporary files of processes no longer
 // alive are removed; the file is read again (set aside when unreadable, as by LoadProgress); a
 // puzzle in both keeps the fewer keys and the fewer hints of the two; the oldest records go while
-// the text exceeds kMaxProgressBytes. False with "what: reason" when it could not be written;
+// the text exceeds kMaxProgressBytes. A failure "what: reason" when it could not be written;
 // progress is then untouched, and so is the file unless it was set aside.
-bool SaveProgress(const std::filesystem::path& path, Progress& progress, std::string& error,
-                  const SaveChoices& choices = {});
+Result<void> SaveProgress(const std::filesystem::path& path, Progress& progress,
+                          const SaveChoices& choices = {});
 
 // The record of a puzzle, none when it was never solved.
 const PuzzleRecord* FindRecord(const Progress& progress, const std::string& name, uint64_t hash);

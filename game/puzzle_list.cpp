@@ -43,12 +43,12 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
     return row;
 }
 
-const PuzzleFileFacts& PuzzleFacts(PuzzleList& list, const std::string& path) {
+PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path) {
     std::error_code sizeError, timeError;
     const uintmax_t size = std::filesystem::file_size(path, sizeError);
     const std::filesystem::file_time_type modified =
         std::filesystem::last_write_time(path, timeError);
-    PuzzleFileFacts& facts = list.facts[path];
+    PuzzleFileFacts& facts = cache[path];
     const bool known = !sizeError && !timeError;
     if (known && facts.hash && facts.size == size && facts.modified == modified) return facts;
     facts = {};
@@ -73,7 +73,7 @@ void OpenPuzzleList(Game& game) {
     list.rows.clear();
     for (const std::string& name : list.files) {
         const PuzzleFileFacts& facts =
-            PuzzleFacts(list, (std::filesystem::path(list.folder) / name).string());
+            PuzzleFacts(game.puzzleFacts, (std::filesystem::path(list.folder) / name).string());
         const PuzzleRecord* record =
             facts.hash ? FindRecord(game.status.progress, name, *facts.hash) : nullptr;
         const std::string title = facts.title.empty() ? name : facts.title;

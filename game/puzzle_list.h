@@ -18,14 +18,18 @@ namespace vumo {
 
 struct Game;
 
-// What the list shows of one puzzle file, read again only when the file's size or modification
-// time changes.
+// What the list shows and a puzzle's start needs of one puzzle file, read again only when the
+// file's size or modification time changes.
 struct PuzzleFileFacts {
     uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
     std::string title;             // empty: the row shows the file's name
     std::optional<uint64_t> hash;  // the content hash; none when ReadPuzzleForHash reads nothing
+    std::optional<int32_t> par;    // PuzzlePar, once the puzzle has been loaded
 };
+
+// The facts of the puzzle files met so far, by path: kept over the whole run.
+using PuzzleFactsCache = std::map<std::string, PuzzleFileFacts>;
 
 struct PuzzleList {
     bool open = false;
@@ -34,12 +38,11 @@ struct PuzzleList {
     size_t selected = 0;
     std::vector<TextMask> rows;  // one a file, rendered when the list opens
     TextMask heading;
-    std::map<std::string, PuzzleFileFacts> facts;  // by path, kept from one opening to the next
 };
 
 // The facts of the puzzle file at path: the cached ones while its size and modification time are
 // as cached, else read anew (a title and hash only of a file ReadPuzzleForHash reads).
-const PuzzleFileFacts& PuzzleFacts(PuzzleList& list, const std::string& path);
+PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path);
 
 // One row of the list: "Stufen   solved, fewest keys 26" or "scene004.vum".
 std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestKeys);

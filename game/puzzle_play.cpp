@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/text_paint.h"
 #include "model/error_box.h"
+#include "model/errors.h"
 #include "model/rotation.h"
 #include "model/scene_loader.h"
 #include "puzzle/packing.h"
@@ -247,12 +248,22 @@ void BeginPuzzle(Game& game, std::string path) {
     PuzzleStarted(game);
 }
 
+Result<void, PuzzleLoadFailure> LoadPuzzle(Scene& scene, const FaceLibrary& library,
+                                           const std::string& path) {
+    try {
+        LoadScene(scene, library, path);
+    } catch (const KeywordError& e) {
+        return PuzzleLoadFailure{LocatedMessage(e), true};
+    } catch (const std::exception& e) {
+        return PuzzleLoadFailure{LocatedMessage(e), false};
+    }
+    return {};
+}
+
 bool SwitchScene(Game& game, const std::string& path) {
     Scene fresh;
-    try {
-        LoadScene(fresh, *game.library, path);
-    } catch (const std::exception& e) {
-        game.host.ShowErrorBox(LocatedMessage(e));
+    if (const auto loaded = LoadPuzzle(fresh, *game.library, path); !loaded) {
+        game.host.ShowErrorBox(loaded.Error().message);
         return false;
     }
     // The set pieces point into the old scene: they go with it.
@@ -402,7 +413,7 @@ bool MoveKeepsRegionInView(const Game& game, const BoardKey& key) {
         int32_t count = 0;
         for (const GridCell& cell : region) {
             const ModelPoint p =
-                Turned(game.puzzle.boardTurn, CellCentrePoint(game.scene.gridSize, cell));
+                Turned(game.puzzle.boardTurn, CellCentrePoint(cell, game.scene.gridSize));
             double x = static_cast<double>(p[0] + offset.x + by[0]);
             double y = static_cast<double>(p[1] + offset.y + by[1]);
             double z = static_cast<double>(p[2] + offset.z + by[2]);
@@ -451,7 +462,6 @@ void DrawSolvedBanner(ImageView renderBuffer, const TextMask& text) {
     const int32_t left = kBannerCentreX - text.width / 2;
     const int32_t top = kBannerCentreY - text.height / 2;
     constexpr uint16_t kShadow = 0x0000;
-    constexpr uint16_t kGold = (31u << 11) | (54u << 5) | 6u;
     constexpr PaintArea kView{kViewLeft, kViewTop, kViewRight, kViewBottom};
     PaintText(renderBuffer, kView, text, left + kShadowShift, top + kShadowShift, kShadow);
     PaintText(renderBuffer, kView, text, left, top, kGold);

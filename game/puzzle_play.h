@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/animation.h"
+#include "model/face_library.h"
 #include "model/model.h"
+#include "model/result.h"
 #include "platform/text_mask.h"
 #include "puzzle/board_keys.h"
 #include "puzzle/board_set.h"
@@ -24,6 +26,47 @@ struct Game;
 inline constexpr uint32_t kHintKey = 'h';
 
 inline constexpr uint32_t kDeadEndWarningKey = 'a';  // the dead-end warning on and off
+
+// What a character key does in play.
+enum class KeyAction {
+    kBoard,           // a turn or move key of the board (puzzle/board_keys.h)
+    kNextPiece,       // "n"
+    kSetPiece,        // Space
+    kTakeBack,        // Backspace
+    kHint,            // "h"
+    kDeadEndWarning,  // "a", in scenes with a solution block
+    kQuit,            // Escape
+};
+
+// One row of the game's key table: the key's character code, what it does, whether acting on the
+// puzzle it counts as one of the puzzle's keys (a refused or empty press never counts), and
+// whether one typed while the board moves waits its turn (TypeAhead).
+struct PlayKey {
+    uint32_t code;
+    KeyAction action;
+    bool counts;
+    bool waitsItsTurn;
+};
+
+// The board's twelve keys share one row.
+inline constexpr PlayKey kBoardPlayKey{0, KeyAction::kBoard, true, true};
+inline constexpr PlayKey kPlayKeys[] = {
+    {static_cast<unsigned char>(kSetKey), KeyAction::kSetPiece, true, true},
+    {static_cast<unsigned char>(kNextKey), KeyAction::kNextPiece, true, true},
+    {kTakeBackKey, KeyAction::kTakeBack, true, true},
+    {kHintKey, KeyAction::kHint, false, true},
+    {kDeadEndWarningKey, KeyAction::kDeadEndWarning, false, false},
+    {kEscapeKey, KeyAction::kQuit, false, false},
+};
+
+// The row of a character code; none for a key that play ignores.
+constexpr const PlayKey* FindPlayKey(uint32_t code) {
+    if (FindBoardKey(code) != nullptr) return &kBoardPlayKey;
+    for (const PlayKey& key : kPlayKeys) {
+        if (key.code == code) return &key;
+    }
+    return nullptr;
+}
 
 // Logic ticks (60 a second) of what puzzle play shows for a while.
 inline constexpr int32_t kFlashTicks = 20;          // a refused piece flashes: a third of a second
@@ -125,6 +168,19 @@ int32_t QuietTimerTicks(const Game& game, bool withReminder = true);
 // over everything, each cube's look by where it lands (kFits for every cube of a piece that
 // fits), the flash and the hint's glow.
 PieceMarks PuzzleMarks(const Game& game);
+
+// Why a puzzle file did not load: the message its error box shows, and whether the section
+// keyword was missing ("grundsteine expected"), the one failure a game starting on the file runs
+// on after.
+struct PuzzleLoadFailure {
+    std::string message;
+    bool keywordMissing = false;
+};
+
+// Loads the puzzle file at path into scene (a fresh one): the one place where the errors of
+// loading a puzzle are caught, for the start, F2, Page Down / Up and the list's Enter alike.
+Result<void, PuzzleLoadFailure> LoadPuzzle(Scene& scene, const FaceLibrary& library,
+                                           const std::string& path);
 
 // The loaded scene's puzzle from its start: a fresh session, the board at rest in its first
 // pose, the first piece current.

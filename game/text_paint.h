@@ -18,6 +18,9 @@ struct PaintArea {
     int32_t bottom = 0;
 };
 
+// The gold of the "Solved!" banner and of the status line's third line (RGB565).
+inline constexpr uint16_t kGold = (31u << 11) | (54u << 5) | 6u;
+
 // Mixes colour into a RGB565 pixel by coverage 0..255.
 uint16_t BlendPixel(uint16_t pixel, uint16_t colour, uint32_t coverage);
 

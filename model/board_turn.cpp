@@ -37,17 +37,17 @@ TVektor Turned(const BoardTurn& turn, const TVektor& v) {
             turn[2][0] * v.x + turn[2][1] * v.y + turn[2][2] * v.z};
 }
 
-ModelPoint CellCentrePoint(int32_t gridSize, const GridCell& cell) {
+ModelPoint CellCentrePoint(const GridCell& cell, int32_t gridSize) {
     const int64_t h = gridSize / 2;
     return {(cell.i - h) * kCubeEdge, (cell.j - h) * kCubeEdge, (h - cell.k) * kCubeEdge};
 }
 
 TVektor CellCentre(const GridCell& cell, int32_t gridSize) {
-    const ModelPoint p = CellCentrePoint(gridSize, cell);
+    const ModelPoint p = CellCentrePoint(cell, gridSize);
     return {static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]), static_cast<int32_t>(p[2])};
 }
 
-std::optional<GridCell> CentreCell(int32_t gridSize, const ModelPoint& p) {
+std::optional<GridCell> CentreCell(const ModelPoint& p, int32_t gridSize) {
     if (p[0] % kCubeEdge != 0 || p[1] % kCubeEdge != 0 || p[2] % kCubeEdge != 0)
         return std::nullopt;
     const int64_t h = gridSize / 2;

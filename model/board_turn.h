@@ -34,13 +34,13 @@ ModelPoint Turned(const BoardTurn& turn, const ModelPoint& v);
 TVektor Turned(const BoardTurn& turn, const TVektor& v);
 
 // c(cell) for a grid of size gridSize, the indices taken as given.
-ModelPoint CellCentrePoint(int32_t gridSize, const GridCell& cell);
+ModelPoint CellCentrePoint(const GridCell& cell, int32_t gridSize);
 
 // The same in the model's own vectors, for cells of a loaded scene (indices 0..N).
 TVektor CellCentre(const GridCell& cell, int32_t gridSize);
 
 // The cell whose centre p is; none when p is not the centre of a cell or its indices leave
 // int32.
-std::optional<GridCell> CentreCell(int32_t gridSize, const ModelPoint& p);
+std::optional<GridCell> CentreCell(const ModelPoint& p, int32_t gridSize);
 
 }  // namespace vumo

@@ -7,7 +7,7 @@ namespace vumo {
 std::vector<ModelPoint> SortedCentres(int32_t gridSize, const std::vector<GridCell>& cells) {
     std::vector<ModelPoint> points;
     points.reserve(cells.size());
-    for (const GridCell& cell : cells) points.push_back(CellCentrePoint(gridSize, cell));
+    for (const GridCell& cell : cells) points.push_back(CellCentrePoint(cell, gridSize));
     std::sort(points.begin(), points.end());
     return points;
 }

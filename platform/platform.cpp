@@ -83,18 +83,14 @@ std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat 
     return out;
 }
 
-bool HeadlessRequested() {
-    const char* script = std::getenv("VUMO_SCRIPT");
-    return script != nullptr && script[0] != '\0';
-}
-
 #ifdef __EMSCRIPTEN__
-std::unique_ptr<Platform> MakePlatform(Script* /*script*/) {
+std::unique_ptr<Platform> MakePlatform(Script* /*script*/, const PlatformSettings& /*settings*/) {
     return MakeWebPlatform();
 }
 #else
-std::unique_ptr<Platform> MakePlatform(Script* script) {
-    return script != nullptr ? MakeHeadlessPlatform(*script) : MakeSdlPlatform();
+std::unique_ptr<Platform> MakePlatform(Script* script, const PlatformSettings& settings) {
+    return script != nullptr ? MakeHeadlessPlatform(*script, settings.headlessMode)
+                             : MakeSdlPlatform(settings);
 }
 
 void KeepFile(const std::filesystem::path& /*path*/) {}

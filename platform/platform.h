@@ -171,7 +171,15 @@ class Platform {
     virtual void ShowErrorBox(const std::string& message) = 0;
 };
 
-std::unique_ptr<Platform> MakeSdlPlatform();
+// What the program's environment says to the platform (the program entry reads it).
+struct PlatformSettings {
+    bool windowed = false;       // VUMO_WINDOWED=1: a plain window, not the full screen
+    std::string videoDriver;     // SDL_VIDEODRIVER: an invisible driver asked for by name is one
+    std::string headlessMode;    // VUMO_HEADLESS_MODE "WxHxBITS": the headless screen's mode
+    bool rendererNamed = false;  // SDL_RENDER_DRIVER set: any accelerated renderer it gives is used
+};
+
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformSettings& settings = {});
 std::unique_ptr<Platform> MakeWebPlatform();
 // The browser's: the page has delivered keys or pointer events that the game has not polled yet.
 bool WebKeysPending();
@@ -180,14 +188,12 @@ bool WebKeysPending();
 // event). Nothing while keys are pending or for no time.
 void RestWebLoop(double seconds);
 // The headless platform over `script`, which must outlive it.
-std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script);
-
-// True when VUMO_SCRIPT selects the headless platform.
-bool HeadlessRequested();
+// mode: "WxHxBITS" for a screen mode other than the game's (PlatformSettings::headlessMode).
+std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script, const std::string& mode = {});
 
 // The platform of a run: in the browser the page's; elsewhere headless over the script when
 // there is one (which must outlive it), else SDL.
-std::unique_ptr<Platform> MakePlatform(Script* script);
+std::unique_ptr<Platform> MakePlatform(Script* script, const PlatformSettings& settings);
 
 // A file the program keeps between runs (the progress) has just been written. The browser's
 // file system is gone with the page, so the page copies the file into its own storage; elsewhere

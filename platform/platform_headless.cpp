@@ -14,19 +14,19 @@
 namespace vumo {
 namespace {
 
-// The mode the headless screen offers, "WxHxBITS"; VUMO_HEADLESS_MODE may name another one to
-// play a display that lacks the game's mode.
+// The mode the headless screen offers; a mode "WxHxBITS" (VUMO_HEADLESS_MODE) may name another
+// one to play a display that lacks the game's mode.
 struct ModeSpec {
     int32_t x = kScreenWidth, y = kScreenHeight, bits = 16;
 };
 
-ModeSpec HeadlessMode() {
+ModeSpec HeadlessMode(const std::string& text) {
     ModeSpec mode;
-    const char* text = std::getenv("VUMO_HEADLESS_MODE");
-    if (text != nullptr && text[0] != '\0') {
+    if (!text.empty()) {
         ModeSpec parsed{0, 0, 0};
         char tail = 0;
-        if (std::sscanf(text, "%dx%dx%d%c", &parsed.x, &parsed.y, &parsed.bits, &tail) == 3) {
+        if (std::sscanf(text.c_str(), "%dx%dx%d%c", &parsed.x, &parsed.y, &parsed.bits, &tail) ==
+            3) {
             mode = parsed;
         }
     }
@@ -35,12 +35,13 @@ ModeSpec HeadlessMode() {
 
 class HeadlessPlatform final : public Platform {
   public:
-    explicit HeadlessPlatform(Script& script) : script_(script) {}
+    HeadlessPlatform(Script& script, const std::string& mode)
+        : script_(script), mode_(HeadlessMode(mode)) {}
 
     bool Start(std::string& /*error*/) override { return true; }
 
     bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) override {
-        const ModeSpec mode = HeadlessMode();
+        const ModeSpec& mode = mode_;
         return xRes == mode.x && yRes == mode.y && bits == mode.bits;
     }
 
@@ -96,14 +97,15 @@ class HeadlessPlatform final : public Platform {
 
   private:
     Script& script_;
+    ModeSpec mode_;
     std::vector<uint16_t> screen_ =
         std::vector<uint16_t>(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script) {
-    return std::make_unique<HeadlessPlatform>(script);
+std::unique_ptr<Platform> MakeHeadlessPlatform(Script& script, const std::string& mode) {
+    return std::make_unique<HeadlessPlatform>(script, mode);
 }
 
 }  // namespace vumo

@@ -71,11 +71,6 @@ bool IsInvisibleDriver(const std::string& driver) {
     return driver == "offscreen" || driver == "dummy";
 }
 
-bool WindowedRequested() {
-    const char* value = std::getenv("VUMO_WINDOWED");
-    return value != nullptr && std::string(value) == "1";
-}
-
 // A renderer that draws on the graphics card. SDL counts every OpenGL renderer as accelerated,
 // also one on Mesa's software rasterizers (llvmpipe under Xvfb or without a driver): that one
 // scales on the processor at more cost than our scaler, and brings the system's GL stack into
@@ -143,6 +138,7 @@ uint32_t ContractButton(Uint8 sdlButton) {
 
 class SdlPlatform final : public Platform {
   public:
+    explicit SdlPlatform(const PlatformSettings& settings) : settings_(settings) {}
     ~SdlPlatform() override {
         if (window_) SDL_ShowCursor(SDL_ENABLE);
         // SDL's video stays initialised until the process ends, right after: shutting it down
@@ -164,9 +160,7 @@ class SdlPlatform final : public Platform {
         // Without any display SDL falls back to its invisible drivers; a window nobody can see
         // would wait for keys forever, so they count as no display unless asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const char* wanted = std::getenv("SDL_VIDEODRIVER");
-        if (driver != nullptr && IsInvisibleDriver(driver) &&
-            (wanted == nullptr || std::string(wanted) != driver)) {
+        if (driver != nullptr && IsInvisibleDriver(driver) && settings_.videoDriver != driver) {
             error = std::string("no display available (only SDL's invisible \"") + driver +
                     "\" video driver)";
             video_.reset();
@@ -196,7 +190,7 @@ class SdlPlatform final : public Platform {
         SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                         kScreenHeight};
         Uint32 flags = SDL_WINDOW_SHOWN;
-        if (!WindowedRequested()) {
+        if (!settings_.windowed) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
             SDL_GetDisplayBounds(0, &bounds);
         }
@@ -353,7 +347,7 @@ class SdlPlatform final : public Platform {
     // An accelerated renderer with a streaming texture for the picture, if SDL has one that runs
     // on the graphics card here.
     bool OpenGraphicsCardRenderer() {
-        const bool named = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+        const bool named = settings_.rendererNamed;
         if (!named && !GraphicsDevicePresent()) return false;
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
@@ -543,12 +537,13 @@ class SdlPlatform final : public Platform {
     int refreshHz_ = 60;
     Uint64 lastPresent_ = 0;
     bool noSoundSaid_ = false;
+    PlatformSettings settings_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> MakeSdlPlatform() {
-    return std::make_unique<SdlPlatform>();
+std::unique_ptr<Platform> MakeSdlPlatform(const PlatformSettings& settings) {
+    return std::make_unique<SdlPlatform>(settings);
 }
 
 }  // namespace vumo

@@ -148,12 +148,11 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
     return commands;
 }
 
-std::optional<Script> ScriptFromEnvironment() {
-    const char* path = std::getenv("VUMO_SCRIPT");
-    if (path == nullptr || path[0] == '\0') return std::nullopt;
+std::optional<Script> ReadScript(const std::string& path) {
+    if (path.empty()) return std::nullopt;
     std::string text, reason;
     if (!ReadFileText(path, text, reason)) {
-        throw ScriptError(std::string(path) + ": cannot read the script: " + reason);
+        throw ScriptError(path + ": cannot read the script: " + reason);
     }
     return Script(ParseScript(text, path));
 }

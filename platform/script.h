@@ -76,8 +76,8 @@ class Script {
     size_t next_ = 0;
 };
 
-// The script named by VUMO_SCRIPT, read and parsed; none without VUMO_SCRIPT. Throws ScriptError
+// The script at path (VUMO_SCRIPT), read and parsed; none for an empty path. Throws ScriptError
 // when the file cannot be read or is malformed.
-std::optional<Script> ScriptFromEnvironment();
+std::optional<Script> ReadScript(const std::string& path);
 
 }  // namespace vumo

@@ -130,9 +130,19 @@ int RoundToPixel(float value) {
 
 }  // namespace
 
+// The folder UseFontFolder chose; empty for Debian's.
+std::string& ChosenFontFolder() {
+    static std::string folder;
+    return folder;
+}
+
 std::string FontFolder() {
-    const char* folder = std::getenv("VUMO_FONT_DIR");
-    return folder != nullptr && *folder != '\0' ? folder : kDebianFontFolder;
+    const std::string& folder = ChosenFontFolder();
+    return folder.empty() ? kDebianFontFolder : folder;
+}
+
+void UseFontFolder(const std::string& folder) {
+    ChosenFontFolder() = folder;
 }
 
 const Font& LoadFont(const std::string& name) {
@@ -233,8 +243,18 @@ TextMask RenderTextMask(const std::string& text, int points, bool bold) {
     try {
         return RenderTextMask(LoadFont(bold ? kBoldFont : kRegularFont), text, points);
     } catch (const VumoError&) {
-        return {};
+        return {};  // the game goes on without text; FontsUsable tells why, once
     }
+}
+
+Result<void> FontsUsable() {
+    try {
+        LoadFont(kRegularFont);
+        LoadFont(kBoldFont);
+    } catch (const VumoError& e) {
+        return Failure{e.what()};
+    }
+    return {};
 }
 
 }  // namespace vumo

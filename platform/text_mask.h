@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "model/result.h"
+
 namespace vumo {
 
-// The folder of the DejaVu fonts: $VUMO_FONT_DIR when set (the web build has them in /fonts),
-// else where Debian's fonts-dejavu-core puts them.
+// The folder of the DejaVu fonts: the one UseFontFolder chose (the program entry passes
+// $VUMO_FONT_DIR; the web build has them in /fonts), else where Debian's fonts-dejavu-core puts
+// them.
 std::string FontFolder();
+// Makes folder the font folder from now on; an empty one means Debian's.
+void UseFontFolder(const std::string& folder);
 
 // A TrueType font file, read whole once and kept while the program runs.
 class Font;
@@ -38,7 +43,11 @@ struct TextMask {
 // the baseline at the ascent. Empty for empty text.
 TextMask RenderTextMask(const Font& font, const std::string& text, int points);
 
-// The same in DejaVu Sans, or DejaVu Sans Bold when bold. Empty without a usable font file.
+// The same in DejaVu Sans, or DejaVu Sans Bold when bold. Empty without a usable font file: text
+// is an addition the game plays on without. FontsUsable tells why there is none.
 TextMask RenderTextMask(const std::string& text, int points, bool bold = false);
+
+// Both DejaVu fonts load; else why the first that does not fails, for whoever tells the player.
+Result<void> FontsUsable();
 
 }  // namespace vumo

@@ -41,7 +41,7 @@ GridCell Neighbour(const GridCell& c, const TVektor& d) {
 std::optional<GridCell> BoardCellAt(const TVektor& centre, const BoardTurn& turn,
                                     const TVektor& offset, int32_t gridSize) {
     const TVektor own = Turned(InverseTurn(turn), Minus(centre, offset));
-    return CentreCell(gridSize, {own.x, own.y, own.z});
+    return CentreCell({own.x, own.y, own.z}, gridSize);
 }
 
 FaceSlot TurnedSlot(const BoardTurn& turn, FaceSlot slot) {

@@ -51,7 +51,7 @@ bool PieceFits(const Scene& scene, const TStein& piece, const BoardTurn& turn,
     for (const TWuerfel* cube = piece.cubes; cube; cube = cube->next) {
         // An entry made by hand, not prepared, may still be far larger than the piece.
         if (carried.size() == solution->cells.size()) return false;
-        const ModelPoint c = CellCentrePoint(scene.gridSize, cube->cell);
+        const ModelPoint c = CellCentrePoint(cube->cell, scene.gridSize);
         carried.push_back(
             Turned(back, ModelPoint{c[0] - offset.x, c[1] - offset.y, c[2] - offset.z}));
     }

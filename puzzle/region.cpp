@@ -13,9 +13,9 @@ namespace {
 std::optional<GridCell> CarriedCell(int32_t gridSize, const GridCell& cell, const BoardTurn& turn,
                                     const TVektor& offset) {
     // The arithmetic of PieceFits.
-    const ModelPoint c = CellCentrePoint(gridSize, cell);
+    const ModelPoint c = CellCentrePoint(cell, gridSize);
     const ModelPoint shifted{c[0] - offset.x, c[1] - offset.y, c[2] - offset.z};
-    const std::optional<GridCell> own = CentreCell(gridSize, Turned(InverseTurn(turn), shifted));
+    const std::optional<GridCell> own = CentreCell(Turned(InverseTurn(turn), shifted), gridSize);
     if (!own) return std::nullopt;
     for (const int32_t x : {own->i, own->j, own->k}) {
         if (x < 0 || x > gridSize) return std::nullopt;

@@ -307,34 +307,34 @@ TEST(Game, ThePuzzleListReadsEachFileOnceForItsSizeAndTimeAndNoLargeOne) {
     };
     write(small, "spielraumgroesse,4\ntitel,Alpha\n");
     const fs::file_time_type written = fs::last_write_time(small);
-    PuzzleList list;
-    const PuzzleFileFacts first = PuzzleFacts(list, small);
+    PuzzleFactsCache cache;
+    const PuzzleFileFacts first = PuzzleFacts(cache, small);
     EXPECT_EQ(first.title, "Alpha");
     EXPECT_EQ(first.hash, ContentHash("spielraumgroesse,4\ntitel,Alpha\n"));
 
     // Other bytes of the same size and time: the cached facts stand (the file is not read).
     write(small, "spielraumgroesse,4\ntitel,Omega\n");
     fs::last_write_time(small, written);
-    EXPECT_EQ(PuzzleFacts(list, small).title, "Alpha");
+    EXPECT_EQ(PuzzleFacts(cache, small).title, "Alpha");
     // A new time: read anew.
     fs::last_write_time(small, written + std::chrono::seconds(2));
-    EXPECT_EQ(PuzzleFacts(list, small).title, "Omega");
-    EXPECT_EQ(PuzzleFacts(list, small).hash, ContentHash("spielraumgroesse,4\ntitel,Omega\n"));
+    EXPECT_EQ(PuzzleFacts(cache, small).title, "Omega");
+    EXPECT_EQ(PuzzleFacts(cache, small).hash, ContentHash("spielraumgroesse,4\ntitel,Omega\n"));
 
     const std::string tail = "titel,Gross\n";
     write(large, std::string(kMaxPuzzleHashBytes + 1 - tail.size(), '\n') + tail);
-    const PuzzleFileFacts big = PuzzleFacts(list, large);
+    const PuzzleFileFacts big = PuzzleFacts(cache, large);
     EXPECT_EQ(big.title, "");
     EXPECT_FALSE(big.hash);
     EXPECT_FALSE(ReadPuzzleForHash(large));
     write(large, std::string(kMaxPuzzleHashBytes - tail.size(), '\n') + tail);
     fs::last_write_time(large, written + std::chrono::seconds(4));
-    EXPECT_EQ(PuzzleFacts(list, large).title, "Gross") << "at the bound it is read";
+    EXPECT_EQ(PuzzleFacts(cache, large).title, "Gross") << "at the bound it is read";
 
     // A file gone: nothing to show but its name.
     fs::remove(small);
-    EXPECT_FALSE(PuzzleFacts(list, small).hash);
-    EXPECT_EQ(PuzzleFacts(list, small).title, "");
+    EXPECT_FALSE(PuzzleFacts(cache, small).hash);
+    EXPECT_EQ(PuzzleFacts(cache, small).title, "");
     fs::remove_all(dir);
 }
 

@@ -71,6 +71,22 @@ class ProgressFile : public ::testing::Test {
     fs::path dir_;
 };
 
+// The progress a load gives the game (a fresh one on failure), with what the failure says in
+// warning (empty on success).
+Progress LoadWithWarning(const fs::path& path, std::string& warning) {
+    const Result<Progress> loaded = LoadProgress(path);
+    warning = loaded ? "" : loaded.Error().message;
+    return loaded.ValueOr(Progress{});
+}
+
+// SaveProgress, its failure's message in error.
+bool SaveWithError(const fs::path& path, Progress& progress, std::string& error,
+                   const SaveChoices& choices = {}) {
+    const Result<void> saved = SaveProgress(path, progress, choices);
+    error = saved ? "" : saved.Error().message;
+    return saved.Ok();
+}
+
 // n records of puzzles "<prefix>N.vum".
 Progress Solved(const std::string& prefix, int n) {
     Progress progress;
@@ -89,18 +105,18 @@ TEST_F(ProgressFile, KeepsTheFewestKeysAndHintsOfEachPuzzleAcrossASaveAndALoad) 
 
     std::string error, warning;
     const fs::path path = Path("sub/dir/progress");  // the folders are made as needed
-    ASSERT_TRUE(SaveProgress(path, progress, error)) << error;
+    ASSERT_TRUE(SaveWithError(path, progress, error)) << error;
     EXPECT_EQ(Read(path),
               "vumo-progress 1\n"
               "0123456789abcdef 9 0 scene001.vum\n"
               "0000000000000007 30 0 a puzzle with blanks.vum\n"
               "0000000000000001 20 5 scene001.vum\n");
-    EXPECT_EQ(LoadProgress(path, warning), progress);
+    EXPECT_EQ(LoadWithWarning(path, warning), progress);
     EXPECT_EQ(warning, "");
     ASSERT_NE(FindRecord(progress, "scene001.vum", 1), nullptr);
     EXPECT_EQ(FindRecord(progress, "scene002.vum", 1), nullptr);
     // No file yet is no progress, without a word.
-    EXPECT_EQ(LoadProgress(Path("none"), warning), Progress{});
+    EXPECT_EQ(LoadWithWarning(Path("none"), warning), Progress{});
     EXPECT_EQ(warning, "");
 }
 
@@ -160,7 +176,7 @@ TEST_F(ProgressFile, AnUnreadableFileIsKeptAsideAndPlayStartsAfresh) {
         const fs::path path = Path("progress");
         Write(path, text);
         std::string warning;
-        EXPECT_EQ(LoadProgress(path, warning), Progress{});
+        EXPECT_EQ(LoadWithWarning(path, warning), Progress{});
         EXPECT_NE(warning.find("play starts afresh"), std::string::npos) << warning;
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(Read(Path("progress.bad")), text);
@@ -168,7 +184,7 @@ TEST_F(ProgressFile, AnUnreadableFileIsKeptAsideAndPlayStartsAfresh) {
         std::string error;
         Progress fresh;
         RecordSolve(fresh, "a.vum", 1, 3, 0);
-        ASSERT_TRUE(SaveProgress(path, fresh, error)) << error;
+        ASSERT_TRUE(SaveWithError(path, fresh, error)) << error;
         EXPECT_EQ(Read(path), good);
         fs::remove(path);
     }
@@ -181,7 +197,7 @@ TEST_F(ProgressFile, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     Progress small, large = Solved("puzzle", 2000);
     RecordSolve(small, "a.vum", 1, 3, 0);
     std::string error;
-    ASSERT_TRUE(SaveProgress(path, small, error)) << error;
+    ASSERT_TRUE(SaveWithError(path, small, error)) << error;
     // Every save merges with the file: after the first, the file holds both.
     Progress both = small;
     for (const PuzzleRecord& r : large.solved) {
@@ -192,19 +208,19 @@ TEST_F(ProgressFile, AKillDuringASaveLeavesTheOldOrTheNewFile) {
         if (pid == 0) {
             for (;;) {
                 std::string ignored;
-                SaveProgress(path, large, ignored);
-                SaveProgress(path, small, ignored);
+                SaveWithError(path, large, ignored);
+                SaveWithError(path, small, ignored);
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500 + 997 * round % 5000));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         std::string warning;
-        const Progress loaded = LoadProgress(path, warning);
+        const Progress loaded = LoadWithWarning(path, warning);
         EXPECT_EQ(warning, "") << "round " << round;
         EXPECT_TRUE(loaded == small || loaded == both) << "round " << round;
     }
-    ASSERT_TRUE(SaveProgress(path, small, error)) << error;
+    ASSERT_TRUE(SaveWithError(path, small, error)) << error;
     EXPECT_EQ(Names(), (std::vector<std::string>{"progress", "progress.lock"}));
 }
 
@@ -225,7 +241,7 @@ TEST_F(ProgressFile, TwoGamesSavingAtOnceKeepEverySolve) {
             RecordSolve(mine, own + ".vum", 1, round, 0);
             RecordSolve(mine, "shared.vum", 2, keys(game, round), hints(game, round));
             std::string error;
-            if (!SaveProgress(path, mine, error)) _exit(1);
+            if (!SaveWithError(path, mine, error)) _exit(1);
         }
         _exit(0);
     }
@@ -235,7 +251,7 @@ TEST_F(ProgressFile, TwoGamesSavingAtOnceKeepEverySolve) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     std::string warning;
-    const Progress kept = LoadProgress(path, warning);
+    const Progress kept = LoadWithWarning(path, warning);
     EXPECT_EQ(warning, "");
     EXPECT_EQ(kept.solved.size(), size_t{2 * kRounds + 1});
     int fewestKeys = 100, fewestHints = 100;
@@ -264,15 +280,15 @@ TEST_F(ProgressFile, ASaveTakesTheOtherGamesSolvesAndOptions) {
     RecordSolve(second, "two.vum", 2, 5, 0);
     RecordSolve(second, "one.vum", 1, 12, 0);
     std::string error;
-    ASSERT_TRUE(SaveProgress(path, first, error)) << error;
-    ASSERT_TRUE(SaveProgress(path, second, error, {std::nullopt, false})) << error;
+    ASSERT_TRUE(SaveWithError(path, first, error)) << error;
+    ASSERT_TRUE(SaveWithError(path, second, error, {std::nullopt, false})) << error;
     const Progress both{{{"one.vum", 1, 9, 0}, {"two.vum", 2, 5, 0}}, false};
     EXPECT_EQ(second, both);
     std::string warning;
-    EXPECT_EQ(LoadProgress(path, warning), both);
+    EXPECT_EQ(LoadWithWarning(path, warning), both);
     second.deadEndWarnings = true;
-    ASSERT_TRUE(SaveProgress(path, second, error)) << error;
-    EXPECT_TRUE(LoadProgress(path, warning).deadEndWarnings);
+    ASSERT_TRUE(SaveWithError(path, second, error)) << error;
+    EXPECT_TRUE(LoadWithWarning(path, warning).deadEndWarnings);
 }
 
 // Only a regular file is read, set aside or replaced: a FIFO or a folder (directly or through a
@@ -293,10 +309,10 @@ TEST_F(ProgressFile, APathThatIsNoRegularFileKeepsNoProgress) {
         SCOPED_TRACE(path.filename().string());
         EXPECT_EQ(ProgressNotKept(path), "not a regular file");
         std::string warning, error;
-        EXPECT_EQ(LoadProgress(path, warning), Progress{});
+        EXPECT_EQ(LoadWithWarning(path, warning), Progress{});
         EXPECT_NE(warning.find("the progress is not kept"), std::string::npos) << warning;
         Progress progress = Solved("p", 1);
-        EXPECT_FALSE(SaveProgress(path, progress, error));
+        EXPECT_FALSE(SaveWithError(path, progress, error));
         EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     }
     EXPECT_EQ(kinds(), before);
@@ -313,10 +329,10 @@ TEST_F(ProgressFile, ACharacterDeviceKeepsNoProgress) {
         GTEST_SKIP() << "no character device can be made here: " << std::strerror(errno);
     }
     std::string warning, error;
-    EXPECT_EQ(LoadProgress(device, warning), Progress{});
+    EXPECT_EQ(LoadWithWarning(device, warning), Progress{});
     EXPECT_NE(warning.find("the progress is not kept"), std::string::npos) << warning;
     Progress progress = Solved("p", 1);
-    EXPECT_FALSE(SaveProgress(device, progress, error));
+    EXPECT_FALSE(SaveWithError(device, progress, error));
     EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
     EXPECT_FALSE(fs::exists(Path("null.bad")));
 }
@@ -333,14 +349,14 @@ TEST_F(ProgressFile, ASaveReplacesTheTargetOfALink) {
         std::string error, warning;
         if (targetExists) {
             Progress old = Solved("old", 1);
-            ASSERT_TRUE(SaveProgress(target, old, error)) << error;
+            ASSERT_TRUE(SaveWithError(target, old, error)) << error;
         }
         fs::create_symlink("real/progress", link);
         Progress progress = Solved("new", 2);
-        ASSERT_TRUE(SaveProgress(link, progress, error)) << error;
+        ASSERT_TRUE(SaveWithError(link, progress, error)) << error;
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(LoadProgress(target, warning).solved.size(), targetExists ? 3u : 2u);
-        EXPECT_EQ(LoadProgress(link, warning), LoadProgress(target, warning));
+        EXPECT_EQ(LoadWithWarning(target, warning).solved.size(), targetExists ? 3u : 2u);
+        EXPECT_EQ(LoadWithWarning(link, warning), LoadWithWarning(target, warning));
         EXPECT_TRUE(fs::exists(Path("real/progress.lock")));
     }
 }
@@ -371,9 +387,9 @@ TEST_F(ProgressFile, ASaveAtTheSizeBoundDropsTheOldestRecords) {
         RecordSolve(progress, name(70001), 1, 10, 0);  // solved earlier, not saved
         const PuzzleRecord solved{name(c.solved), 1, 5, 0};
         std::string error, warning;
-        ASSERT_TRUE(SaveProgress(path, progress, error, {solved, true})) << error;
+        ASSERT_TRUE(SaveWithError(path, progress, error, {solved, true})) << error;
         EXPECT_LE(fs::file_size(path), kMaxProgressBytes);
-        const Progress loaded = LoadProgress(path, warning);
+        const Progress loaded = LoadWithWarning(path, warning);
         EXPECT_EQ(warning, "");
         EXPECT_EQ(loaded, progress);
         EXPECT_NE(FindRecord(loaded, solved.name, 1), nullptr);
@@ -389,7 +405,7 @@ TEST_F(ProgressFile, FilesSetAsideAreNumberedAndTheOldestGo) {
     for (int n = 0; n < kKeptBadProgressFiles + 2; ++n) {
         Write(path, "bad " + std::to_string(n) + "\n");
         std::string warning;
-        EXPECT_EQ(LoadProgress(path, warning), Progress{});
+        EXPECT_EQ(LoadWithWarning(path, warning), Progress{});
     }
     const int last = kKeptBadProgressFiles + 1;
     EXPECT_EQ(Read(Path("progress.bad")), "bad " + std::to_string(last) + "\n");
@@ -410,7 +426,7 @@ TEST_F(ProgressFile, AFileSizeLimitFailsTheSaveWithoutEndingTheProgram) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
         Progress progress = Solved("a long puzzle name to fill the file quickly ", 10000);
         std::string error;
-        if (SaveProgress(path, progress, error)) return 3;
+        if (SaveWithError(path, progress, error)) return 3;
         return error.find("File too large") != std::string::npos ? 0 : 4;
     });
     EXPECT_EQ(code, 0);
@@ -434,14 +450,14 @@ TEST_F(ProgressFile, ASaveRemovesTheTemporaryFilesOfEndedProcesses) {
     Write(Path(livingName), "vumo-progress 1\n0000");
     Progress progress = Solved("p", 1);
     std::string error;
-    EXPECT_TRUE(SaveProgress(Path("progress"), progress, error)) << error;
+    EXPECT_TRUE(SaveWithError(Path("progress"), progress, error)) << error;
     kill(living, SIGKILL);
     waitpid(living, nullptr, 0);
     EXPECT_FALSE(fs::exists(Path(endedName)));
     EXPECT_TRUE(fs::exists(Path(livingName)));
 }
 
-TEST(ProgressPath, FollowsTheEnvironment) {
+TEST(ProgressPath, FollowsWhatTheEnvironmentSays) {
     struct Case {
         const char* progress;
         const char* dataHome;
@@ -458,18 +474,10 @@ TEST(ProgressPath, FollowsTheEnvironment) {
         {nullptr, nullptr, "/home/u", false, "/home/u/.local/share/vumo/progress"},
         {nullptr, nullptr, nullptr, false, std::nullopt},
     };
-    const auto set = [](const char* name, const char* value) {
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    };
+    const auto value = [](const char* text) { return std::string(text != nullptr ? text : ""); };
     for (const Case& c : cases) {
-        set("VUMO_PROGRESS", c.progress);
-        set("XDG_DATA_HOME", c.dataHome);
-        set("HOME", c.home);
-        const std::optional<fs::path> path = ProgressPath(c.headless);
+        const std::optional<fs::path> path =
+            ProgressPath({value(c.progress), value(c.dataHome), value(c.home), c.headless});
         EXPECT_EQ(path ? std::optional<std::string>(path->string()) : std::nullopt, c.path);
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -561,6 +562,31 @@ TEST_F(PlayFixture, HintsOfThisRunCountForTheSolveAfterStartingOver) {
     fs::remove_all(dir);
 }
 
+// A puzzle's start takes its par and hash from what was read of the same version of its file:
+// the solver runs again only once the file's size or time changes.
+TEST_F(PlayFixture, AStartTakesTheParOfTheSameFileFromTheCache) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_par_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "a.vum").string();
+    const std::string text = PuzzleText({}, kBarAndCube);
+    std::ofstream(path) << text;
+    game->library = &library;
+    ASSERT_TRUE(SwitchScene(*game, path));
+    const int32_t par = game->puzzle.par;
+    ASSERT_GT(par, 0);
+    EXPECT_EQ(game->puzzle.hash, ContentHash(text));
+    PuzzleFileFacts& facts = game->puzzleFacts.at(path);
+    ASSERT_EQ(facts.par, par);
+    facts.par = par + 100;  // what only the cache can tell
+    GameKeyDown(*game, 0, KeyId::kF2);
+    EXPECT_EQ(game->puzzle.par, par + 100) << "the cached par";
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+    GameKeyDown(*game, 0, KeyId::kF2);
+    EXPECT_EQ(game->puzzle.par, par) << "a new time: the solver runs again";
+    fs::remove_all(dir);
+}
+
 TEST_F(PlayFixture, WhenThePiecesSetLeaveNoPackingTheStatusSaysSoAtOnce) {
     Load(PuzzleText({}, kBarAndCube));
     ASSERT_TRUE(Bring("C", {{2, 1, 1}}));
@@ -620,11 +646,13 @@ TEST_F(PlayFixture, TheWarningKeyTurnsItOffAndOnAndTheProgressKeepsIt) {
     EXPECT_FALSE(game->status.progress.deadEndWarnings);
     EXPECT_EQ(game->puzzle.notice, kWarningsOffNotice);
     EXPECT_EQ(game->puzzle.keysUsed, 0) << "a choice, not a move";
-    std::string warning;
-    EXPECT_FALSE(LoadProgress(file, warning).deadEndWarnings);
+    const Result<Progress> off = LoadProgress(file);
+    ASSERT_TRUE(off) << off.Error().message;
+    EXPECT_FALSE(off->deadEndWarnings);
     GameKeyDown(*game, kDeadEndWarningKey, KeyId::kCharacter);
-    EXPECT_TRUE(LoadProgress(file, warning).deadEndWarnings);
-    EXPECT_EQ(warning, "");
+    const Result<Progress> on = LoadProgress(file);
+    ASSERT_TRUE(on) << on.Error().message;
+    EXPECT_TRUE(on->deadEndWarnings);
     fs::remove(file);
 }
 
@@ -658,9 +686,13 @@ TEST_F(PlayFixture, ASolveThatIsNotKeptSaysSoOnTheStatusLine) {
         const std::vector<std::string> lines = StatusLines(*game);
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[2], c.notice.empty() ? kSolvedNextText : c.notice);
-        std::string warning;
-        EXPECT_EQ(LoadProgress(c.progress, warning).solved.size(), c.notice.empty() ? 1u : 0u);
+        EXPECT_EQ(LoadProgress(c.progress).ValueOr(Progress{}).solved.size(),
+                  c.notice.empty() ? 1u : 0u);
     }
+    // The failed save is also told once through the host, never behind its back.
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("the progress could not be saved"), std::string::npos)
+        << host.warnings[0];
     fs::remove_all(dir);
 }
 
@@ -670,14 +702,10 @@ TEST_F(PlayFixture, AProgressPathThatIsAFifoIsDroppedAtTheStart) {
     const fs::path fifo = fs::temp_directory_path() / ("vumo_fifo_" + std::to_string(getpid()));
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    setenv("VUMO_PROGRESS", fifo.c_str(), 1);
-    ::testing::internal::CaptureStderr();
-    LoadPlayProgress(*game, true);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    unsetenv("VUMO_PROGRESS");
+    LoadPlayProgress(*game, ProgressPath({fifo.string(), "", "", true}));
     EXPECT_FALSE(game->status.progressPath.has_value());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find(": not a regular file"), std::string::npos) << said;
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find(": not a regular file"), std::string::npos) << host.warnings[0];
     EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
     fs::remove(fifo);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A host that keeps what the game asked of it: the sounds in the order played and the messages
-// of the error boxes.
+// of the error boxes and the warnings.
 
 #include <string>
 #include <vector>
@@ -12,9 +12,11 @@ namespace vumo::testing {
 struct RecordingHost final : GameHost {
     std::vector<Sound> sounds;
     std::vector<std::string> boxes;
+    std::vector<std::string> warnings;
 
     void Play(Sound sound) override { sounds.push_back(sound); }
     void ShowErrorBox(const std::string& message) override { boxes.push_back(message); }
+    void Warn(const std::string& message) override { warnings.push_back(message); }
 };
 
 }  // namespace vumo::testing

@@ -113,26 +113,16 @@ TEST(TextMask, DecodesUtf8AndTakesStrayBytesAsLatin1) {
     }
 }
 
-// Points VUMO_FONT_DIR at a folder for the life of the object.
+// Makes folder the font folder for the life of the object.
 class FontFolderAt {
   public:
-    explicit FontFolderAt(const fs::path& folder) {
-        const char* old = std::getenv("VUMO_FONT_DIR");
-        if (old != nullptr) old_ = old;
-        hadOld_ = old != nullptr;
-        setenv("VUMO_FONT_DIR", folder.c_str(), 1);
+    explicit FontFolderAt(const fs::path& folder) : old_(FontFolder()) {
+        UseFontFolder(folder.string());
     }
-    ~FontFolderAt() {
-        if (hadOld_) {
-            setenv("VUMO_FONT_DIR", old_.c_str(), 1);
-        } else {
-            unsetenv("VUMO_FONT_DIR");
-        }
-    }
+    ~FontFolderAt() { UseFontFolder(old_); }
 
   private:
     std::string old_;
-    bool hadOld_ = false;
 };
 
 TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
@@ -167,6 +157,10 @@ TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
         const FontFolderAt at(folder);
         EXPECT_TRUE(RenderTextMask("Vumo", 13).Empty());
         EXPECT_TRUE(RenderTextMask("Vumo", 13, true).Empty());
+        const Result<void> usable = FontsUsable();
+        ASSERT_FALSE(usable);
+        EXPECT_NE(usable.Error().message.find(c.message), std::string::npos)
+            << usable.Error().message;
         try {
             LoadFont("DejaVuSans.ttf");
             ADD_FAILURE() << "no error";
@@ -177,6 +171,7 @@ TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
     }
     // The real folder again: nothing of the broken ones was kept for it.
     EXPECT_FALSE(RenderTextMask("Vumo", 13).Empty());
+    EXPECT_TRUE(FontsUsable());
 }
 
 }  // namespace

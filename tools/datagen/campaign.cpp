@@ -11,15 +11,10 @@
 #include "generator.h"
 #include "model/errors.h"
 #include "model/text_fields.h"
+#include "text_file.h"
 
 namespace vumo::datagen {
 namespace {
-
-[[noreturn]] void FailAt(const std::string& plan, int line, const std::string& what) {
-    VumoError error(plan + ":" + std::to_string(line) + ": " + what);
-    error.Locate(plan, line);
-    throw error;
-}
 
 std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
@@ -47,23 +42,16 @@ std::string CampaignFile(size_t place) {
 std::vector<CampaignPuzzle> MakeCampaign(const std::string& folder, const PuzzleChecker& checker) {
     namespace fs = std::filesystem;
     const std::string plan = (fs::path(folder) / kCampaignPlan).string();
-    std::string text;
-    std::string error;
-    if (!ReadFileText(plan, text, error)) throw VumoError(plan + ": " + error);
+    const std::string text = ReadTextFile(plan);
 
     std::vector<CampaignPuzzle> campaign;
     std::set<std::string> drawn;
     std::set<std::string> titles;
-    int number = 0;
-    for (std::string_view rest = text; !rest.empty();) {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        ++number;
+    ForEachLine(text, [&](std::string_view line, int number) {
         if (line.size() > kMaxDrawingLine)
             FailAt(plan, number, "line longer than " + std::to_string(kMaxDrawingLine));
         const std::vector<std::string> words = Words(line);
-        if (words.empty() || words.front().front() == '#') continue;
+        if (words.empty() || words.front().front() == '#') return;
         if (campaign.size() == kMaxCampaignPuzzles)
             FailAt(plan, number, "more than " + std::to_string(kMaxCampaignPuzzles) + " puzzles");
         const std::string file = CampaignFile(campaign.size() + 1);
@@ -105,7 +93,7 @@ std::vector<CampaignPuzzle> MakeCampaign(const std::string& folder, const Puzzle
             FailAt(plan, number, "the title " + entry.puzzle.title + " is taken");
         entry.measure = checker.Measure(entry.puzzle);
         campaign.push_back(std::move(entry));
-    }
+    });
     if (campaign.empty()) throw VumoError(plan + ": no puzzle");
 
     // Every drawing of the folder is in the campaign: none is left behind unseen.

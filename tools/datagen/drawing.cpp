@@ -7,6 +7,7 @@
 #include "faces.h"
 #include "model/errors.h"
 #include "model/text_fields.h"
+#include "text_file.h"
 
 namespace vumo::datagen {
 namespace {
@@ -49,13 +50,9 @@ class Parser {
     }
 
     PuzzleDef Parse(std::string_view text) {
-        int number = 0;
-        while (!text.empty()) {
-            const size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ForEachLine(text, [this](std::string_view line, int number) {
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            line_ = ++number;
+            line_ = number;
             text_ = line;
             if (line.size() > kMaxDrawingLine)
                 Fail("line has " + std::to_string(line.size()) + " characters, at most " +
@@ -66,16 +63,14 @@ class Parser {
                 }))
                 Fail("control character in " + Quoted(line));
             Line(Trim(line));
-        }
+        });
         return Finish();
     }
 
   private:
     [[noreturn]] void Fail(const std::string& what) const { FailAt(line_, what); }
     [[noreturn]] void FailAt(int line, const std::string& what) const {
-        VumoError error(source_ + ":" + std::to_string(line) + ": " + what);
-        error.Locate(source_, line);
-        throw error;
+        datagen::FailAt(source_, line, what);
     }
 
     static bool IsLayerLine(std::string_view line) {
@@ -232,82 +227,124 @@ class Parser {
         return {value[0], Text("name", Trim(value.substr(1)))};
     }
 
+    // One `key: value` line of the header, by its key.
     void Entry(std::string_view key, std::string_view value) {
-        if (key == "file") {
-            Once(seen_.file, key);
-            const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-                return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ||
-                       c == '.';
-            });
-            if (!plain || value.size() < 5 || value.size() > kMaxDrawingName ||
-                value.front() == '.' || value.substr(value.size() - 4) != ".vum")
-                Fail("file " + Quoted(value) +
-                     " is no plain name ending in .vum (letters, digits, _ - .)");
-            puzzle_.file = value;
-        } else if (key == "title") {
-            Once(seen_.title, key);
-            puzzle_.title = Text(key, value);
-        } else if (key == "difficulty") {
-            Once(seen_.difficulty, key);
-            puzzle_.difficulty = Text(key, value);
-        } else if (key == "grid") {
-            bool seen = grid_.has_value();
-            Once(seen, key);
-            grid_ = Number(key, value, 2, kMaxDrawingGrid);
-            puzzle_.gridSize = *grid_;
-        } else if (key == "lift") {
-            Once(seen_.lift, key);
-            puzzle_.lift = Number(key, value, 0, kMaxDrawingGrid);
-        } else if (key == "ground") {
-            const auto [symbol, name] = SymbolAndName(key, value);
-            const auto u = static_cast<unsigned char>(symbol);
-            if (u < 33 || u > 126)
-                Fail("ground symbol " + Quoted(std::string(1, symbol)) +
-                     " is no visible ASCII character");
-            if (symbol == '.' || symbol == ':' || std::isalpha(u))
-                Fail("ground symbol '" + std::string(1, symbol) +
-                     "' is taken ('.' is empty, letters are pieces, ':' marks keys)");
-            if (KnownSymbol(symbol)) Fail("a second ground stone '" + std::string(1, symbol) + "'");
-            ground_.push_back(GroundBlock{line_, GroundStoneDef{symbol, name, {}, {}, {}}});
-        } else if (key == "top" || key == "side" || key == "bottom") {
-            if (ground_.empty()) Fail("`" + std::string(key) + ":` before any `ground:` line");
-            auto& g = ground_.back();
-            if (key == "top") {
-                Once(g.top, key);
-                g.def.top = Look(key, value);
-            } else if (key == "side") {
-                Once(g.side, key);
-                g.def.side = Look(key, value);
-            } else {
-                Once(g.bottom, key);
-                g.def.bottom = Look(key, value);
-            }
-        } else if (key == "piece") {
-            const auto [letter, name] = SymbolAndName(key, value);
-            if (letter < 'A' || letter > 'Z')
-                Fail("piece letter " + Symbol(letter) + " is not one of A to Z");
-            if (KnownSymbol(letter)) Fail("a second piece '" + std::string(1, letter) + "'");
-            pieces_.push_back(PieceBlock{line_, PieceDef{letter, name, {}, 0, 0}});
-        } else if (key == "look" || key == "turn") {
-            if (pieces_.empty()) Fail("`" + std::string(key) + ":` before any `piece:` line");
-            auto& p = pieces_.back();
-            if (key == "look") {
-                Once(p.look, key);
-                p.def.look = Look(key, value);
-            } else {
-                Once(p.turn, key);
-                const auto words = Words(value);
-                if (words.size() != 2 || (words[0] != "x" && words[0] != "y" && words[0] != "z"))
-                    Fail(
-                        "`turn:` needs an axis (x, y or z) and a number of quarter turns, "
-                        "found " +
-                        Quoted(value));
-                p.def.axis = words[0][0];
-                p.def.quarterTurns = Number("quarter turns", words[1], 0, 3);
-            }
-        } else {
-            Fail("unknown key " + Quoted(key));
+        using Reader = void (Parser::*)(std::string_view key, std::string_view value);
+        static constexpr std::pair<std::string_view, Reader> kReaders[] = {
+            {"file", &Parser::FileEntry},
+            {"title", &Parser::TitleEntry},
+            {"difficulty", &Parser::DifficultyEntry},
+            {"grid", &Parser::GridEntry},
+            {"lift", &Parser::LiftEntry},
+            {"ground", &Parser::GroundEntry},
+            {"top", &Parser::TopEntry},
+            {"side", &Parser::SideEntry},
+            {"bottom", &Parser::BottomEntry},
+            {"piece", &Parser::PieceEntry},
+            {"look", &Parser::LookEntry},
+            {"turn", &Parser::TurnEntry},
+        };
+        for (const auto& [name, reader] : kReaders) {
+            if (name == key) return (this->*reader)(key, value);
         }
+        Fail("unknown key " + Quoted(key));
+    }
+
+    void FileEntry(std::string_view key, std::string_view value) {
+        Once(seen_.file, key);
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ||
+                   c == '.';
+        });
+        if (!plain || value.size() < 5 || value.size() > kMaxDrawingName || value.front() == '.' ||
+            value.substr(value.size() - 4) != ".vum")
+            Fail("file " + Quoted(value) +
+                 " is no plain name ending in .vum (letters, digits, _ - .)");
+        puzzle_.file = value;
+    }
+
+    void TitleEntry(std::string_view key, std::string_view value) {
+        Once(seen_.title, key);
+        puzzle_.title = Text(key, value);
+    }
+
+    void DifficultyEntry(std::string_view key, std::string_view value) {
+        Once(seen_.difficulty, key);
+        puzzle_.difficulty = Text(key, value);
+    }
+
+    void GridEntry(std::string_view key, std::string_view value) {
+        bool seen = grid_.has_value();
+        Once(seen, key);
+        grid_ = Number(key, value, 2, kMaxDrawingGrid);
+        puzzle_.gridSize = *grid_;
+    }
+
+    void LiftEntry(std::string_view key, std::string_view value) {
+        Once(seen_.lift, key);
+        puzzle_.lift = Number(key, value, 0, kMaxDrawingGrid);
+    }
+
+    void GroundEntry(std::string_view key, std::string_view value) {
+        const auto [symbol, name] = SymbolAndName(key, value);
+        const auto u = static_cast<unsigned char>(symbol);
+        if (u < 33 || u > 126)
+            Fail("ground symbol " + Quoted(std::string(1, symbol)) +
+                 " is no visible ASCII character");
+        if (symbol == '.' || symbol == ':' || std::isalpha(u))
+            Fail("ground symbol '" + std::string(1, symbol) +
+                 "' is taken ('.' is empty, letters are pieces, ':' marks keys)");
+        if (KnownSymbol(symbol)) Fail("a second ground stone '" + std::string(1, symbol) + "'");
+        ground_.push_back(GroundBlock{line_, GroundStoneDef{symbol, name, {}, {}, {}}});
+    }
+
+    // A look of the last ground stone: `given` tells whether its line came already.
+    void GroundLook(std::string_view key, std::string_view value, bool GroundBlock::*given,
+                    SideLook GroundStoneDef::*look) {
+        if (ground_.empty()) Fail("`" + std::string(key) + ":` before any `ground:` line");
+        GroundBlock& g = ground_.back();
+        Once(g.*given, key);
+        g.def.*look = Look(key, value);
+    }
+    void TopEntry(std::string_view key, std::string_view value) {
+        GroundLook(key, value, &GroundBlock::top, &GroundStoneDef::top);
+    }
+    void SideEntry(std::string_view key, std::string_view value) {
+        GroundLook(key, value, &GroundBlock::side, &GroundStoneDef::side);
+    }
+    void BottomEntry(std::string_view key, std::string_view value) {
+        GroundLook(key, value, &GroundBlock::bottom, &GroundStoneDef::bottom);
+    }
+
+    void PieceEntry(std::string_view key, std::string_view value) {
+        const auto [letter, name] = SymbolAndName(key, value);
+        if (letter < 'A' || letter > 'Z')
+            Fail("piece letter " + Symbol(letter) + " is not one of A to Z");
+        if (KnownSymbol(letter)) Fail("a second piece '" + std::string(1, letter) + "'");
+        pieces_.push_back(PieceBlock{line_, PieceDef{letter, name, {}, 0, 0}});
+    }
+
+    // The last piece, for a line that belongs to it.
+    PieceBlock& LastPiece(std::string_view key) {
+        if (pieces_.empty()) Fail("`" + std::string(key) + ":` before any `piece:` line");
+        return pieces_.back();
+    }
+
+    void LookEntry(std::string_view key, std::string_view value) {
+        PieceBlock& p = LastPiece(key);
+        Once(p.look, key);
+        p.def.look = Look(key, value);
+    }
+
+    void TurnEntry(std::string_view key, std::string_view value) {
+        PieceBlock& p = LastPiece(key);
+        Once(p.turn, key);
+        const auto words = Words(value);
+        if (words.size() != 2 || (words[0] != "x" && words[0] != "y" && words[0] != "z"))
+            Fail("`turn:` needs an axis (x, y or z) and a number of quarter turns, found " +
+                 Quoted(value));
+        p.def.axis = words[0][0];
+        p.def.quarterTurns = Number("quarter turns", words[1], 0, 3);
     }
 
     PuzzleDef Finish() {
@@ -362,10 +399,7 @@ PuzzleDef ParseDrawing(std::string_view text, const std::string& source) {
 }
 
 PuzzleDef ReadDrawing(const std::string& path) {
-    std::string text;
-    std::string error;
-    if (!ReadFileText(path, text, error)) throw VumoError(path + ": " + error);
-    return ParseDrawing(text, path);
+    return ParseDrawing(ReadTextFile(path), path);
 }
 
 }  // namespace vumo::datagen

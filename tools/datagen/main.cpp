@@ -34,6 +34,7 @@
 #include "image.h"
 #include "intro_video.h"
 #include "panel.h"
+#include "platform/text_mask.h"
 #include "scenes.h"
 #include "sky.h"
 #include "text_file.h"
@@ -102,6 +103,8 @@ void WriteData(const std::string& folder, const std::string& puzzleFolder, bool 
 
 int main(int argc, char** argv) {
     using namespace vumo::datagen;
+    // The panels' font folder, as the game takes it.
+    if (const char* fonts = std::getenv("VUMO_FONT_DIR")) vumo::UseFontFolder(fonts);
     bool video = true;
     bool icons = false;
     bool campaign = false;

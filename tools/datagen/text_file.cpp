@@ -8,8 +8,21 @@
 #include <cstring>
 
 #include "model/errors.h"
+#include "model/text_fields.h"
 
 namespace vumo::datagen {
+
+std::string ReadTextFile(const std::string& path) {
+    std::string text, error;
+    if (!ReadFileText(path, text, error)) throw VumoError(path + ": " + error);
+    return text;
+}
+
+void FailAt(const std::string& source, int line, const std::string& what) {
+    VumoError error(source + ":" + std::to_string(line) + ": " + what);
+    error.Locate(source, line);
+    throw error;
+}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
     // The bytes go to a file of their own beside the target and take the target's name only when

@@ -1,10 +1,30 @@
 #pragma once
-// Text output with the line ends the game's loaders expect: every line ends in CR LF.
+// The text files of the data generator: the drawings and the campaign plan it reads, line by
+// line, and the files it writes with the line ends the game's loaders expect (CR LF).
 
 #include <string>
 #include <string_view>
 
 namespace vumo::datagen {
+
+// The whole text of the file at path. Throws VumoError "PATH: reason" when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// Calls each(line, number) for every line of text, numbered from 1, without its "\n" (a "\r"
+// before it stays: the reader decides). A last line without "\n" counts; an empty text has none.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
+    int number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        each(line, ++number);
+    }
+}
+
+// Throws VumoError "SOURCE:LINE: what", located at the source file and its line.
+[[noreturn]] void FailAt(const std::string& source, int line, const std::string& what);
 
 class CrLfText {
   public:
