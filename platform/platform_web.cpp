@@ -196,13 +196,13 @@ void FetchKeptFile(const std::filesystem::path& path) {
 extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
     return vumo::g_platform != nullptr && vumo::g_platform->KeyDown(name) ? 1 : 0;
 }
-// The page's pointer event on the canvas: action 0 down, 1 move, 2 up (PointerAction), the
-// button that changed, the buttons held (the contract's bits) and the position in the picture's
-// pixels.
-extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x,
-                                                  int y) {
-    if (vumo::g_platform == nullptr || action < 0 || action > 2 || button < 0) return;
-    vumo::g_platform->AddPointer(vumo::Pointer{static_cast<vumo::PointerAction>(action),
-                                               static_cast<uint32_t>(button),
-                                               static_cast<uint32_t>(buttons), x, y});
+// The page's pointer event on the canvas: action 0 down, 1 move, 2 up, 3 the wheel
+// (PointerAction), the button that changed, the buttons held (the contract's bits), the position
+// in the picture's pixels, the modifiers (the contract's bits) and the wheel's notches.
+extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x, int y,
+                                                  int modifiers, int wheel) {
+    if (vumo::g_platform == nullptr || action < 0 || action > 3 || button < 0) return;
+    vumo::g_platform->AddPointer(vumo::Pointer{
+        static_cast<vumo::PointerAction>(action), static_cast<uint32_t>(button),
+        static_cast<uint32_t>(buttons), x, y, static_cast<uint32_t>(modifiers), wheel});
 }

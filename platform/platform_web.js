@@ -46,18 +46,40 @@ mergeInto(LibraryManager.library, {
         canvas.setPointerCapture(event.pointerId);
         if (VumoWeb.audio && VumoWeb.audio.state === 'suspended') VumoWeb.audio.resume();
       }
-      var box = canvas.getBoundingClientRect();
-      if (box.width <= 0 || box.height <= 0) return;
-      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
-      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
       // The page's buttons mask has the secondary button as 2 and the middle one as 4; the
       // game's bits follow the buttons' numbers (primary 0, middle 1, secondary 2).
       var held = event.buttons;
       var buttons = (held & 1) | ((held & 4) >> 1) | ((held & 2) << 1) | (held & ~7);
       // A move reports no button of its own (-1 on the page).
       var button = event.button >= 0 ? event.button : 0;
-      ccall('vumo_pointer', null, ['number', 'number', 'number', 'number', 'number'],
-            [action, button, buttons, x, y]);
+      VumoWeb.sendPointer(action, button, buttons, event, 0);
+    },
+
+    // The position of a pointer or wheel event in the picture's pixels, the modifiers and the
+    // wheel's notches go to the game.
+    sendPointer: function(action, button, buttons, event, wheel) {
+      var canvas = VumoWeb.canvas;
+      var box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+      var modifiers = event.shiftKey ? 1 : 0;
+      ccall('vumo_pointer', null,
+            ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
+            [action, button, buttons, x, y, modifiers, wheel]);
+      event.preventDefault();
+    },
+
+    // The wheel: the page's positive deltaY is towards the player, the game's notches away.
+    onWheel: function(event) {
+      var page = Module['vumoPage'];
+      if (page && page.errorOpen && page.errorOpen()) return;
+      if (event.deltaY === 0) return;
+      VumoWeb.sendPointer(3, 0, 0, event, event.deltaY < 0 ? 1 : -1);
+    },
+
+    // The right button's drag slides the board: the page's menu stays away from the canvas.
+    onContextMenu: function(event) {
       event.preventDefault();
     },
 
@@ -128,6 +150,8 @@ mergeInto(LibraryManager.library, {
     ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
       canvas.addEventListener(type, VumoWeb.onPointer);
     });
+    canvas.addEventListener('wheel', VumoWeb.onWheel, {passive: false});
+    canvas.addEventListener('contextmenu', VumoWeb.onContextMenu);
     return 1;
   },
 
