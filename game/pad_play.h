@@ -59,7 +59,7 @@ inline constexpr GameKey kPadBackKey = ControlKey(KeyId::kF2);
 
 // The status line's notice while a pad is in use.
 inline constexpr std::string_view kPadLegend =
-    "Pad: A set  B back  X next  Y hint  LB/RB turn  LT/RT slide  Back+ more  Start list";
+    "Pad: A set  B back  X next  Y hint  LB RB turn  LT RT slide  Back+: more";
 inline constexpr int32_t kPadLegendTicks = 600;
 
 inline constexpr int32_t kStickDeadZone = kPadAxisMax / 2;  // a stick counts beyond half way

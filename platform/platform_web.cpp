@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iostream>
@@ -164,6 +165,13 @@ class WebPlatform final : public Platform {
         pending_.push_back(event);
     }
 
+    // A gamepad event from the page.
+    void AddPad(const PadInput& input) {
+        Event event{EventType::kPad};
+        event.pad = input;
+        pending_.push_back(event);
+    }
+
     bool KeysPending() const { return !pending_.empty(); }
 
   private:
@@ -205,4 +213,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int bu
     vumo::g_platform->AddPointer(vumo::Pointer{
         static_cast<vumo::PointerAction>(action), static_cast<uint32_t>(button),
         static_cast<uint32_t>(buttons), x, y, static_cast<uint32_t>(modifiers), wheel});
+}
+
+// The page's gamepad event: kind 0 a button down, 1 a button up (control: its PadButton), 2 an
+// axis (control: its PadAxis, value -32767 to 32767), 3 a pad connected, 4 a pad gone.
+extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pad(int kind, int control, int value) {
+    using vumo::PadInput;
+    if (vumo::g_platform == nullptr || kind < 0 || kind > 4 || control < 0) return;
+    PadInput input{static_cast<PadInput::Kind>(kind)};
+    if (kind <= 1 && static_cast<uint32_t>(control) < vumo::kPadButtonCount) {
+        input.button = static_cast<vumo::PadButton>(control);
+    } else if (kind == 2 && static_cast<uint32_t>(control) < vumo::kPadAxisCount) {
+        input.axis = static_cast<vumo::PadAxis>(control);
+        input.value = std::clamp(value, -vumo::kPadAxisMax, vumo::kPadAxisMax);
+    } else if (kind <= 2) {
+        return;
+    }
+    vumo::g_platform->AddPad(input);
 }

@@ -139,7 +139,72 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  vumo_web_open_screen__deps: ['$VumoWeb'],
+  // Gamepads (the Gamepad API): while a pad is connected the page looks at the pads once a
+  // display frame and passes what changed to the game (vumo_pad): the buttons of the standard
+  // layout, the triggers as buttons pulled past half way, the sticks' axes.
+  $VumoPads__deps: ['$VumoWeb'],
+  $VumoPads: {
+    polling: false,
+    seen: {},  // by the pad's index: the buttons and axes last passed on
+    // The standard layout's buttons, by their number there, as the game's PadButton numbers.
+    buttonOf: [0, 1, 2, 3, 9, 10, 15, 16, 4, 6, 7, 8, 11, 12, 13, 14, 5],
+
+    start: function() {
+      if (VumoPads.polling) return;
+      VumoPads.polling = true;
+      window.requestAnimationFrame(VumoPads.poll);
+    },
+
+    send: function(kind, control, value) {
+      ccall('vumo_pad', null, ['number', 'number', 'number'], [kind, control, value]);
+    },
+
+    poll: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var any = false;
+      for (var i = 0; i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || !pad.connected) continue;
+        any = true;
+        var seen = VumoPads.seen[i];
+        if (!seen) {
+          seen = VumoPads.seen[i] = {buttons: [], axes: []};
+          VumoPads.send(3, 0, 0);
+        }
+        var buttons = Math.min(pad.buttons.length, VumoPads.buttonOf.length);
+        for (var b = 0; b < buttons; ++b) {
+          var button = pad.buttons[b];
+          var down = button.pressed || button.value > 0.5;
+          if (down === !!seen.buttons[b]) continue;
+          seen.buttons[b] = down;
+          VumoPads.send(down ? 0 : 1, VumoPads.buttonOf[b], 0);
+        }
+        for (var a = 0; a < Math.min(pad.axes.length, 4); ++a) {
+          var value = Math.max(-32767, Math.min(32767, Math.round(pad.axes[a] * 32767)));
+          if (value === (seen.axes[a] || 0)) continue;
+          seen.axes[a] = value;
+          VumoPads.send(2, a, value);
+        }
+      }
+      VumoPads.polling = any;
+      if (any) window.requestAnimationFrame(VumoPads.poll);
+    },
+
+    onDisconnected: function(event) {
+      if (!VumoPads.seen[event.gamepad.index]) return;
+      delete VumoPads.seen[event.gamepad.index];
+      VumoPads.send(4, 0, 0);
+    },
+
+    listen: function() {
+      window.addEventListener('gamepadconnected', VumoPads.start);
+      window.addEventListener('gamepaddisconnected', VumoPads.onDisconnected);
+      // A pad connected before the page came is there from the start.
+      VumoPads.start();
+    },
+  },
+
+  vumo_web_open_screen__deps: ['$VumoWeb', '$VumoPads'],
   vumo_web_open_screen: function() {
     if (VumoWeb.canvas) return 1;
     var canvas = document.getElementById('screen');
@@ -152,6 +217,7 @@ mergeInto(LibraryManager.library, {
     });
     canvas.addEventListener('wheel', VumoWeb.onWheel, {passive: false});
     canvas.addEventListener('contextmenu', VumoWeb.onContextMenu);
+    VumoPads.listen();
     return 1;
   },
 

@@ -74,6 +74,8 @@ const kCases = [
         stored: { [kProgressKey]: 'not a progress file\n' },
     },
     { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
+    // A gamepad (a stubbed navigator.getGamepads) plays the solving keys; the record is kept.
+    { name: 'gamepad-solve-scene004', scene: 'scene004.vum', gamepad: true },
 ];
 
 // ---------------------------------------------------------------------------------------------
@@ -422,6 +424,7 @@ async function OpenPage(browser, baseUrl, testCase) {
             }
         });
     }
+    if (testCase.gamepad) await page.evaluateOnNewDocument(StubGamepad);
     if (testCase.stored) {
         // Any page of the origin shares the storage; this one starts no game.
         await page.goto(`${baseUrl}/data/files.json`);
@@ -593,6 +596,59 @@ async function Launch() {
     return puppeteer.launch({ executablePath: kChromium, headless: true, args });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Gamepad
+
+// Runs in the page before its scripts: one connected pad of the standard layout whose buttons
+// the test sets through window.testPad.
+function StubGamepad() {
+    const released = { pressed: false, touched: false, value: 0 };
+    window.testPad = {
+        id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+        buttons: Array.from({ length: 17 }, () => released), axes: [0, 0, 0, 0],
+    };
+    navigator.getGamepads = () => [window.testPad];
+}
+
+// The standard layout's button for each solving key, and whether Back (8) is held with it, as
+// game/pad_play.h maps them.
+const kPadButtons = {
+    ' ': [0], n: [2], 4: [4], 6: [5], b: [6], f: [7], u: [12], d: [13], l: [14], r: [15],
+    1: [4, true], 9: [5, true], 7: [6, true], 3: [7, true],
+};
+
+async function SetPadButton(page, button, down) {
+    const before = await page.evaluate(() => window.vumo.frames());
+    await page.evaluate((b, d) => {
+        window.testPad.buttons = window.testPad.buttons.map(
+            (old, n) => (n === b ? { pressed: d, touched: d, value: d ? 1 : 0 } : old));
+    }, button, down);
+    await page.waitForFunction((n) => window.vumo.frames() !== n,
+                               { timeout: kKeyTakenMs, polling: 16 }, before).catch(() => {});
+    await WaitStill(page);
+}
+
+async function RunGamepadCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        for (const key of SolvingKeys(options, testCase.scene)) {
+            const [button, withBack] = kPadButtons[key === 'space' ? ' ' : key] ?? [];
+            if (button === undefined) throw new Error(`no pad button for the key "${key}"`);
+            if (withBack) await SetPadButton(page, 8, true);
+            await SetPadButton(page, button, true);
+            await SetPadButton(page, button, false);
+            if (withBack) await SetPadButton(page, 8, false);
+        }
+        await WaitFor(page, `record of ${testCase.scene} in the storage`,
+                      (key, name) => (localStorage.getItem(key) ?? '').includes(` ${name}\n`),
+                      kStillTimeoutMs, kProgressKey, testCase.scene);
+        return problems;
+    } finally {
+        await context.close();
+    }
+}
+
 async function RunCases(options, baseUrl) {
     const browser = await Launch();
     let failed = 0;
@@ -604,6 +660,8 @@ async function RunCases(options, baseUrl) {
             try {
                 if (testCase.storage) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
+                } else if (testCase.gamepad) {
+                    failures = await RunGamepadCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
                     failures = await RunErrorCase(browser, baseUrl, options, testCase);
                 } else {
