@@ -52,7 +52,8 @@ KeyMap ParseKeyMap(std::string_view text, std::vector<std::string>& problems) {
             // The last line for a key decides what it does.
             std::erase_if(map.keys, [&](const auto& entry) { return entry.first == *key; });
             map.keys.emplace_back(*key, action->key);
-            if (std::ranges::find(map.released, action->key) == map.released.end()) {
+            if (std::find(map.released.begin(), map.released.end(), action->key) ==
+                map.released.end()) {
                 map.released.push_back(action->key);
             }
         }
@@ -64,7 +65,8 @@ std::optional<GameKey> MapKey(const KeyMap& map, GameKey key) {
     for (const auto& [from, to] : map.keys) {
         if (from == key) return to;
     }
-    if (std::ranges::find(map.released, key) != map.released.end()) return std::nullopt;
+    if (std::find(map.released.begin(), map.released.end(), key) != map.released.end())
+        return std::nullopt;
     return key;
 }
 

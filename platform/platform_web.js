@@ -70,12 +70,21 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
     },
 
-    // The wheel: the page's positive deltaY is towards the player, the game's notches away.
+    // The wheel: the page's positive deltaY is towards the player, the game's notches away. A
+    // notch is 100 pixels or 3 lines of the page's scrolling; a touchpad's small steps add up.
+    wheelRest: 0,
     onWheel: function(event) {
       var page = Module['vumoPage'];
       if (page && page.errorOpen && page.errorOpen()) return;
-      if (event.deltaY === 0) return;
-      VumoWeb.sendPointer(3, 0, 0, event, event.deltaY < 0 ? 1 : -1);
+      var unit = event.deltaMode === 0 ? 100 : (event.deltaMode === 1 ? 3 : 1);
+      VumoWeb.wheelRest -= event.deltaY / unit;
+      var notches = Math.trunc(VumoWeb.wheelRest);
+      VumoWeb.wheelRest -= notches;
+      if (notches === 0) {
+        event.preventDefault();
+        return;
+      }
+      VumoWeb.sendPointer(3, 0, 0, event, notches);
     },
 
     // The right button's drag slides the board: the page's menu stays away from the canvas.

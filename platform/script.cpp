@@ -48,7 +48,9 @@ std::vector<std::string_view> Words(std::string_view text) {
 // false when malformed.
 bool ParsePointer(std::string_view arg, uint32_t& held, Pointer& pointer) {
     const std::vector<std::string_view> words = Words(arg);
-    if (words.size() < 3 || std::ranges::any_of(words, &std::string_view::empty)) return false;
+    if (words.size() < 3 ||
+        std::any_of(words.begin(), words.end(), [](std::string_view w) { return w.empty(); }))
+        return false;
     const auto known = std::find_if(std::begin(kPointerActions), std::end(kPointerActions),
                                     [&](const auto& a) { return a.first == words[0]; });
     if (known == std::end(kPointerActions) || !ParseNumber(words[1], pointer.x) ||
