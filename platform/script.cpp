@@ -88,13 +88,6 @@ bool ParsePointer(std::string_view arg, uint32_t& held, Pointer& pointer) {
 
 }  // namespace
 
-const NamedKey* FindNamedKey(std::string_view word) {
-    for (const NamedKey& named : kNamedKeys) {
-        if (named.name == word) return &named;
-    }
-    return nullptr;
-}
-
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name) {
     std::vector<ScriptCommand> commands;
     uint32_t buttonsHeld = 0;  // the pointer's buttons, as the "pointer" lines so far leave them

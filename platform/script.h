@@ -83,7 +83,12 @@ inline constexpr NamedKey kNamedKeys[] = {{"esc", kEscapeCode, KeyId::kEscape},
                                           {"right", 0, KeyId::kRight}};
 
 // The key named word; none for another word.
-const NamedKey* FindNamedKey(std::string_view word);
+constexpr const NamedKey* FindNamedKey(std::string_view word) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.name == word) return &named;
+    }
+    return nullptr;
+}
 
 // Parses a whole script. Throws ScriptError "<name>:<line>: <what is wrong>".
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name);

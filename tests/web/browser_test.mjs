@@ -76,6 +76,9 @@ const kCases = [
     { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
     // A gamepad (a stubbed navigator.getGamepads) plays the solving keys; the record is kept.
     { name: 'gamepad-solve-scene004', scene: 'scene004.vum', gamepad: true },
+    // The Keys box: "slide-right x" saved, the page starts again; x slides as r does on the
+    // desktop, and r (slide-right's own key, not kept) does nothing.
+    { name: 'keys-box-scene004', scene: 'scene004.vum', keysBox: 'slide-right x' },
 ];
 
 // ---------------------------------------------------------------------------------------------
@@ -649,6 +652,31 @@ async function RunGamepadCase(browser, baseUrl, options, testCase) {
     }
 }
 
+async function RunKeysBoxCase(browser, baseUrl, options, testCase) {
+    const shots = NativeShots(options, { ...testCase, steps: [{ key: 'r', shoot: true }] });
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        await page.click('#settings-open');
+        await page.type('#settings-keys', testCase.keysBox);
+        await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+                           page.click('#settings-save')]);
+        await Started(page);
+        const failures = [];
+        await PressKey(page, 'r');
+        const unmoved = Compare(shots[0].rgb, await CanvasRgb(page),
+                                path.join(options.out, testCase.name, 'r-does-nothing'));
+        if (unmoved) failures.push(`r after the remap: ${unmoved}`);
+        await PressKey(page, 'x');
+        const moved = Compare(shots[1].rgb, await CanvasRgb(page),
+                              path.join(options.out, testCase.name, 'x-slides-right'));
+        if (moved) failures.push(`x after the remap: ${moved}`);
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
 async function RunCases(options, baseUrl) {
     const browser = await Launch();
     let failed = 0;
@@ -660,6 +688,8 @@ async function RunCases(options, baseUrl) {
             try {
                 if (testCase.storage) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
+                } else if (testCase.keysBox) {
+                    failures = await RunKeysBoxCase(browser, baseUrl, options, testCase);
                 } else if (testCase.gamepad) {
                     failures = await RunGamepadCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
