@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "game/main_loop.h"
+#include "game/progress.h"
+#include "game/puzzle_list.h"
 #include "game/puzzle_play.h"
 #include "game/sounds.h"
 #include "model/errors.h"
@@ -199,15 +202,48 @@ void GameKeyDown(Game& game, uint32_t code, KeyId key) {
 }
 
 void GamePointer(Game& game, const Pointer& pointer) {
+    const PointerOutcome outcome = TrackPointer(game.pointer, pointer, game.list.open);
     // The list covers the view: no drag turns the look behind it.
     if (game.list.open) {
         game.state.look.drag.reset();
-    } else if (LookPointer(game.state.look, pointer)) {
+    } else if (outcome.forLook && LookPointer(game.state.look, pointer)) {
         ShowLook(game.state);
+    }
+    if (outcome.click && game.list.open &&
+        PuzzleListClick(game, outcome.click->x, outcome.click->y)) {
+        return;
+    }
+    for (const GameKey& key : outcome.keys) GameKeyDown(game, key.code, key.key);
+}
+
+void GameKeyboardKey(Game& game, uint32_t code, KeyId key) {
+    if (const std::optional<GameKey> mapped = MapKey(game.keyMap, GameKey{code, key})) {
+        GameKeyDown(game, mapped->code, mapped->key);
     }
 }
 
+void GamePad(Game& game, const PadInput& input) {
+    const bool first = !game.pad.inUse;
+    const std::vector<GameKey> keys = PadKeys(game.pad, input, game.list.open);
+    if (first) {
+        ShowNotice(game, std::string(kPadLegend), kPadLegendTicks);
+        UpdateStatusLine(game);
+    }
+    for (const GameKey& key : keys) GameKeyDown(game, key.code, key.key);
+}
+
+void LoadPlayerKeys(Game& game, const std::optional<std::filesystem::path>& progress) {
+    if (!progress) return;
+    const std::filesystem::path path = KeyMapPath(*progress);
+    FetchKeptFile(path);
+    std::vector<std::string> problems;
+    game.keyMap = LoadKeyMap(path, problems);
+    for (const std::string& problem : problems) game.host.Warn("vumo: " + problem);
+}
+
 void GameLogic(Game& game) {
+    for (const GameKey& key : PadTick(game.pad, game.list.open))
+        GameKeyDown(game, key.code, key.key);
     if (const auto bake = AdvanceAnimations(game.state)) {
         const auto& a = bake->angles;
         RotateAndCollectFaces(game.scene, game.trig, a[0], a[1], a[2], true);
@@ -221,7 +257,8 @@ void GameLogic(Game& game) {
 }
 
 int32_t QuietTicks(const Game& game, bool withReminder) {
-    if (Animating(game.state) || LookTurning(game.state.look) || !game.puzzle.typedAhead.empty()) {
+    if (Animating(game.state) || LookTurning(game.state.look) || !game.puzzle.typedAhead.empty() ||
+        PadSticksHeld(game.pad)) {
         return 0;
     }
     int32_t quiet = QuietTimerTicks(game, withReminder);
@@ -275,7 +312,9 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     if (const Result<void> fonts = FontsUsable(); !fonts) {
         game.host.Warn("vumo: " + fonts.Error().message + "; the game shows no text");
     }
-    LoadPlayProgress(game, ProgressPath(settings.progress));
+    const std::optional<std::filesystem::path> progress = ProgressPath(settings.progress);
+    LoadPlayProgress(game, progress);
+    LoadPlayerKeys(game, progress);
     game.escapeGuardTicks = kEscapeGuardTicks;
     const std::vector<std::string>& args = settings.args;
     StartScene(game, args.empty() ? FirstUnsolvedPuzzle(game.status.progress, ".") : args.front());

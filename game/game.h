@@ -11,7 +11,10 @@
 
 #include "game/animation.h"
 #include "game/game_host.h"
+#include "game/key_map.h"
+#include "game/pad_play.h"
 #include "game/play_status.h"
+#include "game/pointer_play.h"
 #include "game/puzzle_list.h"
 #include "game/puzzle_session.h"
 #include "model/face_library.h"
@@ -69,6 +72,9 @@ struct Game {
     PlayStatus status;             // the status line and the progress, over the whole run
     PuzzleList list;               // Tab's list of the folder's puzzles
     PuzzleFactsCache puzzleFacts;  // what the list and a puzzle's start read of its file
+    PointerPlay pointer;           // the mouse's press and slide under way
+    PadPlay pad;                   // the gamepads' buttons and sticks
+    KeyMap keyMap;                 // the player's own keys (game/key_map.h)
 };
 
 // A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.
@@ -104,9 +110,19 @@ void InitGame(Game& game);
 // other failure ends it (VumoError with the box's message, after the box).
 void StartScene(Game& game, const std::string& name);
 
-// A key went down: its character code, and which key it was (KeyId).
+// A game key went down: its character code, and which key it was (KeyId).
 void GameKeyDown(Game& game, uint32_t code, KeyId key);
-// The pointer: a drag on the view turns the free look (not while the puzzle list is open).
+// A key of the keyboard went down: it acts as the key the player's key map gives it, if any.
+void GameKeyboardKey(Game& game, uint32_t code, KeyId key);
+// A gamepad event: the keys its control gives act (game/pad_play.h); the status line names the
+// pad's buttons when a pad is first used.
+void GamePad(Game& game, const PadInput& input);
+// Reads the player's key map beside the progress file (none without one); its problems go to the
+// host's warnings.
+void LoadPlayerKeys(Game& game, const std::optional<std::filesystem::path>& progress);
+// The pointer: a drag on the view turns the free look (not while the puzzle list is open); a
+// click on a key cap, a slide's drag and the wheel act as keys (game/pointer_play.h); a click on a
+// row of the open puzzle list plays that puzzle.
 void GamePointer(Game& game, const Pointer& pointer);
 // One logic tick: moves, turns and the free look advance, typed-ahead keys act, the timers run
 // down.

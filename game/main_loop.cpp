@@ -96,14 +96,17 @@ bool Handle(Game& game, Platform& platform, RealTime& clock, const Event& event)
             return false;
         case EventType::kKey:
         case EventType::kPointer:
+        case EventType::kPad:
             // The time at rest since the loop last looked is owed no tick, however long it was
             // (in the browser a hidden page gets no display frames): what the key or the
             // pointer sets going starts on the ticks' beat.
             if (QuietTicks(game) == kStill) RunDueTicks(game, clock, platform.Now());
             if (event.type == EventType::kKey) {
-                GameKeyDown(game, event.code, event.key);
-            } else {
+                GameKeyboardKey(game, event.code, event.key);
+            } else if (event.type == EventType::kPointer) {
                 GamePointer(game, event.pointer);
+            } else {
+                GamePad(game, event.pad);
             }
             break;
         case EventType::kTick:

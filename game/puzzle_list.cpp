@@ -85,6 +85,23 @@ void OpenPuzzleList(Game& game) {
     game.state.redraw = true;
 }
 
+namespace {
+
+// The rows in sight: the chosen row stays in sight, the rows scroll once it passes the last one
+// shown.
+struct ShownRows {
+    int32_t first = 0;
+    int32_t count = 0;
+};
+ShownRows RowsShown(const PuzzleList& list) {
+    const auto shown = static_cast<int32_t>(std::min<size_t>(list.rows.size(), kMaxRowsShown));
+    const auto first = static_cast<int32_t>(
+        list.selected >= static_cast<size_t>(shown) ? list.selected - shown + 1 : 0);
+    return {first, shown};
+}
+
+}  // namespace
+
 void PuzzleListKey(Game& game, KeyId key) {
     PuzzleList& list = game.list;
     const size_t count = list.files.size();
@@ -111,14 +128,25 @@ void PuzzleListKey(Game& game, KeyId key) {
     game.state.redraw = true;
 }
 
+bool PuzzleListClick(Game& game, int32_t x, int32_t y) {
+    const PuzzleList& list = game.list;
+    const ShownRows rows = RowsShown(list);
+    const int32_t bufferX = x + kShownLeft;
+    const int32_t bufferY = y + kShownTop;
+    if (!list.open || bufferX < kListLeft || bufferX >= kListRight || bufferY < kListTop ||
+        bufferY >= kListTop + rows.count * kRowHeight) {
+        return false;
+    }
+    game.list.selected = static_cast<size_t>(rows.first + (bufferY - kListTop) / kRowHeight);
+    PuzzleListKey(game, KeyId::kReturn);
+    return true;
+}
+
 void DrawPuzzleList(const Game& game, ImageView renderBuffer) {
     const PuzzleList& list = game.list;
     if (!list.open) return;
     const PaintArea area{kViewLeft, kViewTop, kViewRight, kViewBottom};
-    const auto shown = static_cast<int32_t>(std::min<size_t>(list.rows.size(), kMaxRowsShown));
-    // The chosen row stays in sight: the rows scroll once it passes the last one shown.
-    const auto first = static_cast<int32_t>(
-        list.selected >= static_cast<size_t>(shown) ? list.selected - shown + 1 : 0);
+    const auto [first, shown] = RowsShown(list);
     const PaintArea box{kListLeft, kListTop - kRowHeight - 8, kListRight,
                         kListTop + shown * kRowHeight + 8};
     ShadeBox(renderBuffer, area, box, 0x0000, 200);

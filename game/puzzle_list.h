@@ -51,6 +51,9 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
 void OpenPuzzleList(Game& game);
 // A key while the list is open: every key goes to the list.
 void PuzzleListKey(Game& game, KeyId key);
+// A click at pixel (x, y) of the picture while the list is open: on a row, that puzzle is played
+// as Enter plays the chosen one. False off the rows.
+bool PuzzleListClick(Game& game, int32_t x, int32_t y);
 // Paints the open list over the view window.
 void DrawPuzzleList(const Game& game, ImageView renderBuffer);
 

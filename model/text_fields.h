@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
+
+// The lines of a text whose lines end at LF, a CR before the LF dropped; no line after a last LF.
+std::vector<std::string_view> TextLines(std::string_view text);
 
 // Takes the first field off line: the text before the first comma (the comma is dropped),
 // or the whole line when there is none.

@@ -1,5 +1,5 @@
-// What both platforms share: the choice between them, the quit signals, the key identifiers of
-// control characters and the conversion between sound formats.
+// What both platforms share: the choice between them, the quit signals and the conversion between
+// sound formats.
 
 #include "platform.h"
 
@@ -18,33 +18,7 @@ extern "C" void OnQuitSignal(int /*signal*/) {
     g_quitSignalled = 1;
 }
 
-// The control keys that have a character code.
-struct KeyCode {
-    KeyId key;
-    uint32_t code;
-};
-constexpr KeyCode kKeyCodes[] = {
-    {KeyId::kEscape, 27},
-    {KeyId::kReturn, 13},
-    {KeyId::kBackspace, 8},
-    {KeyId::kTab, 9},
-};
-
 }  // namespace
-
-KeyId KeyIdOfCode(uint32_t code) {
-    for (const KeyCode& k : kKeyCodes) {
-        if (k.code == code) return k.key;
-    }
-    return KeyId::kCharacter;
-}
-
-uint32_t CodeOfKey(KeyId key) {
-    for (const KeyCode& k : kKeyCodes) {
-        if (k.key == key) return k.code;
-    }
-    return 0;
-}
 
 std::vector<int16_t> ConvertAudio(std::span<const int16_t> samples, AudioFormat from,
                                   AudioFormat to) {

@@ -5,8 +5,8 @@
 //
 //   - the screen: an 800x600 RGB565 picture (rows of exactly 800 pixels), shown full-screen,
 //     scaled to fit with its aspect kept and centred on black;
-//   - events: keys, the pointer (the mouse; see Pointer), the window's close command, the end of
-//     the run, and (headless only) the script's steps;
+//   - events: keys, the pointer (the mouse; see Pointer), gamepads (see PadInput), the window's
+//     close command, the end of the run, and (headless only) the script's steps;
 //   - sound: a queue of interleaved signed 16-bit samples in the format the output was first
 //     opened with (the intro's film, or the game's sounds when the intro had none);
 //   - the clock and a short wait;
@@ -62,17 +62,40 @@ enum class KeyId : uint32_t {
     kRight,          // code 0
 };
 
+// The control keys that have a character code.
+struct KeyCode {
+    KeyId key;
+    uint32_t code;
+};
+inline constexpr KeyCode kKeyCodes[] = {
+    {KeyId::kEscape, 27},
+    {KeyId::kReturn, 13},
+    {KeyId::kBackspace, 8},
+    {KeyId::kTab, 9},
+};
+
 // The identifier of a key that types `code` (kCharacter for everything but the control keys).
-KeyId KeyIdOfCode(uint32_t code);
+constexpr KeyId KeyIdOfCode(uint32_t code) {
+    for (const KeyCode& k : kKeyCodes) {
+        if (k.code == code) return k.key;
+    }
+    return KeyId::kCharacter;
+}
 // The character code a key without a character gives: the control keys' own, 0 for the others
 // (kCharacter has none either: its code is the character).
-uint32_t CodeOfKey(KeyId key);
+constexpr uint32_t CodeOfKey(KeyId key) {
+    for (const KeyCode& k : kKeyCodes) {
+        if (k.key == key) return k.code;
+    }
+    return 0;
+}
 
 // What a pointer event tells.
 enum class PointerAction : uint32_t {
-    kDown,  // `button` went down
-    kMove,  // the pointer moved (with or without buttons held)
-    kUp,    // `button` went up
+    kDown,   // `button` went down
+    kMove,   // the pointer moved (with or without buttons held)
+    kUp,     // `button` went up
+    kWheel,  // the wheel turned `wheel` notches, positive away from the player
 };
 
 // The pointer's buttons, numbered as the page numbers them. `Pointer::buttons` holds bit
@@ -80,6 +103,9 @@ enum class PointerAction : uint32_t {
 inline constexpr uint32_t kPrimaryButton = 0;    // the left mouse button, a pen or a finger
 inline constexpr uint32_t kMiddleButton = 1;     // the wheel
 inline constexpr uint32_t kSecondaryButton = 2;  // the right mouse button
+
+// The modifier keys held with a pointer event: `Pointer::modifiers` holds these bits.
+inline constexpr uint32_t kShiftModifier = 1;
 
 // One pointer event. Positions are pixels of the 800x600 picture, (0, 0) its top-left corner,
 // wherever and however large the picture is shown (each platform maps its window or canvas
@@ -91,6 +117,8 @@ struct Pointer {
     uint32_t buttons = 0;              // the buttons held once this event has happened
     int32_t x = 0;
     int32_t y = 0;
+    uint32_t modifiers = 0;  // kShiftModifier while Shift is held
+    int32_t wheel = 0;       // kWheel: the notches turned
     friend bool operator==(const Pointer&, const Pointer&) = default;
 };
 
@@ -99,10 +127,51 @@ constexpr uint32_t ButtonBit(uint32_t button) {
     return 1u << button;
 }
 
+// A gamepad's controls, named by where they sit on a pad laid out like the common console ones
+// (SDL's game controller and the page's standard gamepad have the same): the face buttons by
+// their letters on that layout (A below, B right, X left, Y above), the shoulders and triggers,
+// the d-pad, the stick clicks and the small buttons in the middle.
+enum class PadButton : uint32_t {
+    kA,
+    kB,
+    kX,
+    kY,
+    kBack,
+    kGuide,
+    kStart,
+    kLeftStick,
+    kRightStick,
+    kLeftShoulder,
+    kRightShoulder,
+    kUp,
+    kDown,
+    kLeft,
+    kRight,
+    kLeftTrigger,  // the triggers count as buttons: pulled past half way
+    kRightTrigger,
+};
+inline constexpr uint32_t kPadButtonCount = 17;
+
+// The sticks' axes: -kPadAxisMax (left, up) to kPadAxisMax (right, down).
+enum class PadAxis : uint32_t { kLeftX, kLeftY, kRightX, kRightY };
+inline constexpr uint32_t kPadAxisCount = 4;
+inline constexpr int32_t kPadAxisMax = 32767;
+
+// One gamepad event. Every pad connected counts as one: the game does not tell them apart.
+struct PadInput {
+    enum class Kind : uint32_t { kButtonDown, kButtonUp, kAxis, kConnected, kDisconnected };
+    Kind kind = Kind::kButtonDown;
+    PadButton button = PadButton::kA;  // kButtonDown, kButtonUp
+    PadAxis axis = PadAxis::kLeftX;    // kAxis
+    int32_t value = 0;                 // kAxis: the axis' position now
+    friend bool operator==(const PadInput&, const PadInput&) = default;
+};
+
 enum class EventType {
     kIdle,     // nothing pending (never headless): the loop runs on real time
     kKey,      // a key went down: code and key
     kPointer,  // the pointer: pointer
+    kPad,      // a gamepad: pad
     kClose,    // the window's close command
     kQuit,     // the run ends: SIGTERM or SIGINT, or the headless script ran out
     kTick,     // headless: `count` game-logic ticks
@@ -116,6 +185,7 @@ struct Event {
     KeyId key = KeyId::kCharacter;  // kKey
     uint32_t count = 0;             // kTick, kFrame
     Pointer pointer{};              // kPointer
+    PadInput pad{};                 // kPad
 };
 
 // Interleaved signed 16-bit samples.

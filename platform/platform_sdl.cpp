@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -39,6 +40,10 @@ struct WindowDeleter {
 struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
+struct ControllerDeleter {
+    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
+using Controller = std::unique_ptr<SDL_GameController, ControllerDeleter>;
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
@@ -136,6 +141,13 @@ uint32_t ContractButton(Uint8 sdlButton) {
     return sdlButton > 0 ? sdlButton - 1u : 0u;
 }
 
+static_assert(static_cast<int>(PadButton::kA) == SDL_CONTROLLER_BUTTON_A &&
+              static_cast<int>(PadButton::kBack) == SDL_CONTROLLER_BUTTON_BACK &&
+              static_cast<int>(PadButton::kLeftShoulder) == SDL_CONTROLLER_BUTTON_LEFTSHOULDER &&
+              static_cast<int>(PadButton::kRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(static_cast<int>(PadAxis::kLeftX) == SDL_CONTROLLER_AXIS_LEFTX &&
+              static_cast<int>(PadAxis::kRightY) == SDL_CONTROLLER_AXIS_RIGHTY);
+
 class SdlPlatform final : public Platform {
   public:
     explicit SdlPlatform(const PlatformSettings& settings) : settings_(settings) {}
@@ -171,6 +183,9 @@ class SdlPlatform final : public Platform {
             video_.reset();
             return false;
         }
+        // Gamepads are welcome, not needed: without them the game plays on keys and the mouse.
+        // SDL reports each pad present at the start as added too.
+        pads_ = InitSubsystem(SDL_INIT_GAMECONTROLLER);
         start_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -458,14 +473,15 @@ class SdlPlatform final : public Platform {
     }
 
     // A mouse event at window position (x, y) as a pointer event on the picture.
-    void PushPointer(PointerAction action, uint32_t button, uint32_t buttons, int32_t x,
-                     int32_t y) {
+    void PushPointer(PointerAction action, uint32_t button, uint32_t buttons, int32_t x, int32_t y,
+                     int32_t wheel = 0) {
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(window_.get(), &width, &height);
         const PicturePoint at = ToPicture(width, height, x, y);
         Event event{EventType::kPointer};
-        event.pointer = Pointer{action, button, buttons, at.x, at.y};
+        const uint32_t modifiers = (SDL_GetModState() & KMOD_SHIFT) != 0 ? kShiftModifier : 0;
+        event.pointer = Pointer{action, button, buttons, at.x, at.y, modifiers, wheel};
         pending_.push_back(event);
     }
 
@@ -509,12 +525,81 @@ class SdlPlatform final : public Platform {
                 PushPointer(PointerAction::kMove, kPrimaryButton, buttonsHeld_, event.motion.x,
                             event.motion.y);
                 break;
+            case SDL_MOUSEWHEEL: {
+                // SDL's positive y is away from the player, as the contract's; a flipped wheel
+                // (natural scrolling) reports it the other way round.
+                const int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                            ? -event.wheel.y
+                                            : event.wheel.y;
+                int x = 0;
+                int y = 0;
+                SDL_GetMouseState(&x, &y);
+                if (notches != 0) {
+                    PushPointer(PointerAction::kWheel, kPrimaryButton, buttonsHeld_, x, y, notches);
+                }
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (Controller pad{SDL_GameControllerOpen(event.cdevice.which)}) {
+                    controllers_.push_back(std::move(pad));
+                    PushPad({PadInput::Kind::kConnected});
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                std::erase_if(controllers_, [&](const Controller& pad) {
+                    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.get())) ==
+                           event.cdevice.which;
+                });
+                PushPad({PadInput::Kind::kDisconnected});
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                // SDL's buttons up to the d-pad's are the contract's, in its order.
+                if (event.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+                    PushPad({event.type == SDL_CONTROLLERBUTTONDOWN ? PadInput::Kind::kButtonDown
+                                                                    : PadInput::Kind::kButtonUp,
+                             static_cast<PadButton>(event.cbutton.button)});
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                TranslateAxis(event.caxis.axis, event.caxis.value);
+                break;
             default:
                 break;
         }
     }
 
+    void PushPad(const PadInput& input) {
+        Event event{EventType::kPad};
+        event.pad = input;
+        pending_.push_back(event);
+    }
+
+    // A stick's axis as it is; a trigger as a button, down past half way and up again below a
+    // quarter, so that a trigger resting near the middle does not chatter.
+    void TranslateAxis(Uint8 axis, Sint16 value) {
+        if (axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+            const bool left = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+            bool& pulled = triggers_[left ? 0 : 1];
+            const bool now = pulled ? value > kPadAxisMax / 4 : value > kPadAxisMax / 2;
+            if (now == pulled) return;
+            pulled = now;
+            PushPad({now ? PadInput::Kind::kButtonDown : PadInput::Kind::kButtonUp,
+                     left ? PadButton::kLeftTrigger : PadButton::kRightTrigger});
+            return;
+        }
+        if (axis > SDL_CONTROLLER_AXIS_RIGHTY) return;
+        // SDL's stick axes are the contract's, in its order; -32768 counts as -32767.
+        PadInput input{PadInput::Kind::kAxis};
+        input.axis = static_cast<PadAxis>(axis);
+        input.value = std::max<int32_t>(value, -kPadAxisMax);
+        PushPad(input);
+    }
+
     Subsystem video_;
+    Subsystem pads_;  // declared before the controllers: they close first
+    std::vector<Controller> controllers_;
+    std::array<bool, 2> triggers_{};  // the left and the right trigger pulled
     Subsystem audioSubsystem_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;

@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -139,6 +140,13 @@ class WebPlatform final : public Platform {
     // A pointer event from the page, already in the picture's pixels.
     void AddPointer(const Event& pointer) { pending_.push_back(pointer); }
 
+    // A gamepad event from the page.
+    void AddPad(const PadInput& input) {
+        Event event{EventType::kPad};
+        event.pad = input;
+        pending_.push_back(event);
+    }
+
     bool KeysPending() const { return !pending_.empty(); }
 
   private:
@@ -184,14 +192,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
     vumo::Wake();
     return 1;
 }
-// The page's pointer event on the canvas: action 0 down, 1 move, 2 up (PointerAction), the
-// button that changed, the buttons held (the contract's bits) and the position in the picture's
-// pixels.
-extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x,
-                                                  int y) {
+// The page's pointer event on the canvas: action 0 down, 1 move, 2 up, 3 the wheel
+// (PointerAction), the button that changed, the buttons held (the contract's bits), the position
+// in the picture's pixels, the modifiers (the contract's bits) and the wheel's notches.
+extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x, int y,
+                                                  int modifiers, int wheel) {
     if (vumo::g_platform == nullptr) return;
-    if (const auto event = vumo::PagePointerEvent(action, button, buttons, x, y)) {
+    if (const auto event = vumo::PagePointerEvent(action, button, buttons, x, y, modifiers, wheel)) {
         vumo::g_platform->AddPointer(*event);
         vumo::Wake();
     }
+}
+
+// The page's gamepad event: kind 0 a button down, 1 a button up (control: its PadButton), 2 an
+// axis (control: its PadAxis, value -32767 to 32767), 3 a pad connected, 4 a pad gone.
+extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pad(int kind, int control, int value) {
+    using vumo::PadInput;
+    if (vumo::g_platform == nullptr || kind < 0 || kind > 4 || control < 0) return;
+    PadInput input{static_cast<PadInput::Kind>(kind)};
+    if (kind <= 1 && static_cast<uint32_t>(control) < vumo::kPadButtonCount) {
+        input.button = static_cast<vumo::PadButton>(control);
+    } else if (kind == 2 && static_cast<uint32_t>(control) < vumo::kPadAxisCount) {
+        input.axis = static_cast<vumo::PadAxis>(control);
+        input.value = std::clamp(value, -vumo::kPadAxisMax, vumo::kPadAxisMax);
+    } else if (kind <= 2) {
+        return;
+    }
+    vumo::g_platform->AddPad(input);
+    vumo::Wake();
 }

@@ -63,7 +63,7 @@ mergeInto(LibraryManager.library, {
       if (!VumoWeb.pinch && count === 2 && event.type === 'pointerdown') {
         VumoWeb.pinch = {distance: VumoWeb.touchDistance()};
         var last = VumoWeb.lastPointer;
-        if (last) VumoWeb.sendPointer(2, 0, 0, last[0], last[1]);
+        if (last) VumoWeb.sendPointerAt(2, 0, 0, last[0], last[1], 0, 0);
         return true;
       }
       if (!VumoWeb.pinch) return false;
@@ -85,10 +85,13 @@ mergeInto(LibraryManager.library, {
       return ccall('vumo_key_down', 'number', ['string'], [name]);
     },
 
-    sendPointer: function(action, button, buttons, x, y) {
-      VumoWeb.lastPointer = action === 2 ? null : [x, y];
-      ccall('vumo_pointer', null, ['number', 'number', 'number', 'number', 'number'],
-            [action, button, buttons, x, y]);
+    // A pointer event at (x, y) in the picture's pixels, with the modifiers (the contract's bits)
+    // and the wheel's notches, goes to the game; the last place of a press or drag is kept.
+    sendPointerAt: function(action, button, buttons, x, y, modifiers, wheel) {
+      if (action !== 3) VumoWeb.lastPointer = action === 2 ? null : [x, y];
+      ccall('vumo_pointer', null,
+            ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
+            [action, button, buttons, x, y, modifiers, wheel]);
     },
 
     // Pointer events on the canvas go to the game in the picture's pixels. The canvas is shown
@@ -108,17 +111,46 @@ mergeInto(LibraryManager.library, {
         canvas.setPointerCapture(event.pointerId);
         if (VumoWeb.audio && VumoWeb.audio.state === 'suspended') VumoWeb.audio.resume();
       }
-      var box = canvas.getBoundingClientRect();
-      if (box.width <= 0 || box.height <= 0) return;
-      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
-      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
       // The page's buttons mask has the secondary button as 2 and the middle one as 4; the
       // game's bits follow the buttons' numbers (primary 0, middle 1, secondary 2).
       var held = event.buttons;
       var buttons = (held & 1) | ((held & 4) >> 1) | ((held & 2) << 1) | (held & ~7);
       // A move reports no button of its own (-1 on the page).
       var button = event.button >= 0 ? event.button : 0;
-      VumoWeb.sendPointer(action, button, buttons, x, y);
+      VumoWeb.sendPointer(action, button, buttons, event, 0);
+    },
+
+    // The position of a pointer or wheel event in the picture's pixels, the modifiers and the
+    // wheel's notches go to the game.
+    sendPointer: function(action, button, buttons, event, wheel) {
+      var canvas = VumoWeb.canvas;
+      var box = canvas.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0) return;
+      var x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      var y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+      VumoWeb.sendPointerAt(action, button, buttons, x, y, event.shiftKey ? 1 : 0, wheel);
+      event.preventDefault();
+    },
+
+    // The wheel: the page's positive deltaY is towards the player, the game's notches away. A
+    // notch is 100 pixels or 3 lines of the page's scrolling; a touchpad's small steps add up.
+    wheelRest: 0,
+    onWheel: function(event) {
+      var page = Module['vumoPage'];
+      if (page && page.errorOpen && page.errorOpen()) return;
+      var unit = event.deltaMode === 0 ? 100 : (event.deltaMode === 1 ? 3 : 1);
+      VumoWeb.wheelRest -= event.deltaY / unit;
+      var notches = Math.trunc(VumoWeb.wheelRest);
+      VumoWeb.wheelRest -= notches;
+      if (notches === 0) {
+        event.preventDefault();
+        return;
+      }
+      VumoWeb.sendPointer(3, 0, 0, event, notches);
+    },
+
+    // The right button's drag slides the board: the page's menu stays away from the canvas.
+    onContextMenu: function(event) {
       event.preventDefault();
     },
 
@@ -178,7 +210,72 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  vumo_web_open_screen__deps: ['$VumoWeb'],
+  // Gamepads (the Gamepad API): while a pad is connected the page looks at the pads once a
+  // display frame and passes what changed to the game (vumo_pad): the buttons of the standard
+  // layout, the triggers as buttons pulled past half way, the sticks' axes.
+  $VumoPads__deps: ['$VumoWeb'],
+  $VumoPads: {
+    polling: false,
+    seen: {},  // by the pad's index: the buttons and axes last passed on
+    // The standard layout's buttons, by their number there, as the game's PadButton numbers.
+    buttonOf: [0, 1, 2, 3, 9, 10, 15, 16, 4, 6, 7, 8, 11, 12, 13, 14, 5],
+
+    start: function() {
+      if (VumoPads.polling) return;
+      VumoPads.polling = true;
+      window.requestAnimationFrame(VumoPads.poll);
+    },
+
+    send: function(kind, control, value) {
+      ccall('vumo_pad', null, ['number', 'number', 'number'], [kind, control, value]);
+    },
+
+    poll: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      var any = false;
+      for (var i = 0; i < pads.length; ++i) {
+        var pad = pads[i];
+        if (!pad || !pad.connected) continue;
+        any = true;
+        var seen = VumoPads.seen[i];
+        if (!seen) {
+          seen = VumoPads.seen[i] = {buttons: [], axes: []};
+          VumoPads.send(3, 0, 0);
+        }
+        var buttons = Math.min(pad.buttons.length, VumoPads.buttonOf.length);
+        for (var b = 0; b < buttons; ++b) {
+          var button = pad.buttons[b];
+          var down = button.pressed || button.value > 0.5;
+          if (down === !!seen.buttons[b]) continue;
+          seen.buttons[b] = down;
+          VumoPads.send(down ? 0 : 1, VumoPads.buttonOf[b], 0);
+        }
+        for (var a = 0; a < Math.min(pad.axes.length, 4); ++a) {
+          var value = Math.max(-32767, Math.min(32767, Math.round(pad.axes[a] * 32767)));
+          if (value === (seen.axes[a] || 0)) continue;
+          seen.axes[a] = value;
+          VumoPads.send(2, a, value);
+        }
+      }
+      VumoPads.polling = any;
+      if (any) window.requestAnimationFrame(VumoPads.poll);
+    },
+
+    onDisconnected: function(event) {
+      if (!VumoPads.seen[event.gamepad.index]) return;
+      delete VumoPads.seen[event.gamepad.index];
+      VumoPads.send(4, 0, 0);
+    },
+
+    listen: function() {
+      window.addEventListener('gamepadconnected', VumoPads.start);
+      window.addEventListener('gamepaddisconnected', VumoPads.onDisconnected);
+      // A pad connected before the page came is there from the start.
+      VumoPads.start();
+    },
+  },
+
+  vumo_web_open_screen__deps: ['$VumoWeb', '$VumoPads'],
   vumo_web_open_screen: function() {
     if (VumoWeb.canvas) return 1;
     var canvas = document.getElementById('screen');
@@ -189,6 +286,9 @@ mergeInto(LibraryManager.library, {
     ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
       canvas.addEventListener(type, VumoWeb.onPointer);
     });
+    canvas.addEventListener('wheel', VumoWeb.onWheel, {passive: false});
+    canvas.addEventListener('contextmenu', VumoWeb.onContextMenu);
+    VumoPads.listen();
     return 1;
   },
 

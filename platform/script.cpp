@@ -24,53 +24,64 @@ bool ParseNumber(std::string_view text, Number& out) {
     return ec == std::errc() && ptr == end;
 }
 
-// Keys the script names by a word: those without a character, and those hard to write alone.
-struct NamedKey {
-    std::string_view name;
-    uint32_t code;
-    KeyId key;
-};
+constexpr std::pair<std::string_view, PointerAction> kPointerActions[] = {
+    {"down", PointerAction::kDown},
+    {"move", PointerAction::kMove},
+    {"up", PointerAction::kUp},
+    {"wheel", PointerAction::kWheel}};
+constexpr std::pair<std::string_view, uint32_t> kPointerButtons[] = {
+    {"left", kPrimaryButton}, {"middle", kMiddleButton}, {"right", kSecondaryButton}};
 
-constexpr NamedKey kNamedKeys[] = {{"esc", kEscapeCode, KeyId::kEscape},
-                                   {"space", ' ', KeyId::kCharacter},
-                                   {"bksp", 8, KeyId::kBackspace},
-                                   {"pgdn", 0, KeyId::kPageDown},
-                                   {"pgup", 0, KeyId::kPageUp},
-                                   {"f2", 0, KeyId::kF2},
-                                   {"tab", 9, KeyId::kTab},
-                                   {"enter", 13, KeyId::kReturn},
-                                   {"up", 0, KeyId::kUp},
-                                   {"down", 0, KeyId::kDown},
-                                   {"left", 0, KeyId::kLeft},
-                                   {"right", 0, KeyId::kRight}};
-
-const NamedKey* FindNamedKey(std::string_view word) {
-    for (const NamedKey& named : kNamedKeys) {
-        if (named.name == word) return &named;
+// The words of text between single blanks; an empty one where two blanks meet or at an end.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t pos = 0;
+    for (;;) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        words.push_back(text.substr(pos, end - pos));
+        if (end == text.size()) return words;
+        pos = end + 1;
     }
-    return nullptr;
 }
 
-constexpr std::pair<std::string_view, PointerAction> kPointerActions[] = {
-    {"down", PointerAction::kDown}, {"move", PointerAction::kMove}, {"up", PointerAction::kUp}};
-
-// "ACTION X Y" into pointer, its buttons following from those held before; false when malformed.
+// "ACTION X Y [N] [BUTTON] [shift]" into pointer, its buttons following from those held before;
+// false when malformed.
 bool ParsePointer(std::string_view arg, uint32_t& held, Pointer& pointer) {
-    const size_t first = arg.find(' ');
-    const size_t second = first == std::string_view::npos ? first : arg.find(' ', first + 1);
-    if (second == std::string_view::npos) return false;
-    const std::string_view action = arg.substr(0, first);
+    const std::vector<std::string_view> words = Words(arg);
+    if (words.size() < 3 ||
+        std::any_of(words.begin(), words.end(), [](std::string_view w) { return w.empty(); }))
+        return false;
     const auto known = std::find_if(std::begin(kPointerActions), std::end(kPointerActions),
-                                    [&](const auto& a) { return a.first == action; });
-    if (known == std::end(kPointerActions) ||
-        !ParseNumber(arg.substr(first + 1, second - first - 1), pointer.x) ||
-        !ParseNumber(arg.substr(second + 1), pointer.y)) {
+                                    [&](const auto& a) { return a.first == words[0]; });
+    if (known == std::end(kPointerActions) || !ParseNumber(words[1], pointer.x) ||
+        !ParseNumber(words[2], pointer.y)) {
         return false;
     }
     pointer.action = known->second;
+    size_t next = 3;
+    if (pointer.action == PointerAction::kWheel) {
+        if (words.size() < 4 || !ParseNumber(words[3], pointer.wheel)) return false;
+        next = 4;
+    }
     pointer.button = kPrimaryButton;
-    if (pointer.action == PointerAction::kDown) held |= ButtonBit(kPrimaryButton);
-    if (pointer.action == PointerAction::kUp) held &= ~ButtonBit(kPrimaryButton);
+    bool buttonNamed = false;
+    for (; next < words.size(); ++next) {
+        const auto button = std::find_if(std::begin(kPointerButtons), std::end(kPointerButtons),
+                                         [&](const auto& b) { return b.first == words[next]; });
+        if (button != std::end(kPointerButtons) && !buttonNamed &&
+            pointer.action != PointerAction::kWheel) {
+            pointer.button = button->second;
+            buttonNamed = true;
+        } else if (words[next] == "shift" && (pointer.modifiers & kShiftModifier) == 0) {
+            pointer.modifiers |= kShiftModifier;
+        } else {
+            return false;
+        }
+    }
+    // A move names no button: it reports those held.
+    if (pointer.action == PointerAction::kMove && buttonNamed) return false;
+    if (pointer.action == PointerAction::kDown) held |= ButtonBit(pointer.button);
+    if (pointer.action == PointerAction::kUp) held &= ~ButtonBit(pointer.button);
     pointer.buttons = held;
     return true;
 }
@@ -81,14 +92,8 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
     std::vector<ScriptCommand> commands;
     uint32_t buttonsHeld = 0;  // the pointer's buttons, as the "pointer" lines so far leave them
     int lineNumber = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string_view line : TextLines(text)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
 
@@ -124,7 +129,9 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
             command.op = ScriptOp::Pointer;
             if (!ParsePointer(arg, buttonsHeld, command.pointer)) {
                 Fail(name, lineNumber,
-                     "\"pointer\" needs down, move or up and a position X Y: " + Excerpt(line));
+                     "\"pointer\" needs down, move, up or wheel, a position X Y (and the wheel's "
+                     "notches), then optionally left, middle or right and shift: " +
+                         Excerpt(line));
             }
         } else if (word == "tick" || word == "frame") {
             command.op = word == "tick" ? ScriptOp::Tick : ScriptOp::Frame;

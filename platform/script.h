@@ -12,8 +12,14 @@
 //   pointer down X Y, pointer move X Y, pointer up X Y
 //              the primary button (the left mouse button) goes down, the pointer moves, the
 //              button goes up, at pixel (X, Y) of the 800x600 picture (whole numbers, negative
-//              ones too: a drag may leave the picture); a move reports the button held from a
-//              "down" to the next "up"
+//              ones too: a drag may leave the picture); a move reports the buttons held from
+//              their "down" to their "up". After the position of a "down" or "up", "middle" or
+//              "right" names another button ("left" the primary one), and "shift" (after any
+//              action) holds Shift with it: "pointer down 400 300 right", "pointer move 450 300
+//              shift"
+//   pointer wheel X Y N
+//              the wheel turns N notches at (X, Y), positive away from the player ("shift" may
+//              follow)
 //   tick [N]   N game-logic ticks (default 1)
 //   frame [N]  N frames, each drawn and flipped (default 1)
 //   shot PATH  the display after the last flip as an 800x600 8-bit RGB PNG
@@ -54,6 +60,35 @@ struct ScriptCommand {
     int line = 0;                   // 1-based line in the script
     friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;
 };
+
+// Keys named by a word (the script's "key" lines, the game's key file): those without a
+// character, and those hard to write alone.
+struct NamedKey {
+    std::string_view name;
+    uint32_t code;
+    KeyId key;
+};
+
+inline constexpr NamedKey kNamedKeys[] = {{"esc", kEscapeCode, KeyId::kEscape},
+                                          {"space", ' ', KeyId::kCharacter},
+                                          {"bksp", 8, KeyId::kBackspace},
+                                          {"pgdn", 0, KeyId::kPageDown},
+                                          {"pgup", 0, KeyId::kPageUp},
+                                          {"f2", 0, KeyId::kF2},
+                                          {"tab", 9, KeyId::kTab},
+                                          {"enter", 13, KeyId::kReturn},
+                                          {"up", 0, KeyId::kUp},
+                                          {"down", 0, KeyId::kDown},
+                                          {"left", 0, KeyId::kLeft},
+                                          {"right", 0, KeyId::kRight}};
+
+// The key named word; none for another word.
+constexpr const NamedKey* FindNamedKey(std::string_view word) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.name == word) return &named;
+    }
+    return nullptr;
+}
 
 // Parses a whole script. Throws ScriptError "<name>:<line>: <what is wrong>".
 std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string& name);

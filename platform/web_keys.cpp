@@ -46,11 +46,15 @@ std::optional<Event> PageKeyEvent(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<Event> PagePointerEvent(int action, int button, int buttons, int x, int y) {
-    if (action < 0 || action > 2 || button < 0) return std::nullopt;
+std::optional<Event> PagePointerEvent(int action, int button, int buttons, int x, int y,
+                                      int modifiers, int wheel) {
+    if (action < 0 || action > static_cast<int>(PointerAction::kWheel) || button < 0) {
+        return std::nullopt;
+    }
     Event event{EventType::kPointer};
     event.pointer = Pointer{static_cast<PointerAction>(action), static_cast<uint32_t>(button),
-                            static_cast<uint32_t>(buttons), x, y};
+                            static_cast<uint32_t>(buttons), x, y, static_cast<uint32_t>(modifiers),
+                            wheel};
     return event;
 }
 

@@ -20,9 +20,11 @@ std::optional<uint32_t> TypedCharacter(std::string_view name);
 // on the desktop; none for any other key, which the page keeps.
 std::optional<Event> PageKeyEvent(std::string_view name);
 
-// The pointer event of the page's action (0 down, 1 move, 2 up: PointerAction), the button that
-// changed, the buttons held (the contract's bits) and the position in the picture's pixels; none
-// for an action or button the contract has not.
-std::optional<Event> PagePointerEvent(int action, int button, int buttons, int x, int y);
+// The pointer event of the page's action (0 down, 1 move, 2 up, 3 the wheel: PointerAction), the
+// button that changed, the buttons held (the contract's bits), the position in the picture's
+// pixels, the modifiers (the contract's bits) and the wheel's notches; none for an action or
+// button the contract has not.
+std::optional<Event> PagePointerEvent(int action, int button, int buttons, int x, int y,
+                                      int modifiers = 0, int wheel = 0);
 
 }  // namespace vumo

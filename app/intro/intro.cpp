@@ -90,6 +90,13 @@ class Intro {
                         Show();
                     }
                     break;
+                case EventType::kPad:  // A or Start skips the film as Escape does
+                    if (event.pad.kind == PadInput::Kind::kButtonDown &&
+                        (event.pad.button == PadButton::kA ||
+                         event.pad.button == PadButton::kStart)) {
+                        return IntroEnd::kFinished;
+                    }
+                    break;
                 case EventType::kPointer:  // the film has nothing to point at
                 case EventType::kTick:
                 case EventType::kStats:

@@ -45,6 +45,16 @@ inline std::string PatternImage(int width, int height, int seed) {
     return bytes;
 }
 
+// The pixels where two shots differ (all when their sizes differ). The screen of a window and
+// the headless picture are both RGB565 widened to 888, each keeping the top bits, so equal
+// pictures compare equal.
+inline size_t Differences(const Shot& a, const Shot& b) {
+    if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
 // A scratch folder holding the fixture data: seiten.dat, scene001.vum and the two images.
 class Sandbox : public test::Sandbox {
   public:

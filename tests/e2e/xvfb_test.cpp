@@ -15,15 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The screen and the headless picture as RGB565: both sides widen 565 to 888 by their own rule,
-// but each keeps the top bits, so they must be equal.
-size_t Differences(const Shot& a, const Shot& b) {
-    if (a.pixels.size() != b.pixels.size()) return SIZE_MAX;
-    size_t n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
 // Polls the screen until it equals want; the differing pixels of the last look otherwise.
 size_t AwaitScreen(const test::XSession& x, const Shot& want, std::chrono::milliseconds timeout) {
     if (x.Await([&](const Shot& s) { return s == want; }, timeout)) return 0;

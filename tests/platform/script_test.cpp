@@ -102,6 +102,14 @@ TEST(Script, MalformedLinesNameTheScriptAndLine) {
                          "pointer down 1 +2",
                          "pointer up 99999999999 0",
                          "pointer move 1  2",
+                         "pointer down 1 2 ",
+                         "pointer down 1 2 rigth",
+                         "pointer down 1 2 right left",
+                         "pointer down 1 2 shift shift",
+                         "pointer move 1 2 right",
+                         "pointer wheel 1 2",
+                         "pointer wheel 1 2 x",
+                         "pointer wheel 1 2 1 right",
                          "Pointer down 1 2"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -141,6 +149,39 @@ TEST(Script, PointerLinesGiveTheEventAndTheButtonHeld) {
         EXPECT_EQ(got[i].op, ScriptOp::Pointer);
         EXPECT_EQ(got[i].pointer, want[i]);
         EXPECT_EQ(got[i].line, static_cast<int>(i) + 1);
+    }
+}
+
+// The other buttons and Shift: each button is held from its own "down" to its own "up", and a
+// move reports every button held.
+TEST(Script, PointerLinesNameButtonsShiftAndTheWheel) {
+    const std::vector<ScriptCommand> got = ParseScript(
+        "pointer down 1 2 right\n"
+        "pointer down 3 4 shift\n"
+        "pointer move 5 6 shift\n"
+        "pointer up 7 8 right\n"
+        "pointer up 9 10 left shift\n"
+        "pointer down 11 12 middle\n"
+        "pointer wheel 13 14 -3\n"
+        "pointer wheel 15 16 2 shift\n",
+        "s");
+    const uint32_t right = ButtonBit(kSecondaryButton);
+    const uint32_t left = ButtonBit(kPrimaryButton);
+    const uint32_t middle = ButtonBit(kMiddleButton);
+    const Pointer want[] = {
+        {PointerAction::kDown, kSecondaryButton, right, 1, 2},
+        {PointerAction::kDown, kPrimaryButton, right | left, 3, 4, kShiftModifier},
+        {PointerAction::kMove, kPrimaryButton, right | left, 5, 6, kShiftModifier},
+        {PointerAction::kUp, kSecondaryButton, left, 7, 8},
+        {PointerAction::kUp, kPrimaryButton, 0, 9, 10, kShiftModifier},
+        {PointerAction::kDown, kMiddleButton, middle, 11, 12},
+        {PointerAction::kWheel, kPrimaryButton, middle, 13, 14, 0, -3},
+        {PointerAction::kWheel, kPrimaryButton, middle, 15, 16, kShiftModifier, 2},
+    };
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].pointer, want[i]);
     }
 }
 

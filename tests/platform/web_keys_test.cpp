@@ -65,7 +65,10 @@ TEST(PageKeys, PointerEventsCarryTheirFieldsAndUnknownActionsAreDropped) {
     const std::optional<Event> up = PagePointerEvent(2, 2, 0, 5, 6);
     ASSERT_TRUE(up);
     EXPECT_EQ(up->pointer, (Pointer{PointerAction::kUp, 2, 0, 5, 6}));
-    for (const auto& [action, button] : {std::pair{-1, 0}, std::pair{3, 0}, std::pair{0, -1}}) {
+    const std::optional<Event> wheel = PagePointerEvent(3, 0, 0, 7, 8, kShiftModifier, -2);
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(wheel->pointer, (Pointer{PointerAction::kWheel, 0, 0, 7, 8, kShiftModifier, -2}));
+    for (const auto& [action, button] : {std::pair{-1, 0}, std::pair{4, 0}, std::pair{0, -1}}) {
         EXPECT_FALSE(PagePointerEvent(action, button, 0, 0, 0)) << action << " " << button;
     }
 }

@@ -146,6 +146,11 @@ void XSession::Key(const std::string& keys) const {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+void XSession::Mouse(const std::string& commands) const {
+    const std::string command = "DISPLAY=" + display_ + " xdotool " + commands;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 void XSession::QuitGame() const {
     // Longer than the game's half second, and then some for a slow machine's first frames.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

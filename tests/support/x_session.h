@@ -67,6 +67,8 @@ class XSession {
                const std::function<void(const Shot&)>& each = {}) const;
     // Keys as xdotool names them ("Escape", "r", "shift+r x").
     void Key(const std::string& keys) const;
+    // The mouse as xdotool drives it: "mousemove 500 300 mousedown 1 mousemove 560 300 mouseup 1".
+    void Mouse(const std::string& commands) const;
     // Escape once the game has been up for longer than it takes no Escape (a second press
     // meant for the film must not end it): the game quits.
     void QuitGame() const;

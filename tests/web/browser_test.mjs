@@ -105,6 +105,11 @@ const kCases = [
     // page loaded again without a scene starts at the first unsolved puzzle and lists the solved
     // one so, as the native program does with the same progress file.
     { name: 'take-back-solve-reload', scene: 'scene001.vum', reload: true },
+    // A gamepad (a stubbed navigator.getGamepads) plays the solving keys; the record is kept.
+    { name: 'gamepad-solve-scene004', scene: 'scene004.vum', gamepad: true },
+    // The Keys box: "slide-right x" saved, the page starts again; x slides as r does on the
+    // desktop, and r (slide-right's own key, not kept) does nothing.
+    { name: 'keys-box-scene004', scene: 'scene004.vum', keysBox: 'slide-right x' },
 ];
 
 // The headless script's names of every key the touch controls must offer (data-key).
@@ -506,6 +511,7 @@ async function OpenPage(browser, baseUrl, testCase) {
             }
         });
     }
+    if (testCase.gamepad) await page.evaluateOnNewDocument(StubGamepad);
     if (testCase.stored) {
         // Any page of the origin shares the storage; this one starts no game.
         await page.goto(`${baseUrl}/data/files.json`);
@@ -1055,6 +1061,84 @@ async function Launch() {
     return puppeteer.launch({ executablePath: kChromium, headless: true, args });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Gamepad
+
+// Runs in the page before its scripts: one connected pad of the standard layout whose buttons
+// the test sets through window.testPad.
+function StubGamepad() {
+    const released = { pressed: false, touched: false, value: 0 };
+    window.testPad = {
+        id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+        buttons: Array.from({ length: 17 }, () => released), axes: [0, 0, 0, 0],
+    };
+    navigator.getGamepads = () => [window.testPad];
+}
+
+// The standard layout's button for each solving key, and whether Back (8) is held with it, as
+// game/pad_play.h maps them.
+const kPadButtons = {
+    ' ': [0], n: [2], 4: [4], 6: [5], b: [6], f: [7], u: [12], d: [13], l: [14], r: [15],
+    1: [4, true], 9: [5, true], 7: [6, true], 3: [7, true],
+};
+
+async function SetPadButton(page, button, down) {
+    const before = await page.evaluate(() => window.vumo.frames());
+    await page.evaluate((b, d) => {
+        window.testPad.buttons = window.testPad.buttons.map(
+            (old, n) => (n === b ? { pressed: d, touched: d, value: d ? 1 : 0 } : old));
+    }, button, down);
+    await page.waitForFunction((n) => window.vumo.frames() !== n,
+                               { timeout: kKeyTakenMs, polling: 16 }, before).catch(() => {});
+    await WaitStill(page);
+}
+
+async function RunGamepadCase(browser, baseUrl, options, testCase) {
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        for (const key of SolvingKeys(options, testCase.scene)) {
+            const [button, withBack] = kPadButtons[key === 'space' ? ' ' : key] ?? [];
+            if (button === undefined) throw new Error(`no pad button for the key "${key}"`);
+            if (withBack) await SetPadButton(page, 8, true);
+            await SetPadButton(page, button, true);
+            await SetPadButton(page, button, false);
+            if (withBack) await SetPadButton(page, 8, false);
+        }
+        await WaitFor(page, `record of ${testCase.scene} in the storage`,
+                      (key, name) => (localStorage.getItem(key) ?? '').includes(` ${name}\n`),
+                      kStillTimeoutMs, kProgressKey, testCase.scene);
+        return problems;
+    } finally {
+        await context.close();
+    }
+}
+
+async function RunKeysBoxCase(browser, baseUrl, options, testCase) {
+    const shots = NativeShots(options, { ...testCase, steps: [{ key: 'r', shoot: true }] });
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        await Started(page);
+        await page.click('#settings-open');
+        await page.type('#settings-keys', testCase.keysBox);
+        await Promise.all([page.waitForNavigation({ waitUntil: 'load' }),
+                           page.click('#settings-save')]);
+        await Started(page);
+        const failures = [];
+        await PressKey(page, 'r');
+        const unmoved = Compare(shots[0].rgb, await CanvasRgb(page),
+                                path.join(options.out, testCase.name, 'r-does-nothing'));
+        if (unmoved) failures.push(`r after the remap: ${unmoved}`);
+        await PressKey(page, 'x');
+        const moved = Compare(shots[1].rgb, await CanvasRgb(page),
+                              path.join(options.out, testCase.name, 'x-slides-right'));
+        if (moved) failures.push(`x after the remap: ${moved}`);
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
+
 async function RunCases(options, baseUrl) {
     const browser = await Launch();
     let failed = 0;
@@ -1071,6 +1155,10 @@ async function RunCases(options, baseUrl) {
                     failures = await RunStorageCase(browser, baseUrl, options, testCase);
                 } else if (testCase.reload) {
                     failures = await RunTakeBackReloadCase(browser, baseUrl, options, testCase);
+                } else if (testCase.keysBox) {
+                    failures = await RunKeysBoxCase(browser, baseUrl, options, testCase);
+                } else if (testCase.gamepad) {
+                    failures = await RunGamepadCase(browser, baseUrl, options, testCase);
                 } else if (testCase.broken) {
                     failures = await RunErrorCase(browser, baseUrl, options, testCase);
                 } else {

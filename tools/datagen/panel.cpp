@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
+#include "game/panel_caps.h"
 #include "platform/text_mask.h"
 #include "sky.h"
 
@@ -130,19 +133,24 @@ Picture MakePanel() {
 
     const Colour accent = Rgb(245, 200, 110);
     const Colour labelColour = Rgb(210, 215, 235);
-    constexpr int kLeft = 14;       // the legend's left edge
-    constexpr int kCapHeight = 19;  // a key cap
-    constexpr int kRowPitch = 21;   // from one row of caps to the next
-    constexpr int kCapGap = 4;      // between the caps of one row
+    constexpr int kLeft = 14;      // the legend's left edge
+    constexpr int kRowPitch = 21;  // from one row of caps to the next
+    constexpr int kCapGap = 4;     // between the caps of one row
     int y = titleY + name.height + 8;
 
     const auto capWidth = [&](const TextMask& glyph) {
         return std::max(kCapHeight + 1, glyph.width + 10);
     };
-    // A key cap with its name; returns its width.
+    // A key cap with its name, where the game's table of caps has it (a click there acts as its
+    // key): the legend's flow must lead to that very place. Returns its width.
     const auto cap = [&](int x, int top, const char* text) {
         const TextMask glyph = RenderText(key, text);
         const int width = capWidth(glyph);
+        const vumo::PanelCap* place = vumo::FindPanelCap(text);
+        if (place == nullptr || place->left != x || place->top != top || place->width != width) {
+            throw std::runtime_error(std::string("the key cap \"") + text +
+                                     "\" is not where game/panel_caps.h has it");
+        }
         KeyCap(panel, x, top, width, kCapHeight, Rgb(120, 160, 255), Rgb(25, 35, 80));
         PaintMask(panel, glyph, x + (width - glyph.width) / 2,
                   top + (kCapHeight - glyph.height) / 2, Rgb(235, 240, 255));
