@@ -1,5 +1,6 @@
-// The packing search: counting every packing of the Soma cube (seven pieces, 27 cells, 11520
-// packings); counting every packing of the campaign's hardest puzzle (scene046: eight pieces,
+// The packing search: counting every packing of classic puzzles (the Soma cube; the twelve
+// pentominoes in 2x3x10, 2x5x6 and 3x4x5 boxes) beside a plain bitboard search, the floor;
+// counting every packing of the campaign's hardest puzzle (scene046: eight pieces,
 // 38 cells, one packing), as vumo-check --count and the generator do; and a hint on it as the
 // game asks for one: the free cells, the problem and one packing; and the game's bound on the
 // placements of a puzzle far larger than ours.
@@ -9,52 +10,59 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/puzzle_play.h"
 #include "model/errors.h"
 #include "model/face_library.h"
 #include "model/scene_loader.h"
+#include "plain_packing.h"
 #include "puzzle/fit.h"
 #include "puzzle/packing.h"
 #include "puzzle/region.h"
 #include "tests/support/large_packing.h"
+#include "tests/support/packing_puzzles.h"
 
 namespace vumo {
 namespace {
 
 using Cells = std::vector<GridCell>;
 
-PackingProblem SomaProblem() {
-    const std::vector<Cells> pieces{
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}},
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}},
-    };
-    Cells region;
-    for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) {
-            for (int k = 1; k <= 3; ++k) region.push_back({i, j, k});
-        }
-    }
-    return *MakePackingProblem(4, region, pieces).problem;
+PackingProblem ClassicProblem(const testing::ClassicPacking& c) {
+    return *MakePackingProblem(c.gridSize, c.region, c.pieces).problem;
 }
 
-void CountSoma(benchmark::State& state) {
-    const PackingProblem problem = SomaProblem();
+// Every packing of a classic puzzle, and those up to its symmetries.
+void CountClassic(benchmark::State& state, testing::ClassicPacking (*make)()) {
+    const testing::ClassicPacking c = make();
+    const PackingProblem problem = ClassicProblem(c);
     PackingCount count;
     for (auto _ : state) {
-        count = CountPackings(problem, PackingBound{}, 20000);
+        count = CountPackings(problem, PackingBound{}, 1000000);
         benchmark::DoNotOptimize(count);
     }
-    if (count.count != 11520) state.SkipWithError("the Soma cube must have 11520 packings");
+    if (count.count != c.packings || count.distinct != c.distinct) {
+        state.SkipWithError("the count must be the published one");
+    }
     state.counters["packings"] = static_cast<double>(count.count);
+    state.counters["distinct"] = static_cast<double>(count.distinct);
     state.counters["nodes"] = static_cast<double>(count.nodes);
     state.counters["rows"] = static_cast<double>(problem.rowKind.size());
+}
+
+// The same with the plain bitboard search: the floor.
+void CountClassicPlain(benchmark::State& state, testing::ClassicPacking (*make)()) {
+    const testing::ClassicPacking c = make();
+    const PackingProblem problem = ClassicProblem(c);
+    uint64_t count = 0;
+    for (auto _ : state) {
+        bench::PlainPacking plain(problem);
+        count = plain.Count();
+        benchmark::DoNotOptimize(count);
+    }
+    if (count != c.packings) state.SkipWithError("the count must be the published one");
+    state.counters["packings"] = static_cast<double>(count);
 }
 
 struct Sample {
@@ -134,7 +142,20 @@ void HintBuildLarge(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("Packing_CountSoma", CountSoma)->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, testing::ClassicPacking (*)()> classics[] = {
+        {"soma", testing::SomaCube},
+        {"pentominoes2x3x10", testing::Pentominoes2x3x10},
+        {"pentominoes2x5x6", testing::Pentominoes2x5x6},
+        {"pentominoes3x4x5", testing::Pentominoes3x4x5},
+    };
+    for (const auto& [name, make] : classics) {
+        benchmark::RegisterBenchmark((std::string("Packing_Count/") + name).c_str(), CountClassic,
+                                     make)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Packing_CountPlain/") + name).c_str(),
+                                     CountClassicPlain, make)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("Packing_Hint/scene046", HintSample, "scene046.vum")
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Packing_Count/scene046", CountSample, "scene046.vum")

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a packing problem: free cells in a 4x4x4 box and up to 12 pieces of up to
 // 6 cubes. A problem is refused only for a piece with two cubes in one cell; a packing found
 // fills the free cells exactly with each piece in its own shape; the count agrees with the
-// find and does not change when the pieces come in another order.
+// find and does not change when the pieces come in another order; the fast search and the
+// reference agree on the packings and on the packings up to symmetry.
 //
 // Bytes: 8 bytes a bit per cell of the box (i fastest), then for each piece a byte whose low 3
 // bits (mod 6, plus 1) give its cubes and a byte per cube whose low 6 bits give its cell.
@@ -80,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vumo::CountPackings(problem, vumo::PackingBound::Nodes(kBudget), 100);
     if (!found.stopped && !count.stopped && (count.count > 0) != found.pieces.has_value()) {
         vumo::fuzz::Fail("the count and the find disagree");
+    }
+    const vumo::PackingCount reference = vumo::CountPackings(
+        problem, vumo::PackingBound::Nodes(kBudget), 100, vumo::PackingSearch::kReference);
+    if (!count.stopped && !reference.stopped && !count.capped && !reference.capped &&
+        (count.count != reference.count || count.distinct != reference.distinct)) {
+        vumo::fuzz::Fail("the fast search and the reference disagree");
     }
     std::vector<Cells> reversed(pieces.rbegin(), pieces.rend());
     const vumo::PackingCount again =

@@ -5,6 +5,7 @@
 
 #include "model/matrix.h"
 #include "model/numeric.h"
+#include "puzzle/shape.h"
 
 namespace vumo {
 
@@ -28,18 +29,7 @@ BoardTurn AfterBake(const BoardTurn& turn, int32_t a, int32_t b, int32_t c) {
 }
 
 const std::vector<BoardTurn>& AllBoardTurns() {
-    static const std::vector<BoardTurn> turns = [] {
-        std::vector<BoardTurn> all{IdentityTurn()};
-        // The quarter turns about x and z reach all 24 turns of a cube.
-        for (size_t n = 0; n < all.size(); ++n) {
-            for (const BoardTurn& next :
-                 {AfterBake(all[n], 90, 0, 0), AfterBake(all[n], 0, 0, 90)}) {
-                if (std::find(all.begin(), all.end(), next) == all.end()) all.push_back(next);
-            }
-        }
-        return all;
-    }();
-    return turns;
+    return CubeTurns();
 }
 
 bool PieceFits(const Scene& scene, const TStein& piece, const BoardTurn& turn,

@@ -1,12 +1,13 @@
 #include "puzzle/packing.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <map>
 
 #include "model/scene_loader.h"
-#include "puzzle/fit.h"
+#include "puzzle/packing_search.h"
 #include "puzzle/region.h"
+#include "puzzle/shape.h"
 
 namespace vumo {
 namespace {
@@ -14,44 +15,8 @@ namespace {
 // Cell keys hold 9 bits an index; cell indices into a row are 16 bits.
 static_assert(kMaxGridSize < 512 && kMaxPackingCells <= 65536);
 
-// A cube of a shape. 64 bits: a piece's cells may be any int32 values.
-using Cube = std::array<int64_t, 3>;
-using Shape = std::vector<Cube>;
-
 uint32_t Key(int64_t i, int64_t j, int64_t k) {
     return static_cast<uint32_t>((i << 18) | (j << 9) | k);
-}
-
-// Shifted so that each axis starts at 0, and sorted: equal shapes compare equal.
-Shape Normalized(Shape shape) {
-    Cube low = shape.front();
-    for (const Cube& c : shape) {
-        for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], c[a]);
-    }
-    for (Cube& c : shape) {
-        for (int a = 0; a < 3; ++a) c[a] -= low[a];
-    }
-    std::sort(shape.begin(), shape.end());
-    return shape;
-}
-
-// The distinct orientations of a piece under the board's 24 turns, sorted. The turns act on
-// model directions, where the third index runs against z.
-std::vector<Shape> Orientations(const std::vector<GridCell>& cells) {
-    std::vector<Shape> all;
-    for (const BoardTurn& t : AllBoardTurns()) {
-        Shape turned;
-        for (const GridCell& c : cells) {
-            const Cube v{c.i, c.j, -int64_t{c.k}};
-            Cube w{};
-            for (int r = 0; r < 3; ++r) w[r] = t[r][0] * v[0] + t[r][1] * v[1] + t[r][2] * v[2];
-            turned.push_back({w[0], w[1], -w[2]});
-        }
-        all.push_back(Normalized(std::move(turned)));
-    }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    return all;
 }
 
 PackingBuild Refuse(std::string why) {
@@ -62,297 +27,111 @@ std::string PieceName(size_t index) {
     return "piece " + std::to_string(index + 1);
 }
 
-// The link table of Algorithm X. Node 0 is the root of the free cells' column headers (nodes
-// 1..C); the kinds' headers follow (covered once a kind's count runs out, and chosen like a
-// cell while it has one piece left), then the rows, each its cells' nodes and last its kind's
-// node. Rows never leave their own range, so a row's nodes are found through row and
-// firstNode rather than sideways links. A node's links share one cache line.
-struct Node {
-    int32_t up = 0, down = 0, column = 0, row = -1;
-};
-
-struct Links {
-    int32_t cellColumns = 0;
-    std::vector<int32_t> left, right;  // the free cells' headers and the root
-    std::vector<Node> node;
-    std::vector<int32_t> size;  // per header
-    std::vector<int32_t> firstNode;
-    std::vector<int32_t> kindLeft;
-};
-
-Links BuildLinks(const PackingProblem& p) {
-    Links l;
-    const int32_t cellCount = static_cast<int32_t>(p.cells.size());
-    const int32_t headers = 1 + cellCount + static_cast<int32_t>(p.kinds.size());
-    const int32_t rows = static_cast<int32_t>(p.rowKind.size());
-    l.cellColumns = cellCount;
-    l.left.resize(static_cast<size_t>(cellCount) + 1);
-    l.right.resize(static_cast<size_t>(cellCount) + 1);
-    for (int32_t c = 0; c <= cellCount; ++c) {
-        l.left[static_cast<size_t>(c)] = c == 0 ? cellCount : c - 1;
-        l.right[static_cast<size_t>(c)] = c == cellCount ? 0 : c + 1;
-    }
-    l.node.resize(static_cast<size_t>(headers) + p.rowCells.size() + p.rowKind.size());
-    l.size.assign(static_cast<size_t>(headers), 0);
-    for (int32_t h = 0; h < headers; ++h) l.node[static_cast<size_t>(h)] = {h, h, h, -1};
-    const auto append = [&l](int32_t at, int32_t header, int32_t row) {
-        Node& head = l.node[static_cast<size_t>(header)];
-        l.node[static_cast<size_t>(at)] = {head.up, header, header, row};
-        l.node[static_cast<size_t>(head.up)].down = at;
-        head.up = at;
-        ++l.size[static_cast<size_t>(header)];
-    };
-    int32_t at = headers;
-    for (int32_t r = 0; r < rows; ++r) {
-        l.firstNode.push_back(at);
-        const auto ru = static_cast<size_t>(r);
-        for (int32_t n = p.rowStart[ru]; n < p.rowStart[ru + 1]; ++n) {
-            append(at++, 1 + p.rowCells[static_cast<size_t>(n)], r);
-        }
-        append(at++, 1 + cellCount + p.rowKind[ru], r);
-    }
-    l.firstNode.push_back(at);
-    for (const PackingKind& kind : p.kinds) {
-        l.kindLeft.push_back(static_cast<int32_t>(kind.pieces.size()));
-    }
-    return l;
-}
-
-class Search {
-  public:
-    Search(const PackingProblem& p, const PackingBound& bound, bool findOne, uint64_t cap)
-        : links_(BuildLinks(p)), bound_(bound), findOne_(findOne), cap_(cap) {}
-
-    void Run() { Descend(); }
-
-    std::vector<int32_t> solution;  // the rows of the packing found
-    bool found = false;
-    uint64_t count = 0;
-    uint64_t nodes = 0;
-    bool stopped = false;
-    bool capped = false;
-
-  private:
-    bool Primary(int32_t header) const { return header <= links_.cellColumns; }
-    Node& At(int32_t n) { return links_.node[static_cast<size_t>(n)]; }
-
-    void Cover(int32_t c) {
-        Links& l = links_;
-        if (Primary(c)) {
-            l.right[static_cast<size_t>(l.left[c])] = l.right[c];
-            l.left[static_cast<size_t>(l.right[c])] = l.left[c];
-        }
-        for (int32_t i = At(c).down; i != c; i = At(i).down) {
-            const int32_t row = At(i).row;
-            for (int32_t j = l.firstNode[row]; j < l.firstNode[row + 1]; ++j) {
-                if (j == i) continue;
-                const Node& n = At(j);
-                At(n.up).down = n.down;
-                At(n.down).up = n.up;
-                --l.size[static_cast<size_t>(n.column)];
-            }
-        }
-    }
-
-    // Exactly the reverse of Cover: the rows upwards, so that each node finds its neighbours
-    // as they were when it left.
-    void Uncover(int32_t c) {
-        Links& l = links_;
-        for (int32_t i = At(c).up; i != c; i = At(i).up) {
-            const int32_t row = At(i).row;
-            for (int32_t j = l.firstNode[row + 1] - 1; j >= l.firstNode[row]; --j) {
-                if (j == i) continue;
-                const Node& n = At(j);
-                ++l.size[static_cast<size_t>(n.column)];
-                At(n.up).down = j;
-                At(n.down).up = j;
-            }
-        }
-        if (Primary(c)) {
-            l.right[static_cast<size_t>(l.left[c])] = c;
-            l.left[static_cast<size_t>(l.right[c])] = c;
-        }
-    }
-
-    // A kind leaves the search once its last piece is placed.
-    void Take(int32_t node) {
-        const int32_t c = links_.node[static_cast<size_t>(node)].column;
-        if (Primary(c)) {
-            Cover(c);
-        } else if (--links_.kindLeft[static_cast<size_t>(c - 1 - links_.cellColumns)] == 0) {
-            Cover(c);
-        }
-    }
-
-    void Give(int32_t node) {
-        const int32_t c = links_.node[static_cast<size_t>(node)].column;
-        if (Primary(c)) {
-            Uncover(c);
-        } else if (links_.kindLeft[static_cast<size_t>(c - 1 - links_.cellColumns)]++ == 0) {
-            Uncover(c);
-        }
-    }
-
-    bool OutOfBound() const {
-        if (nodes >= bound_.nodeBudget) return true;
-        // The clock costs about as much as a node: look at it now and then.
-        return nodes % 256 == 0 && std::chrono::steady_clock::now() >= bound_.deadline;
-    }
-
-    // True when the search is to end (found, capped or out of bound); the links are then left
-    // as they stand.
-    bool Descend() {
-        Links& l = links_;
-        if (l.right[0] == 0) {
-            if (findOne_) {
-                found = true;
-                return true;
-            }
-            capped = ++count >= cap_;
-            return capped;
-        }
-        int32_t best = 0, bestSize = INT32_MAX;
-        for (int32_t c = l.right[0]; c != 0 && bestSize > 1; c = l.right[c]) {
-            if (l.size[static_cast<size_t>(c)] < bestSize) {
-                best = c;
-                bestSize = l.size[static_cast<size_t>(c)];
-            }
-        }
-        // A kind with one piece left must take exactly one of its placements, so it may be
-        // branched on like a cell; a kind with pieces left and no placement is a dead end.
-        const auto kinds = static_cast<int32_t>(l.kindLeft.size());
-        for (int32_t k = 0; k < kinds && bestSize > 1; ++k) {
-            const int32_t left = l.kindLeft[static_cast<size_t>(k)];
-            const int32_t c = 1 + l.cellColumns + k;
-            const int32_t size = l.size[static_cast<size_t>(c)];
-            if (left > 0 && (size == 0 || (left == 1 && size < bestSize))) {
-                best = c;
-                bestSize = size;
-            }
-        }
-        if (bestSize == 0) return false;
-        const bool onKind = !Primary(best);
-        int32_t* const kindLeft =
-            onKind ? &l.kindLeft[static_cast<size_t>(best - 1 - l.cellColumns)] : nullptr;
-        Cover(best);
-        if (kindLeft) *kindLeft = 0;
-        for (int32_t r = At(best).down; r != best; r = At(r).down) {
-            if (OutOfBound()) {
-                stopped = true;
-                return true;
-            }
-            ++nodes;
-            const int32_t row = At(r).row;
-            solution.push_back(row);
-            for (int32_t j = l.firstNode[row]; j < l.firstNode[row + 1]; ++j) {
-                if (j != r) Take(j);
-            }
-            if (Descend()) return true;
-            for (int32_t j = l.firstNode[row + 1] - 1; j >= l.firstNode[row]; --j) {
-                if (j != r) Give(j);
-            }
-            solution.pop_back();
-        }
-        if (kindLeft) *kindLeft = 1;
-        Uncover(best);
-        return false;
-    }
-
-    Links links_;
-    PackingBound bound_;
-    bool findOne_;
-    uint64_t cap_;
-};
-
-}  // namespace
-
-PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& freeCells,
-                                const std::vector<std::vector<GridCell>>& pieces,
-                                const PackingBound& bound) {
+// Why the grid, the free cells or the number of pieces is beyond the search; empty when none.
+std::string InputFault(int32_t gridSize, const std::vector<GridCell>& freeCells,
+                       size_t pieceCount) {
     if (gridSize < 1 || gridSize > kMaxGridSize) {
-        return Refuse("the grid size " + std::to_string(gridSize) + " is outside 1.." +
-                      std::to_string(kMaxGridSize));
+        return "the grid size " + std::to_string(gridSize) + " is outside 1.." +
+               std::to_string(kMaxGridSize);
     }
-    if (pieces.size() > static_cast<size_t>(kMaxPackingPieces)) {
-        return Refuse(std::to_string(pieces.size()) + " pieces; at most " +
-                      std::to_string(kMaxPackingPieces) + " are searched");
+    if (pieceCount > static_cast<size_t>(kMaxPackingPieces)) {
+        return std::to_string(pieceCount) + " pieces; at most " +
+               std::to_string(kMaxPackingPieces) + " are searched";
     }
     const auto inGrid = [gridSize](int64_t x) { return x >= 0 && x <= gridSize; };
     for (const GridCell& c : freeCells) {
         if (!inGrid(c.i) || !inGrid(c.j) || !inGrid(c.k)) {
-            return Refuse("the free cell " + std::to_string(c.i) + "," + std::to_string(c.j) + "," +
-                          std::to_string(c.k) + " lies outside the grid");
+            return "the free cell " + std::to_string(c.i) + "," + std::to_string(c.j) + "," +
+                   std::to_string(c.k) + " lies outside the grid";
         }
     }
-    PackingProblem p;
-    p.gridSize = gridSize;
-    p.cells = freeCells;
-    std::sort(p.cells.begin(), p.cells.end(), CellLess);
-    p.cells.erase(std::unique(p.cells.begin(), p.cells.end()), p.cells.end());
-    if (p.cells.size() > static_cast<size_t>(kMaxPackingCells)) {
-        return Refuse(std::to_string(p.cells.size()) + " free cells; at most " +
-                      std::to_string(kMaxPackingCells) + " are searched");
-    }
-    p.pieceCount = static_cast<int32_t>(pieces.size());
+    return {};
+}
 
-    std::vector<std::vector<Shape>> kindOrientations;
-    size_t volume = 0;
+// The pieces grouped into kinds of one shape, with each kind's orientations.
+struct Grouping {
+    std::vector<PackingKind> kinds;
+    std::vector<std::vector<CellShape>> orientations;  // per kind
+    std::string error;                                 // why a piece is refused
+};
+
+Grouping GroupKinds(const std::vector<std::vector<GridCell>>& pieces) {
+    Grouping g;
     for (size_t n = 0; n < pieces.size(); ++n) {
         const std::vector<GridCell>& cells = pieces[n];
         if (cells.empty() || cells.size() > static_cast<size_t>(kMaxPieceCubes)) {
-            return Refuse(PieceName(n) + " has " + std::to_string(cells.size()) +
-                          " cubes; a piece has 1.." + std::to_string(kMaxPieceCubes));
+            g.error = PieceName(n) + " has " + std::to_string(cells.size()) +
+                      " cubes; a piece has 1.." + std::to_string(kMaxPieceCubes);
+            return g;
         }
-        std::vector<Shape> orientations = Orientations(cells);
-        const Shape& shape = orientations.front();
+        std::vector<CellShape> orientations = Orientations(ShapeOf(cells));
+        const CellShape& shape = orientations.front();
         if (std::adjacent_find(shape.begin(), shape.end()) != shape.end()) {
-            return Refuse(PieceName(n) + " has two cubes in one cell");
+            g.error = PieceName(n) + " has two cubes in one cell";
+            return g;
         }
-        volume += cells.size();
         // The smallest orientation names the shape: pieces of one shape share it.
         size_t k = 0;
-        while (k < kindOrientations.size() && kindOrientations[k].front() != shape) ++k;
-        if (k == kindOrientations.size()) {
-            kindOrientations.push_back(std::move(orientations));
-            p.kinds.push_back({{}, static_cast<int32_t>(cells.size())});
+        while (k < g.orientations.size() && g.orientations[k].front() != shape) ++k;
+        if (k == g.orientations.size()) {
+            g.orientations.push_back(std::move(orientations));
+            g.kinds.push_back({{}, static_cast<int32_t>(cells.size())});
         }
-        p.kinds[k].pieces.push_back(static_cast<int32_t>(n));
+        g.kinds[k].pieces.push_back(static_cast<int32_t>(n));
     }
-    p.volumeMatches = volume == p.cells.size();
-    if (!p.volumeMatches) return {std::move(p), {}};
+    return g;
+}
 
+size_t Volume(const std::vector<PackingKind>& kinds) {
+    size_t volume = 0;
+    for (const PackingKind& kind : kinds) {
+        volume += kind.pieces.size() * static_cast<size_t>(kind.cubes);
+    }
+    return volume;
+}
+
+struct Box {
+    ShapeCube low{INT64_MAX, INT64_MAX, INT64_MAX};
+    ShapeCube high{INT64_MIN, INT64_MIN, INT64_MIN};
+};
+
+Box BoundingBox(const CellShape& cells) {
+    Box box;
+    for (const ShapeCube& c : cells) {
+        for (int a = 0; a < 3; ++a) {
+            box.low[a] = std::min(box.low[a], c[a]);
+            box.high[a] = std::max(box.high[a], c[a]);
+        }
+    }
+    return box;
+}
+
+// Adds every placement of every kind's orientations in the free cells as a row. Empty on
+// success; otherwise a build that says why there is no problem.
+std::optional<PackingBuild> AddPlacements(PackingProblem& p,
+                                          const std::vector<std::vector<CellShape>>& orientations,
+                                          const PackingBound& bound, uint64_t& lookups) {
     std::vector<uint32_t> keys;
     for (const GridCell& c : p.cells) keys.push_back(Key(c.i, c.j, c.k));
     // Headers: the root, one per free cell and one per kind.
     int64_t links = 1 + static_cast<int64_t>(p.cells.size() + p.kinds.size());
     // The free cells' bounding box: a placement whose box leaves it is not looked up.
-    Cube low{INT64_MAX, INT64_MAX, INT64_MAX}, high{INT64_MIN, INT64_MIN, INT64_MIN};
-    for (const GridCell& c : p.cells) {
-        const Cube at{c.i, c.j, c.k};
-        for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], at[a]);
-            high[a] = std::max(high[a], at[a]);
-        }
-    }
+    const Box box = BoundingBox(ShapeOf(p.cells));
     std::vector<uint16_t> row;
-    uint64_t lookups = 0;
     for (size_t k = 0; k < p.kinds.size(); ++k) {
-        for (const Shape& shape : kindOrientations[k]) {
-            Cube extent{};  // a normalized shape starts at 0 on each axis
-            for (const Cube& c : shape) {
-                for (int a = 0; a < 3; ++a) extent[a] = std::max(extent[a], c[a]);
-            }
+        for (const CellShape& shape : orientations[k]) {
+            const ShapeCube extent = BoundingBox(shape).high;  // a normalised shape starts at 0
             // Every placement puts the shape's first cube on some free cell.
             for (const GridCell& anchor : p.cells) {
-                const Cube shift{anchor.i - shape[0][0], anchor.j - shape[0][1],
-                                 anchor.k - shape[0][2]};
+                const ShapeCube shift{anchor.i - shape[0][0], anchor.j - shape[0][1],
+                                      anchor.k - shape[0][2]};
                 bool inBox = true;
                 for (int a = 0; a < 3; ++a) {
-                    inBox = inBox && shift[a] >= low[a] && shift[a] + extent[a] <= high[a];
+                    inBox = inBox && shift[a] >= box.low[a] && shift[a] + extent[a] <= box.high[a];
                 }
                 if (!inBox) continue;
                 row.clear();
-                for (const Cube& c : shape) {
+                for (const ShapeCube& c : shape) {
                     // The clock costs more than a look-up: look at it now and then.
                     if (lookups >= bound.lookupBudget ||
                         (lookups % 4096 == 0 &&
@@ -364,8 +143,7 @@ PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& f
                         return stopped;
                     }
                     ++lookups;
-                    const Cube at{c[0] + shift[0], c[1] + shift[1], c[2] + shift[2]};
-                    const uint32_t key = Key(at[0], at[1], at[2]);
+                    const uint32_t key = Key(c[0] + shift[0], c[1] + shift[1], c[2] + shift[2]);
                     const auto found = std::lower_bound(keys.begin(), keys.end(), key);
                     if (found == keys.end() || *found != key) break;
                     row.push_back(static_cast<uint16_t>(found - keys.begin()));
@@ -382,20 +160,204 @@ PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& f
             }
         }
     }
+    return std::nullopt;
+}
+
+// Per kind, the kind of its mirror image (with as many pieces); none when one has no such kind.
+std::optional<std::vector<int32_t>> MirrorKinds(
+    const std::vector<PackingKind>& kinds,
+    const std::vector<std::vector<CellShape>>& orientations) {
+    const BoardTurn mirror = CubeSymmetries()[CubeTurns().size()];
+    std::vector<int32_t> image;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        const CellShape name = Orientations(Transformed(mirror, orientations[k].front())).front();
+        size_t m = 0;
+        while (m < kinds.size() && orientations[m].front() != name) ++m;
+        if (m == kinds.size() || kinds[m].pieces.size() != kinds[k].pieces.size()) {
+            return std::nullopt;
+        }
+        image.push_back(static_cast<int32_t>(m));
+    }
+    return image;
+}
+
+// The symmetries of the free cells that carry packings into packings, the identity first.
+std::vector<PackingSymmetry> RegionSymmetries(
+    const PackingProblem& p, const std::vector<std::vector<CellShape>>& orientations) {
+    std::vector<int32_t> same(p.kinds.size());
+    for (size_t k = 0; k < same.size(); ++k) same[k] = static_cast<int32_t>(k);
+    const std::optional<std::vector<int32_t>> mirrored = MirrorKinds(p.kinds, orientations);
+    const CellShape region = ShapeOf(p.cells);
+    const CellShape own = Normalised(region);
+    const ShapeCube low = BoundingBox(region).low;
+    std::vector<PackingSymmetry> symmetries;
+    for (const BoardTurn& m : CubeSymmetries()) {
+        if (Mirrors(m) && !mirrored) continue;
+        const CellShape moved = Transformed(m, region);
+        if (Normalised(moved) != own) continue;
+        const ShapeCube movedLow = BoundingBox(moved).low;
+        PackingSymmetry s{{}, Mirrors(m) ? *mirrored : same};
+        for (const ShapeCube& c : moved) {
+            const GridCell image{static_cast<int32_t>(c[0] - movedLow[0] + low[0]),
+                                 static_cast<int32_t>(c[1] - movedLow[1] + low[1]),
+                                 static_cast<int32_t>(c[2] - movedLow[2] + low[2])};
+            const auto at = std::lower_bound(p.cells.begin(), p.cells.end(), image, CellLess);
+            s.cellImage.push_back(static_cast<int32_t>(at - p.cells.begin()));
+        }
+        symmetries.push_back(std::move(s));
+    }
+    return symmetries;
+}
+
+}  // namespace
+
+PackingBuild MakePackingProblem(int32_t gridSize, const std::vector<GridCell>& freeCells,
+                                const std::vector<std::vector<GridCell>>& pieces,
+                                const PackingBound& bound) {
+    if (std::string fault = InputFault(gridSize, freeCells, pieces.size()); !fault.empty()) {
+        return Refuse(std::move(fault));
+    }
+    PackingProblem p;
+    p.gridSize = gridSize;
+    p.cells = freeCells;
+    std::sort(p.cells.begin(), p.cells.end(), CellLess);
+    p.cells.erase(std::unique(p.cells.begin(), p.cells.end()), p.cells.end());
+    if (p.cells.size() > static_cast<size_t>(kMaxPackingCells)) {
+        return Refuse(std::to_string(p.cells.size()) + " free cells; at most " +
+                      std::to_string(kMaxPackingCells) + " are searched");
+    }
+    p.pieceCount = static_cast<int32_t>(pieces.size());
+    Grouping grouping = GroupKinds(pieces);
+    if (!grouping.error.empty()) return Refuse(std::move(grouping.error));
+    p.kinds = std::move(grouping.kinds);
+    p.volumeMatches = Volume(p.kinds) == p.cells.size();
+    p.symmetries = RegionSymmetries(p, grouping.orientations);
+    if (!p.volumeMatches) return {std::move(p), {}};
+    uint64_t lookups = 0;
+    if (std::optional<PackingBuild> refused =
+            AddPlacements(p, grouping.orientations, bound, lookups)) {
+        return std::move(*refused);
+    }
     return {std::move(p), {}, false, lookups};
 }
 
-PackingFound FindPacking(const PackingProblem& problem, const PackingBound& bound) {
+namespace {
+
+using packing::Breaking;
+
+packing::SearchEnd RunSearch(const PackingProblem& problem, PackingSearch search,
+                             const Breaking& breaking, bool mostConstrained,
+                             const PackingBound& bound, const packing::Visitor& visit) {
+    if (search == PackingSearch::kFast && problem.cells.size() <= packing::kMaxBitCells) {
+        return packing::BitSearch(problem, breaking, mostConstrained, bound, visit);
+    }
+    return packing::LinkSearch(problem, breaking.rowAllowed, bound, visit);
+}
+
+// The packings fixed by a symmetry are the ones with these rows counted once for each.
+int32_t FixingSymmetries(const PackingProblem& p, const std::vector<int32_t>& rows) {
+    std::vector<int32_t> pieceAt(p.cells.size(), -1);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const auto r = static_cast<size_t>(rows[n]);
+        for (int32_t c = p.rowStart[r]; c < p.rowStart[r + 1]; ++c) {
+            pieceAt[p.rowCells[static_cast<size_t>(c)]] = static_cast<int32_t>(n);
+        }
+    }
+    int32_t fixing = 0;
+    for (const PackingSymmetry& s : p.symmetries) {
+        bool fixes = true;
+        for (size_t n = 0; fixes && n < rows.size(); ++n) {
+            const auto r = static_cast<size_t>(rows[n]);
+            const auto to = [&](int32_t c) {
+                return pieceAt[static_cast<size_t>(
+                    s.cellImage[p.rowCells[static_cast<size_t>(c)]])];
+            };
+            const int32_t image = to(p.rowStart[r]);
+            fixes = p.rowKind[static_cast<size_t>(rows[static_cast<size_t>(image)])] ==
+                    s.kindImage[static_cast<size_t>(p.rowKind[r])];
+            for (int32_t c = p.rowStart[r]; fixes && c < p.rowStart[r + 1]; ++c) {
+                fixes = to(c) == image;
+            }
+        }
+        fixing += fixes ? 1 : 0;
+    }
+    return fixing;
+}
+
+Breaking BreakingFor(const PackingProblem& p, int32_t kind) {
+    Breaking b{kind, std::vector<bool>(p.rowKind.size(), false),
+               std::vector<int32_t>(p.rowKind.size(), 0)};
+    std::map<std::vector<uint16_t>, int32_t> rowOf;
+    for (size_t r = 0; r < p.rowKind.size(); ++r) {
+        if (p.rowKind[r] != kind) continue;
+        std::vector<uint16_t> cells(p.rowCells.begin() + p.rowStart[r],
+                                    p.rowCells.begin() + p.rowStart[r + 1]);
+        std::sort(cells.begin(), cells.end());
+        rowOf.emplace(std::move(cells), static_cast<int32_t>(r));
+    }
+    for (const auto& [cells, row] : rowOf) {
+        bool first = true;
+        int32_t fixing = 0;
+        for (const PackingSymmetry& s : p.symmetries) {
+            std::vector<uint16_t> image;
+            for (uint16_t c : cells) image.push_back(static_cast<uint16_t>(s.cellImage[c]));
+            std::sort(image.begin(), image.end());
+            const int32_t to = rowOf.at(image);
+            first = first && row <= to;
+            fixing += to == row ? 1 : 0;
+        }
+        b.rowAllowed[static_cast<size_t>(row)] = first;
+        b.rowFixing[static_cast<size_t>(row)] = fixing;
+    }
+    return b;
+}
+
+// The piece to fix: alone of its kind, its kind mapped to itself by every symmetry, and with
+// the fewest placements left once fixed. None when there are no symmetries but the identity or
+// no such piece.
+Breaking ChooseBreaking(const PackingProblem& p) {
+    Breaking best;
+    if (p.symmetries.size() < 2) return best;
+    size_t bestRows = SIZE_MAX;
+    for (size_t k = 0; k < p.kinds.size(); ++k) {
+        if (p.kinds[k].pieces.size() != 1) continue;
+        const bool own = std::all_of(
+            p.symmetries.begin(), p.symmetries.end(),
+            [k](const PackingSymmetry& s) { return s.kindImage[k] == static_cast<int32_t>(k); });
+        if (!own) continue;
+        Breaking b = BreakingFor(p, static_cast<int32_t>(k));
+        const auto rows =
+            static_cast<size_t>(std::count(b.rowAllowed.begin(), b.rowAllowed.end(), true));
+        if (rows < bestRows) {
+            bestRows = rows;
+            best = std::move(b);
+        }
+    }
+    // The rows of the other kinds all stay.
+    for (size_t r = 0; best.kind >= 0 && r < p.rowKind.size(); ++r) {
+        if (p.rowKind[r] != best.kind) best.rowAllowed[r] = true;
+    }
+    return best;
+}
+
+}  // namespace
+
+PackingFound FindPacking(const PackingProblem& problem, const PackingBound& bound,
+                         PackingSearch search) {
     PackingFound found;
     if (!problem.volumeMatches) return found;
-    Search search(problem, bound, true, 1);
-    search.Run();
-    found.nodes = search.nodes;
-    found.stopped = search.stopped;
-    if (!search.found) return found;
+    std::vector<int32_t> solution;
+    const packing::SearchEnd end =
+        RunSearch(problem, search, {}, true, bound, [&solution](const std::vector<int32_t>& rows) {
+            solution = rows;
+            return true;
+        });
+    found.nodes = end.nodes;
+    found.stopped = end.stopped;
+    if (!end.ended) return found;
     std::vector<std::vector<GridCell>> pieces(static_cast<size_t>(problem.pieceCount));
     std::vector<size_t> used(problem.kinds.size(), 0);
-    for (int32_t row : search.solution) {
+    for (int32_t row : solution) {
         const auto r = static_cast<size_t>(row);
         const PackingKind& kind = problem.kinds[static_cast<size_t>(problem.rowKind[r])];
         const int32_t piece = kind.pieces[used[static_cast<size_t>(problem.rowKind[r])]++];
@@ -410,19 +372,46 @@ PackingFound FindPacking(const PackingProblem& problem, const PackingBound& boun
     return found;
 }
 
-PackingCount CountPackings(const PackingProblem& problem, const PackingBound& bound, uint64_t cap) {
+PackingCount CountPackings(const PackingProblem& problem, const PackingBound& bound, uint64_t cap,
+                           PackingSearch search) {
     PackingCount result;
+    result.symmetryOrder = static_cast<int32_t>(std::max<size_t>(1, problem.symmetries.size()));
     if (cap == 0) {
         result.capped = true;
         return result;
     }
     if (!problem.volumeMatches) return result;
-    Search search(problem, bound, false, cap);
-    search.Run();
-    result.count = search.count;
-    result.capped = search.capped;
-    result.stopped = search.stopped;
-    result.nodes = search.nodes;
+    const Breaking breaking =
+        search == PackingSearch::kFast && problem.cells.size() <= packing::kMaxBitCells
+            ? ChooseBreaking(problem)
+            : Breaking{};
+    const auto order = static_cast<uint64_t>(result.symmetryOrder);
+    // Each packing found stands for order / (its fixed piece's fixing symmetries) packings;
+    // the classes are counted times order, so that every step is a whole number.
+    uint64_t distinctTimesOrder = 0;
+    const packing::SearchEnd end =
+        RunSearch(problem, search, breaking, false, bound, [&](const std::vector<int32_t>& rows) {
+            uint64_t pieceFixing = order;
+            if (breaking.kind >= 0) {
+                for (int32_t r : rows) {
+                    const auto ru = static_cast<size_t>(r);
+                    if (problem.rowKind[ru] == breaking.kind) {
+                        pieceFixing = static_cast<uint64_t>(breaking.rowFixing[ru]);
+                    }
+                }
+            }
+            const uint64_t stands = order / pieceFixing;
+            result.count += stands;
+            const uint64_t fixing =
+                order > 1 ? static_cast<uint64_t>(FixingSymmetries(problem, rows)) : 1;
+            distinctTimesOrder += stands * fixing;
+            result.capped = result.count >= cap;
+            return result.capped;
+        });
+    result.count = std::min(result.count, cap);
+    result.distinct = distinctTimesOrder / order;
+    result.stopped = end.stopped;
+    result.nodes = end.nodes;
     return result;
 }
 

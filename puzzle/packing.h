@@ -5,9 +5,10 @@
 //
 // A packing is the set of cells each piece takes. Pieces of the same shape (up to one of the 24
 // turns; a mirror image is another shape) are interchangeable: packings that only swap them are
-// one packing. The search is Algorithm X over dancing links: the free cell with the fewest
-// placements left is covered first, and the pieces of one shape form one kind with a count, so
-// identical pieces are never tried in swapped order.
+// one packing. The pieces of one shape form one kind with a count, so identical pieces are never
+// tried in swapped order. Two searches give the same answers: the fast one over bit masks of the
+// free cells (up to 128 of them; beyond, it is the other) and the plain reference, Algorithm X
+// over dancing links. Counting also gives the packings up to the region's own symmetries.
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,14 @@ struct PackingKind {
 
 // A problem ready to search. Placements are stored as rows: row r covers the cells
 // rowCells[rowStart[r] .. rowStart[r + 1]) (indices into cells) with a piece of rowKind[r].
+// A symmetry of the free cells (a turn, or a mirror image, and a shift that maps them onto
+// themselves) that carries every packing into a packing: a mirror image only when each kind's
+// mirror image is a kind with as many pieces.
+struct PackingSymmetry {
+    std::vector<int32_t> cellImage;  // per free cell, the free cell it goes to
+    std::vector<int32_t> kindImage;  // per kind, the kind its pieces become
+};
+
 struct PackingProblem {
     int32_t gridSize = 0;
     std::vector<GridCell> cells;  // the free cells, sorted by CellLess, each once
@@ -45,6 +54,7 @@ struct PackingProblem {
     std::vector<int32_t> rowKind;
     std::vector<int32_t> rowStart{0};
     std::vector<uint16_t> rowCells;
+    std::vector<PackingSymmetry> symmetries;  // the identity first
 };
 
 struct PackingBuild {
@@ -91,20 +101,35 @@ struct PackingFound {
     uint64_t nodes = 0;    // placements tried
 };
 
-// One packing of the problem. The first one found; which one depends only on the problem.
-PackingFound FindPacking(const PackingProblem& problem, const PackingBound& bound);
+enum class PackingSearch {
+    kFast,       // bit masks up to 128 free cells; symmetric packings counted once a class
+    kReference,  // dancing links over every placement, every packing visited
+};
+
+// One packing of the problem. The first one found; which one depends only on the problem and
+// the search.
+PackingFound FindPacking(const PackingProblem& problem, const PackingBound& bound,
+                         PackingSearch search = PackingSearch::kFast);
 
 struct PackingCount {
     uint64_t count = 0;
-    bool capped = false;   // the count reached the cap: there may be more
-    bool stopped = false;  // the bound ended the search first: there may be more
-    uint64_t nodes = 0;    // placements tried
+    // The packings up to the problem's symmetries (exact when neither capped nor stopped).
+    uint64_t distinct = 0;
+    int32_t symmetryOrder = 1;  // how many symmetries the problem has, the identity included
+    bool capped = false;        // the count reached the cap: there may be more
+    bool stopped = false;       // the bound ended the search first: there may be more
+    uint64_t nodes = 0;         // placements tried
 };
 
 inline constexpr uint64_t kDefaultPackingCap = 1000;
 
-// Counts the distinct packings, up to cap (a cap of 0 counts nothing and says capped).
+// Counts the distinct packings, up to cap (a cap of 0 counts nothing and says capped; a count
+// that passes the cap is given as the cap). The fast search fixes one piece (alone of its kind
+// and mapped to itself by every symmetry) to one placement of each class of placements the
+// symmetries carry into each other, and weighs each packing it finds by the class's size: both
+// counts stay exact.
 PackingCount CountPackings(const PackingProblem& problem, const PackingBound& bound,
-                           uint64_t cap = kDefaultPackingCap);
+                           uint64_t cap = kDefaultPackingCap,
+                           PackingSearch search = PackingSearch::kFast);
 
 }  // namespace vumo

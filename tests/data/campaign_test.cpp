@@ -211,7 +211,7 @@ TEST(Generator, EveryLevelMakesAPuzzleOfOnePacking) {
         const auto again = datagen::GeneratePuzzle(level, 7, "", "test.vum", Checker());
         EXPECT_EQ(datagen::SceneText(again.puzzle), datagen::SceneText(made.puzzle));
     }
-    EXPECT_EQ(lastPieces, 8);
+    EXPECT_EQ(lastPieces, 12);
     EXPECT_NE(datagen::SceneText(datagen::GeneratePuzzle(5, 7, "X", "a.vum", Checker()).puzzle),
               datagen::SceneText(datagen::GeneratePuzzle(5, 8, "X", "a.vum", Checker()).puzzle));
     EXPECT_THROW(datagen::GeneratePuzzle(0, 7, "", "a.vum", Checker()), VumoError);

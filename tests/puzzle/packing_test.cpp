@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "puzzle/fit.h"
 #include "puzzle/region.h"
 #include "tests/support/large_packing.h"
+#include "tests/support/packing_puzzles.h"
 #include "tests/support/scene_text.h"
 
 namespace vumo {
@@ -20,15 +22,8 @@ namespace {
 
 using Cells = std::vector<GridCell>;
 
-// The cells of an ni x nj x nk box with its low corner at (i, j, k).
 Cells Box(int i, int j, int k, int ni, int nj, int nk) {
-    Cells cells;
-    for (int a = 0; a < ni; ++a) {
-        for (int b = 0; b < nj; ++b) {
-            for (int c = 0; c < nk; ++c) cells.push_back({i + a, j + b, k + c});
-        }
-    }
-    return cells;
+    return testing::BoxCells(i, j, k, ni, nj, nk);
 }
 
 Cells WithCell(Cells cells, GridCell extra) {
@@ -47,18 +42,9 @@ const Cells kBar3{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
 const Cells kCorner{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};  // the L tromino
 const Cells kTee{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}};
 
-// The seven Soma pieces: the L tromino and the six tetracubes that are not straight or square.
-// The three that leave the plane put a cube above the corner or above one of its two ends;
-// the two ends give mirror images.
-const std::vector<Cells> kSoma{
-    kCorner,
-    {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}},  // L
-    kTee,
-    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}},  // S
-    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  // branch
-    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 1}},  // screw
-    {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}},  // its mirror image
-};
+const std::vector<Cells> kSoma = testing::SomaPieces();
+const Cells kScrew = kSoma[5];
+const Cells kOtherScrew = kSoma[6];
 
 PackingProblem Make(int gridSize, const Cells& region, const std::vector<Cells>& pieces) {
     PackingBuild build = MakePackingProblem(gridSize, region, pieces);
@@ -140,16 +126,142 @@ TEST(Packing, CountsAndFindsPackingsOfSmallRegions) {
     }
 }
 
-// 240 packings up to the 48 symmetries of the cube, none of them symmetric, and the set holds
-// both screws: every turned or mirrored packing is another packing of the same set.
-TEST(Packing, TheSomaCubeHas11520Packings) {
-    const PackingProblem problem = Make(4, Box(1, 1, 1, 3, 3, 3), kSoma);
-    EXPECT_EQ(problem.kinds.size(), 7u) << "the two screws are mirror images, not one shape";
-    const PackingCount count = CountPackings(problem, PackingBound::Nodes(kNoLimit), 20000);
-    EXPECT_EQ(count.count, 11520u);
-    EXPECT_FALSE(count.capped);
-    EXPECT_FALSE(count.stopped);
-    ExpectPacking(problem, kSoma, FindPacking(problem, PackingBound::Nodes(kNoLimit)));
+// The Soma cube has 240 packings up to the 48 symmetries of the cube, none of them symmetric,
+// and the set holds both screws: every turned or mirrored packing is another packing of the
+// same set. The pentominoes in boxes of three different sides: 8 symmetries with the mirrors
+// (in space each pentomino is its own mirror image).
+TEST(Packing, ClassicPuzzlesHaveTheirPublishedCounts) {
+    for (const testing::ClassicPacking& c :
+         {testing::SomaCube(), testing::Pentominoes2x3x10(), testing::Pentominoes2x5x6()}) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.region.size()) + " cells");
+        const PackingProblem problem = Make(c.gridSize, c.region, c.pieces);
+        EXPECT_EQ(problem.kinds.size(), c.pieces.size()) << "each piece is its own shape";
+        const PackingCount count = CountPackings(problem, PackingBound::Nodes(kNoLimit), 100000);
+        EXPECT_EQ(count.count, c.packings);
+        EXPECT_EQ(count.distinct, c.distinct);
+        EXPECT_EQ(count.symmetryOrder, c.symmetries);
+        EXPECT_FALSE(count.capped);
+        EXPECT_FALSE(count.stopped);
+        ExpectPacking(problem, c.pieces, FindPacking(problem, PackingBound::Nodes(kNoLimit)));
+    }
+    // The reference search visits every packing of the Soma cube and finds the same.
+    const testing::ClassicPacking soma = testing::SomaCube();
+    const PackingCount all =
+        CountPackings(Make(soma.gridSize, soma.region, soma.pieces), PackingBound::Nodes(kNoLimit),
+                      100000, PackingSearch::kReference);
+    EXPECT_EQ(all.count, 11520u);
+    EXPECT_EQ(all.distinct, 240u);
+}
+
+// Counted by hand: the packings, the packings up to the region's symmetries, and how many
+// symmetries carry packings into packings (a mirror only when the pieces' mirror images are
+// pieces too).
+TEST(Packing, CountsUpToTheRegionsSymmetries) {
+    struct Case {
+        const char* what;
+        Cells region;
+        std::vector<Cells> pieces;
+        uint64_t count, distinct;
+        int32_t symmetries;
+    };
+    const Case cases[] = {
+        // The square has the 16 symmetries of a square slab; a quarter turn swaps the two.
+        {"two dominoes in a square", Box(1, 1, 1, 2, 2, 1), {kDomino, kDomino}, 2, 1, 16},
+        // The cube may take any corner: all four corners are one.
+        {"an L and a cube in a square", Box(1, 1, 1, 2, 2, 1), {kCorner, kMono}, 4, 1, 16},
+        // The cube at either end of the L; the mirror along its diagonal swaps them.
+        {"a cube and a domino in an L",
+         {{1, 1, 1}, {2, 1, 1}, {1, 2, 1}},
+         {kMono, kDomino},
+         2,
+         1,
+         4},
+        // Four parallel dominoes (3, one class) or two pairs across (6, one class).
+        {"four dominoes in a 2x2x2 cube", Box(1, 1, 1, 2, 2, 2), std::vector<Cells>(4, kDomino), 9,
+         2, 48},
+        // A screw of one hand fits the cube in 12 places that the 24 turns carry into each
+        // other; without its mirror image among the pieces the mirrors do not count.
+        {"a screw and four cubes in a 2x2x2 cube",
+         Box(1, 1, 1, 2, 2, 2),
+         {kScrew, kMono, kMono, kMono, kMono},
+         12,
+         1,
+         24},
+        // Turning the bar end for end swaps the two.
+        {"a cube and a domino in a bar", Box(1, 1, 1, 3, 1, 1), {kMono, kDomino}, 2, 1, 16},
+        {"too few cubes", Box(1, 1, 1, 2, 2, 1), {kDomino}, 0, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackingProblem problem = Make(4, c.region, c.pieces);
+        for (PackingSearch search : {PackingSearch::kFast, PackingSearch::kReference}) {
+            const PackingCount count =
+                CountPackings(problem, PackingBound::Nodes(kNoLimit), 1000, search);
+            EXPECT_EQ(count.count, c.count);
+            EXPECT_EQ(count.distinct, c.distinct);
+            EXPECT_EQ(count.symmetryOrder, c.symmetries);
+        }
+    }
+}
+
+// Random regions cut into random pieces (so that there is a packing), some of them whole boxes
+// (with symmetries): both searches give the same counts, and each finds a packing.
+TEST(Packing, TheFastSearchAgreesWithTheReference) {
+    uint64_t state = 12345;
+    const auto next = [&state](uint64_t below) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return (state >> 33) % below;
+    };
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        const int ni = 1 + static_cast<int>(next(3)), nj = 1 + static_cast<int>(next(3));
+        const int nk = 1 + static_cast<int>(next(2));
+        Cells left = Box(1, 1, 1, ni, nj, nk);
+        if (round % 2 == 1) {
+            std::erase_if(left, [&next](const GridCell&) { return next(4) == 0; });
+        }
+        // Cut: grow each piece from the first cell left into cells beside it.
+        const Cells region = left;
+        std::vector<Cells> pieces;
+        while (!left.empty()) {
+            Cells piece{left.front()};
+            left.erase(left.begin());
+            const size_t size = 2 + next(3);
+            for (bool grew = true; grew && piece.size() < size;) {
+                grew = false;
+                Cells beside;
+                for (const GridCell& c : left) {
+                    for (const GridCell& p : piece) {
+                        if (std::abs(c.i - p.i) + std::abs(c.j - p.j) + std::abs(c.k - p.k) == 1) {
+                            beside.push_back(c);
+                            break;
+                        }
+                    }
+                }
+                if (beside.empty()) break;
+                const GridCell chosen = beside[next(beside.size())];
+                piece.push_back(chosen);
+                std::erase(left, chosen);
+                grew = true;
+            }
+            pieces.push_back(piece);
+        }
+        const PackingProblem problem = Make(4, region, pieces);
+        const PackingCount fast = CountPackings(problem, PackingBound::Nodes(kNoLimit), 1000000);
+        const PackingCount reference = CountPackings(problem, PackingBound::Nodes(kNoLimit),
+                                                     1000000, PackingSearch::kReference);
+        EXPECT_GE(fast.count, 1u);
+        EXPECT_FALSE(reference.capped);
+        EXPECT_EQ(fast.count, reference.count);
+        EXPECT_EQ(fast.distinct, reference.distinct);
+        EXPECT_EQ(fast.symmetryOrder, reference.symmetryOrder);
+        EXPECT_LE(fast.distinct, fast.count);
+        EXPECT_GE(fast.distinct * static_cast<uint64_t>(fast.symmetryOrder), fast.count);
+        for (PackingSearch search : {PackingSearch::kFast, PackingSearch::kReference}) {
+            ExpectPacking(problem, pieces,
+                          FindPacking(problem, PackingBound::Nodes(kNoLimit), search));
+        }
+    }
 }
 
 TEST(Packing, IdenticalPiecesFormOneKindAndAreReturnedInTheirOwnShapes) {

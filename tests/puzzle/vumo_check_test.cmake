@@ -238,9 +238,16 @@ string(JSON capped ERROR_VARIABLE none GET "${square}" packingsCapped)
 if(NOT none)
     fail("square.vum: capped below the cap: ${square}")
 endif()
+# Up to the square's 16 symmetries (its turns and mirror images; dominoes are their own mirror
+# images) the two packings are one: a quarter turn carries one into the other.
+string(JSON distinct GET "${square}" packingsDistinct)
+string(JSON order GET "${square}" symmetryOrder)
+expect_eq("${distinct}:${order}" "1:16" "square.vum packings up to symmetry")
 list(GET lines 1 solved)
 string(JSON count GET "${solved}" packings)
 expect_eq("${count}" 1 "solved.vum packings")
+string(JSON distinct GET "${solved}" packingsDistinct)
+expect_eq("${distinct}" 1 "solved.vum packingsDistinct")
 list(GET lines 2 good)
 string(JSON count ERROR_VARIABLE none GET "${good}" packings)
 if(NOT none)
@@ -255,6 +262,25 @@ foreach(args "--count-cap;0;square.vum" "--count-cap;x;square.vum" "--count-cap"
     run_check(rc lines ${args})
     expect_eq("${rc}" 2 "usage '${args}' exit status")
 endforeach()
+# --count-seconds bounds the count (and asks for one); a bad value says which option and why.
+run_check(rc lines --count-seconds 1 square.vum)
+expect_eq("${rc}" 0 "--count-seconds 1 exit status")
+list(GET lines 0 square)
+string(JSON count GET "${square}" packings)
+expect_eq("${count}" 2 "square.vum with --count-seconds 1")
+run_check(rc lines --count --count-seconds=3600 square.vum)
+expect_eq("${rc}" 0 "--count-seconds=3600 exit status")
+foreach(value "0" "3601" "x" "-1" "1.5" "")
+    execute_process(COMMAND ${VUMO_CHECK} --count-seconds=${value} square.vum
+                    WORKING_DIRECTORY ${FIXTURES}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect_eq("${rc}" 2 "--count-seconds=${value} exit status")
+    if(NOT err MATCHES "--count-seconds needs a number from 1 to 3600, not '${value}'")
+        fail("--count-seconds=${value}: the message does not say why: ${err}")
+    endif()
+endforeach()
+run_check(rc lines --count-seconds)
+expect_eq("${rc}" 2 "--count-seconds without a value exit status")
 
 # --script: past the intro, one key a line with the ticks that settle it, then stats.
 run_check(rc lines --script solved.vum)

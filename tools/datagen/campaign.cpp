@@ -70,9 +70,9 @@ std::vector<CampaignPuzzle> MakeCampaign(const std::string& folder, const Puzzle
         } else if (words.front() == "generate" && words.size() >= 4) {
             const long long level = WholeNumber(words[1]);
             const long long seed = WholeNumber(words[2]);
-            if (level < 1 || level > kGeneratorLevels || seed < 0)
+            if (level < 1 || level > kCampaignLevels || seed < 0)
                 FailAt(plan, number,
-                       "generate takes a level of 1 to " + std::to_string(kGeneratorLevels) +
+                       "generate takes a level of 1 to " + std::to_string(kCampaignLevels) +
                            " and a seed of at most nine digits");
             std::string title = words[3];
             for (size_t w = 4; w < words.size(); ++w) title += " " + words[w];

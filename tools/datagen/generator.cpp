@@ -5,6 +5,7 @@
 #include <set>
 
 #include "model/errors.h"
+#include "puzzle/shape.h"
 #include "rng.h"
 
 namespace vumo::datagen {
@@ -36,6 +37,11 @@ constexpr std::array<LevelShape, kGeneratorLevels> kLevels{{
     {9, 7, 3, 7, 3, 6, 7},
     {10, 7, 3, 7, 3, 6, 7},
     {10, 7, 3, 8, 3, 6, 8},
+    // Beyond the campaign: up to twelve pieces on the largest grid.
+    {11, 8, 3, 9, 3, 6, 8},
+    {11, 8, 3, 10, 3, 6, 9},
+    {11, 8, 3, 11, 3, 6, 10},
+    {11, 8, 3, 12, 3, 6, 11},
 }};
 
 // Names the generator gives its puzzles, picked by the seed when the caller gives none.
@@ -81,56 +87,15 @@ const GroundStoneDef kWall{'=',
 // The most layers a generated board is raised by to lie wholly in the view window.
 constexpr int kMaxLift = 2;
 
-using Matrix = std::array<std::array<int, 3>, 3>;
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int n = 0; n < 3; ++n) m[r][c] += a[r][n] * b[n][c];
-    return m;
-}
-
-// The 24 turns of a cube, the identity first.
-std::vector<Matrix> CubeTurns() {
-    const Matrix identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const Matrix aboutX{{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
-    const Matrix aboutZ{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
-    std::vector<Matrix> turns{identity};
-    for (size_t n = 0; n < turns.size(); ++n) {
-        for (const Matrix& step : {aboutX, aboutZ}) {
-            const Matrix next = Multiply(step, turns[n]);
-            if (std::find(turns.begin(), turns.end(), next) == turns.end()) turns.push_back(next);
-        }
-    }
-    return turns;
-}
-
 using Key = std::array<int, 3>;
 
-// The cells moved so that their least coordinates are 0, sorted.
-std::vector<Key> Normalised(std::vector<Key> cells) {
-    Key low = cells.front();
-    for (const Key& c : cells)
-        for (int a = 0; a < 3; ++a) low[a] = std::min(low[a], c[a]);
-    for (Key& c : cells)
-        for (int a = 0; a < 3; ++a) c[a] -= low[a];
-    std::sort(cells.begin(), cells.end());
-    return cells;
-}
-
 bool HasSymmetry(const std::vector<Key>& cells) {
-    static const std::vector<Matrix> turns = CubeTurns();
-    const std::vector<Key> own = Normalised(cells);
+    CellShape shape;
+    for (const Key& c : cells) shape.push_back({c[0], c[1], c[2]});
+    const CellShape own = Normalised(shape);
+    const std::vector<BoardTurn>& turns = CubeTurns();
     for (size_t t = 1; t < turns.size(); ++t) {
-        std::vector<Key> turned;
-        for (const Key& c : cells) {
-            Key r{};
-            for (int a = 0; a < 3; ++a)
-                r[a] = turns[t][a][0] * c[0] + turns[t][a][1] * c[1] + turns[t][a][2] * c[2];
-            turned.push_back(r);
-        }
-        if (Normalised(turned) == own) return true;
+        if (Normalised(Transformed(turns[t], shape)) == own) return true;
     }
     return false;
 }

@@ -13,8 +13,11 @@
 namespace vumo::datagen {
 
 // The levels the generator knows, 1 .. kGeneratorLevels: more pieces, larger grids, deeper
-// cavities and more turned pieces as the level rises.
-inline constexpr int kGeneratorLevels = 12;
+// cavities and more turned pieces as the level rises. The campaign draws on levels up to 12;
+// levels 13 to 16 give 9 to 12 pieces.
+inline constexpr int kGeneratorLevels = 16;
+// The levels a campaign plan may ask for: the game's puzzles keep to 8 pieces.
+inline constexpr int kCampaignLevels = 12;
 
 // The candidates tried for one puzzle before the generator gives up on the seed.
 inline constexpr int kMaxCandidates = 20000;

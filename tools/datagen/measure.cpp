@@ -56,7 +56,8 @@ std::vector<GridCell> CavityCells(const PuzzleDef& puzzle) {
     return cells;
 }
 
-PackingCount PuzzleChecker::CountCavity(const PuzzleDef& puzzle, uint64_t cap) const {
+PackingCount PuzzleChecker::CountCavity(const PuzzleDef& puzzle, uint64_t cap,
+                                        PackingSearch search) const {
     std::vector<std::vector<GridCell>> pieces;
     for (const auto& piece : puzzle.pieces) {
         std::vector<GridCell> cells;
@@ -65,7 +66,7 @@ PackingCount PuzzleChecker::CountCavity(const PuzzleDef& puzzle, uint64_t cap) c
     }
     const PackingBuild build = MakePackingProblem(puzzle.gridSize, CavityCells(puzzle), pieces);
     if (!build.problem) throw VumoError(puzzle.file + ": the counter refuses it: " + build.error);
-    return CountPackings(*build.problem, PackingBound::Nodes(kCountNodeBudget), cap);
+    return CountPackings(*build.problem, PackingBound::Nodes(kCountNodeBudget), cap, search);
 }
 
 std::optional<std::string> PuzzleChecker::SolutionKeys(const PuzzleDef& puzzle) const {
@@ -116,7 +117,9 @@ PuzzleMeasure PuzzleChecker::Measure(const PuzzleDef& puzzle) const {
     if (!keys) throw VumoError(puzzle.file + ": the solver finds no way to set every piece");
     m.par = static_cast<int>(keys->size());
     m.turnKeys = static_cast<int>(std::count_if(keys->begin(), keys->end(), IsTurnKey));
-    const PackingCount count = CountCavity(puzzle, kDefaultPackingCap);
+    // The difficulty weighs the placements the reference search tries: a measure of the puzzle
+    // that does not move with the fast search's tuning.
+    const PackingCount count = CountCavity(puzzle, kDefaultPackingCap, PackingSearch::kReference);
     if (count.stopped)
         throw VumoError(puzzle.file + ": counting its packings takes more than " +
                         std::to_string(kCountNodeBudget) + " placements");

@@ -43,8 +43,9 @@ class PuzzleChecker {
     PuzzleChecker& operator=(const PuzzleChecker&) = delete;
 
     // The packings of the cavity (every piece letter's cells) by all the pieces, up to cap,
-    // within kCountNodeBudget placements.
-    PackingCount CountCavity(const PuzzleDef& puzzle, uint64_t cap) const;
+    // within kCountNodeBudget placements, by the search given.
+    PackingCount CountCavity(const PuzzleDef& puzzle, uint64_t cap,
+                             PackingSearch search = PackingSearch::kFast) const;
 
     // The keys that solve the puzzle from its start, as vumo-check --solve finds them; none when
     // the solver finds none.

@@ -242,13 +242,14 @@ void CheckSolution(const Scene& scene, const SceneLoadTrace& trace, const std::s
 }
 
 // The distinct packings of the block's region by all the pieces, in any of the 24 turns and any
-// shift, identical pieces counted once, up to cap; a problem when they cannot be counted.
-void CountRegionPackings(const Scene& scene, const std::string& path, uint64_t cap,
+// shift, identical pieces counted once, up to the cap, and up to the region's symmetries; a
+// problem when they cannot be counted or the time ran out.
+void CountRegionPackings(const Scene& scene, const std::string& path, const CountRequest& request,
                          SceneReport& report, ProblemList& problems) {
     std::vector<std::vector<GridCell>> pieces;
     for (const TStein* piece : PiecesInFileOrder(scene)) pieces.push_back(PieceCells(*piece));
     // Building the placements and counting share the time.
-    const PackingBound bound = PackingBound::Within(kCountTime);
+    const PackingBound bound = PackingBound::Within(request.time);
     const PackingBuild build =
         MakePackingProblem(scene.gridSize, FreeRegionCells(scene, {}), pieces, bound);
     if (!build.problem && !build.stopped) {
@@ -256,16 +257,24 @@ void CountRegionPackings(const Scene& scene, const std::string& path, uint64_t c
                      Warning(path, 0, "no packings counted: " + build.error));
         return;
     }
-    const PackingCount count =
-        build.problem ? CountPackings(*build.problem, bound, cap) : PackingCount{0, false, true, 0};
+    PackingCount count;
+    count.stopped = true;
+    if (build.problem) count = CountPackings(*build.problem, bound, request.cap);
     report.packings = count.count;
     report.packingsCapped = count.capped;
+    report.packingsDistinct = count.distinct;
+    report.symmetryOrder = count.symmetryOrder;
     if (count.stopped) {
-        problems.Add("counts cut short",
-                     Warning(path, 0,
-                             "counting stopped after " +
-                                 std::to_string(std::chrono::seconds(kCountTime).count()) +
-                                 " s: at least " + std::to_string(count.count) + " packings"));
+        const std::string seconds = std::to_string(request.time.count()) + " s";
+        problems.Add(
+            "counts cut short",
+            Warning(path, 0,
+                    build.problem
+                        ? "counting stopped after " + seconds + " (" + std::to_string(count.nodes) +
+                              " placements tried): at least " + std::to_string(count.count) +
+                              " packings, " + std::to_string(count.distinct) + " up to symmetry"
+                        : "counting stopped after " + seconds + " while building the placements (" +
+                              std::to_string(build.lookups) + " cube look-ups)"));
     }
 }
 
@@ -294,7 +303,7 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
 }
 
 SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve,
-                       std::optional<uint64_t> countCap) {
+                       std::optional<CountRequest> count) {
     std::string text, reason;
     if (faces.loaded && !ReadFileText(path, text, reason)) {
         SceneReport report;
@@ -304,11 +313,11 @@ SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, b
         report.problems.push_back(Error(path, 0, "cannot read the scene file: " + reason));
         return report;
     }
-    return CheckSceneText(faces, path, std::move(text), solve, countCap);
+    return CheckSceneText(faces, path, std::move(text), solve, count);
 }
 
 SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
-                           bool solve, std::optional<uint64_t> countCap) {
+                           bool solve, std::optional<CountRequest> count) {
     SceneReport report;
     report.scene = path;
     report.solveAsked = solve;
@@ -364,8 +373,8 @@ SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& pat
                 report.solutionKeys = SolvePuzzle(scene);
             }
         }
-        if (countCap && !problems.AnyError() && scene.solution) {
-            CountRegionPackings(scene, path, *countCap, report, problems);
+        if (count && !problems.AnyError() && scene.solution) {
+            CountRegionPackings(scene, path, *count, report, problems);
         }
     }
 
@@ -401,6 +410,8 @@ std::string ReportJson(const SceneReport& report) {
     if (report.packings) {
         out["packings"] = *report.packings;
         if (report.packingsCapped) out["packingsCapped"] = true;
+        out["packingsDistinct"] = report.packingsDistinct;
+        out["symmetryOrder"] = report.symmetryOrder;
     }
     if (report.solveAsked) {
         out["solution"] = nullptr;

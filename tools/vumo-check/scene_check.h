@@ -56,24 +56,37 @@ struct SceneReport {
     // why).
     std::optional<uint64_t> packings;
     bool packingsCapped = false;
+    // With packings: "packingsDistinct", the packings up to the region's own symmetries (the
+    // turns and mirror images that map it onto itself; a mirror only where every piece's mirror
+    // image is a piece too), and "symmetryOrder", how many such symmetries there are.
+    uint64_t packingsDistinct = 0;
+    int32_t symmetryOrder = 1;
 };
 
-// How long counting may take for one scene before it stops with a warning: a run stays within
-// seconds whatever the scene.
-inline constexpr auto kCountTime = std::chrono::seconds(5);
+// How long counting may take for one scene before it stops with a warning, unless asked
+// otherwise, and the longest it may be asked to take.
+inline constexpr int32_t kDefaultCountSeconds = 5;
+inline constexpr int32_t kMaxCountSeconds = 3600;
+
+// What to count, when counting is asked for.
+struct CountRequest {
+    uint64_t cap = 0;
+    std::chrono::seconds time{kDefaultCountSeconds};
+};
 
 // Reads and checks the face library at path.
 void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces);
 
 // Loads the scene at path with the face library and checks it, its solution block included.
-// With solve, also works out the keys that solve it when the block is valid; with countCap,
-// counts the packings of the block's region by all the pieces, up to that many.
+// With solve, also works out the keys that solve it when the block is valid; with count,
+// counts the packings of the block's region by all the pieces, up to its cap and within its
+// time.
 SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve = false,
-                       std::optional<uint64_t> countCap = std::nullopt);
+                       std::optional<CountRequest> count = std::nullopt);
 
 // The same for scene text read from path (which then only names it in the report).
 SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
-                           bool solve = false, std::optional<uint64_t> countCap = std::nullopt);
+                           bool solve = false, std::optional<CountRequest> count = std::nullopt);
 
 // The keys as a headless script for the game: "key esc" that ends the intro, then one "key C" a
 // key ("key space" for the set key),
