@@ -49,6 +49,7 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "platform/text_mask.h"
+#include "render/raster.h"
 #include "render/screen_layout.h"
 
 namespace {
@@ -249,6 +250,8 @@ int main(int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
     vumo::IgnoreFileSizeSignal();
 #endif
+    // The rasterizer's instruction set, before anything is drawn.
+    vumo::LimitRasterIsa(Environment("VUMO_RASTER_ISA"));
     // The only two options, checked before anything else runs; any other first argument is
     // the scene file.
     if (argc > 1 && std::string_view(argv[1]) == "--help") {

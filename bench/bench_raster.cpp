@@ -738,6 +738,7 @@ void RegisterInstructionSets() {
 // runs, or the one VUMO_RASTER_ISA names (VUMO_RASTER_ISA=avx2 measures what a processor without
 // AVX-512 runs).
 void NameTheChosenSet() {
+    if (const char* name = std::getenv("VUMO_RASTER_ISA")) LimitRasterIsa(name);
     benchmark::AddCustomContext("raster_isa", RasterIsaName(BestRasterIsa()));
 }
 

@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,20 @@ namespace {
 
 volatile sig_atomic_t g_quitSignalled = 0;
 
+// The loops look at the flag at least once a second. A wait inside a library that takes itself
+// up again after a signal (Xlib's wait for the display's next event does) never looks at it; so
+// the first quit signal also starts a timer that ends the process as Escape would, should the
+// run still be going kQuitGraceSeconds later. Saves replace whole files by renaming, so nothing
+// the program keeps is left torn by this.
+constexpr unsigned kQuitGraceSeconds = 1;
+constexpr int kQuitExitCode = 0;
+
+extern "C" void OnQuitGraceOver(int /*signal*/) {
+    _exit(kQuitExitCode);
+}
+
 extern "C" void OnQuitSignal(int /*signal*/) {
+    if (g_quitSignalled == 0) alarm(kQuitGraceSeconds);
     g_quitSignalled = 1;
 }
 
@@ -80,6 +94,10 @@ void CatchQuitSignals() {
     sigaction(SIGINT, &action, nullptr);
     // The terminal that started the program closing is the session ending, not a crash.
     sigaction(SIGHUP, &action, nullptr);
+    struct sigaction graceOver {};
+    graceOver.sa_handler = OnQuitGraceOver;
+    sigemptyset(&graceOver.sa_mask);
+    sigaction(SIGALRM, &graceOver, nullptr);
 }
 
 bool QuitSignalled() {

@@ -446,19 +446,24 @@ const char* RasterIsaName(RasterIsa isa) {
 
 namespace {
 
-// The best set VUMO_RASTER_ISA allows: the one it names, else the best there is.
+// The best set LimitRasterIsa allows: the one it named, else the best there is. Fixed from the
+// first question on.
+RasterIsa g_ceiling = kRasterIsas[std::size(kRasterIsas) - 1];
+bool g_ceilingAsked = false;
+
 RasterIsa Ceiling() {
-    static const RasterIsa ceiling = [] {
-        const char* name = std::getenv("VUMO_RASTER_ISA");
-        for (const RasterIsa isa : kRasterIsas) {
-            if (name != nullptr && std::strcmp(name, RasterIsaName(isa)) == 0) return isa;
-        }
-        return kRasterIsas[std::size(kRasterIsas) - 1];
-    }();
-    return ceiling;
+    g_ceilingAsked = true;
+    return g_ceiling;
 }
 
 }  // namespace
+
+void LimitRasterIsa(std::string_view name) {
+    if (g_ceilingAsked) return;
+    for (const RasterIsa isa : kRasterIsas) {
+        if (name == RasterIsaName(isa)) g_ceiling = isa;
+    }
+}
 
 bool RasterIsaSupported(RasterIsa isa) {
     if (isa == RasterIsa::kPortable || isa == RasterIsa::kPortable16) return true;

@@ -7,6 +7,7 @@
 // one pixel at a time; this is the fast form, checked against it pixel for pixel.
 
 #include <cstdint>
+#include <string_view>
 
 #include "render/image_view.h"
 
@@ -40,14 +41,16 @@ enum class RasterIsa { kPortable, kPortable16, kAvx2, kAvx512 };
 inline constexpr RasterIsa kRasterIsas[] = {RasterIsa::kPortable, RasterIsa::kPortable16,
                                             RasterIsa::kAvx2, RasterIsa::kAvx512};
 
-// The environment variable VUMO_RASTER_ISA (portable, portable16, avx2 or avx512), read once,
-// names the set DrawSpan and DrawTriangle use instead (where this processor lacks it, the best of
-// the others before it in kRasterIsas), and RasterIsaSupported then denies AVX2 and AVX-512 where
-// they come after it. So one machine runs, tests and measures what a machine without AVX-512
-// would (avx2). Any other value is ignored.
+// LimitRasterIsa(name), called before the first drawing with a set's name (portable, portable16,
+// avx2 or avx512: the program passes VUMO_RASTER_ISA), names the set DrawSpan and DrawTriangle
+// use instead (where this processor lacks it, the best of the others before it in kRasterIsas),
+// and RasterIsaSupported then denies AVX2 and AVX-512 where they come after it. So one machine
+// runs, tests and measures what a machine without AVX-512 would (avx2). Any other name, and a
+// call after the first drawing, change nothing.
+void LimitRasterIsa(std::string_view name);
 RasterIsa BestRasterIsa();
 bool RasterIsaSupported(RasterIsa isa);
-const char* RasterIsaName(RasterIsa isa);  // as VUMO_RASTER_ISA names it
+const char* RasterIsaName(RasterIsa isa);  // as LimitRasterIsa takes it
 
 // The same with a given instruction set, which the processor must support (for the tests,
 // the fuzz target and the benchmarks, which check and measure every set).

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/letterbox.h"
@@ -93,6 +98,53 @@ TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
     platform->Present(std::vector<uint16_t>(10, 0xFFFF));
     platform->Present(std::vector<uint16_t>(picture.size() + 1, 0xFFFF));
     EXPECT_EQ(std::vector<uint16_t>(platform->Shown().begin(), platform->Shown().end()), picture);
+}
+
+// A quit signal ends the process as Escape does even where the program waits inside a library
+// that takes its wait up again after every signal and never looks at the flag; a run that does
+// look at the flag ends as it chooses.
+TEST(QuitSignals, EndTheRunEvenWhereAWaitNeverLooksAtTheFlag) {
+    struct Case {
+        const char* what;
+        bool looksAtFlag;
+        int expectedCode;
+    };
+    for (const Case& c : {Case{"a wait that never looks", false, 0},
+                          Case{"a loop that looks and ends with its own code", true, 3}}) {
+        SCOPED_TRACE(c.what);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            CatchQuitSignals();
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1) _exit(10);
+            for (;;) {
+                pause();  // as a library's wait does, taken up again after the handler
+                if (c.looksAtFlag && QuitSignalled()) _exit(3);
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        kill(child, SIGTERM);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 500 && ended == 0; ++i) {
+            ended = waitpid(child, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the child still ran 10 s after SIGTERM";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), c.expectedCode);
+    }
 }
 
 TEST(KeyIds, ControlCharactersNameTheirKeys) {

@@ -25,6 +25,13 @@
 namespace vumo {
 namespace {
 
+// ctest runs this binary a second time with VUMO_RASTER_ISA=avx2, which the program's entry
+// would pass on; here it is passed before any test draws.
+const bool kIsaLimited = [] {
+    if (const char* name = std::getenv("VUMO_RASTER_ISA")) LimitRasterIsa(name);
+    return true;
+}();
+
 using test::GuardedBuffer;
 using test::Rgb;
 
