@@ -73,8 +73,14 @@ TEST_F(PadOnSdl, AVirtualPadSolvesTheFirstPuzzle) {
     const std::optional<std::string> keys = SolvePuzzle(scene);
     ASSERT_TRUE(keys);
 
-    const std::unique_ptr<Platform> platform = MakeSdlPlatform();
-    const std::unique_ptr<GameRun> run = StartGame(*platform, library, {"scene001.vum"});
+    PlatformSettings platformSettings;
+    platformSettings.windowed = true;
+    platformSettings.videoDriver = "dummy";
+    const std::unique_ptr<Platform> platform = MakeSdlPlatform(platformSettings);
+    GameSettings settings;
+    settings.args = {"scene001.vum"};
+    settings.progress.chosen = (dir_ / "progress").string();
+    const std::unique_ptr<GameRun> run = StartGame(*platform, library, settings);
     ASSERT_TRUE(run);
     Game& game = run->game;
     const int index = SDL_JoystickAttachVirtual(

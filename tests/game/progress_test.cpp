@@ -127,12 +127,12 @@ TEST_F(ProgressFile, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
     const std::string folder = fs::canonical(dir_).string();
     Progress progress = Solved("p", 2);
     std::string error;
-    ASSERT_TRUE(SaveProgress(path, progress, error)) << error;  // an old file to replace
+    ASSERT_TRUE(SaveWithError(path, progress, error)) << error;  // an old file to replace
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save == 0 ? "the old file replaced" : "the same again");
         testing::SyncLog log;
         RecordSolve(progress, "q" + std::to_string(save) + ".vum", 3, 5, 0);
-        ASSERT_TRUE(SaveProgress(path, progress, error)) << error;
+        ASSERT_TRUE(SaveWithError(path, progress, error)) << error;
         const auto rename =
             std::find_if(log.events.begin(), log.events.end(),
                          [](const std::string& e) { return e.starts_with("rename "); });
@@ -154,7 +154,7 @@ TEST_F(ProgressFile, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
             << "no fsync of the folder after the rename";
     }
     std::string warning;
-    EXPECT_EQ(LoadProgress(path, warning), progress);
+    EXPECT_EQ(LoadWithWarning(path, warning), progress);
 }
 
 TEST_F(ProgressFile, AnUnreadableFileIsKeptAsideAndPlayStartsAfresh) {
