@@ -54,13 +54,10 @@ std::optional<PuzzleRecord> ParseRecord(std::string_view line) {
 
 std::optional<Progress> ParseProgress(std::string_view text) {
     Progress progress;
-    size_t pos = 0;
     bool first = true;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) return std::nullopt;  // a file ends with its line end
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    if (!text.empty() && text.back() != '\n') return std::nullopt;  // a file ends with its line end
+    // A CR is no part of the format: a line that holds one is refused as it stands.
+    for (const std::string_view line : TextLines(text, LineCr::kKeep)) {
         if (first) {
             if (line != kHeader) return std::nullopt;
             first = false;

@@ -29,13 +29,13 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::vector<std::string_view> TextLines(std::string_view text) {
+std::vector<std::string_view> TextLines(std::string_view text, LineCr cr) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t end = std::min(text.find('\n', pos), text.size());
         std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (cr == LineCr::kDrop && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         pos = end + 1;
     }

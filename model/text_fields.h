@@ -8,10 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "model/result.h"
+
 namespace vumo {
 
-// The lines of a text whose lines end at LF, a CR before the LF dropped; no line after a last LF.
-std::vector<std::string_view> TextLines(std::string_view text);
+// What TextLines does with a CR just before a line's LF.
+enum class LineCr {
+    kDrop,  // a CR LF file reads as an LF one (a CR that ends the text goes too)
+    kKeep,  // the CR stays part of the line, for a reader that counts or refuses it
+};
+
+// The lines of a text whose lines end at LF, without the LF: a last line without LF counts, no
+// line follows a last LF, and an empty text has none.
+std::vector<std::string_view> TextLines(std::string_view text, LineCr cr = LineCr::kDrop);
 
 // Takes the first field off line: the text before the first comma (the comma is dropped),
 // or the whole line when there is none.

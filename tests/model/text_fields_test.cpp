@@ -142,6 +142,27 @@ TEST(SplitColor, TakesTheTopBitsOfEachChannel) {
     }
 }
 
+TEST(TextLines, EndsLinesAtLfAndDropsOrKeepsTheCrBeforeIt) {
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        std::string_view text;
+        Lines dropped;  // LineCr::kDrop
+        Lines kept;     // LineCr::kKeep
+    } cases[] = {
+        {"", {}, {}},
+        {"\n", {""}, {""}},
+        {"a\nb", {"a", "b"}, {"a", "b"}},    // a last line without LF counts
+        {"a\nb\n", {"a", "b"}, {"a", "b"}},  // none follows a last LF
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}, {"a\r", "\r", "b\r"}},
+        {"a\rb\r", {"a\rb"}, {"a\rb\r"}},  // a CR inside a line stays; one ending the text goes
+        {"\n\n", {"", ""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextLines(c.text), c.dropped) << Excerpt(c.text);
+        EXPECT_EQ(TextLines(c.text, LineCr::kKeep), c.kept) << Excerpt(c.text);
+    }
+}
+
 TEST(TextReader, EndsLinesAtCrWithOptionalLfAndTextAtCtrlZ) {
     TextReader reader(
         "a\r\nb\rc\nd\r\r\ne\x1A"
