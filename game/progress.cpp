@@ -169,14 +169,12 @@ bool SetAside(const std::filesystem::path& file) {
 // The progress the regular file holds; the reason when it cannot be read or is not a progress
 // file.
 Result<Progress> ReadProgress(const std::filesystem::path& file) {
-    std::string text, reason;
-    if (!ReadFilePrefix(file.string(), kMaxProgressBytes + 1, text, reason)) {
-        return Failure{reason};
-    }
-    if (text.size() > kMaxProgressBytes) {
+    const Result<std::string> text = ReadFilePrefix(file.string(), kMaxProgressBytes + 1);
+    if (!text) return text.Error();
+    if (text->size() > kMaxProgressBytes) {
         return Failure{"larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB"};
     }
-    std::optional<Progress> progress = ParseProgress(text);
+    std::optional<Progress> progress = ParseProgress(*text);
     if (!progress) return Failure{"not a progress file"};
     return *std::move(progress);
 }
