@@ -69,8 +69,7 @@ struct BenchGame {
 
         const fs::path previous = fs::current_path();
         fs::current_path(dir);
-        std::string error;
-        if (!platform->Start(error) || !platform->OpenScreen(error)) std::abort();
+        if (!platform->Start() || !platform->OpenScreen()) std::abort();
         game->library = &library;
         vumo::InitGame(*game);
         vumo::StartScene(*game, "bench.vum");

@@ -40,11 +40,11 @@ std::string ModeErrorText() {
 
 void LoadRawImage(const std::string& path, std::span<uint16_t> pixels, size_t bytes) {
     const size_t capacity = pixels.size_bytes();
-    std::string data, reason;
     // A folder, a FIFO or a device is refused like a missing file; a short file is no error.
-    if (!ReadFilePrefix(path, std::min(bytes, capacity), data, reason)) {
-        throw InOutError("Cannot open file \"" + Excerpt(path) + "\": " + reason);
-    }
+    const Result<std::string> read = ReadFilePrefix(path, std::min(bytes, capacity));
+    if (!read)
+        throw InOutError("Cannot open file \"" + Excerpt(path) + "\": " + read.Error().message);
+    const std::string& data = *read;
     // Little-endian words, byte by byte: an odd last byte sets only the low half of its pixel.
     for (size_t i = 0; i < data.size(); ++i) {
         uint16_t& pixel = pixels[i / 2];
@@ -297,13 +297,14 @@ void RenderScene(Game& game, ImageView renderBuffer) {
 
 std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
                                    const GameSettings& settings) {
-    std::string error;
-    if (!platform.Start(error)) RaiseDisplayError(error);
+    if (const Result<void> started = platform.Start(); !started)
+        RaiseDisplayError(started.Error().message);
     if (!platform.HasMode(kScreenWidth, kScreenHeight, kColourDepth)) {
         platform.ShowErrorBox(ModeErrorText());
         return nullptr;
     }
-    if (!platform.OpenScreen(error)) RaiseDisplayError(error);
+    if (const Result<void> opened = platform.OpenScreen(); !opened)
+        RaiseDisplayError(opened.Error().message);
 
     auto run = std::make_unique<GameRun>(platform);
     Game& game = run->game;

@@ -77,12 +77,13 @@ std::filesystem::path KeyMapPath(const std::filesystem::path& progressFile) {
 KeyMap LoadKeyMap(const std::filesystem::path& path, std::vector<std::string>& problems) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return {};
-    std::string text, reason;
-    if (!ReadFilePrefix(path.string(), kKeyMapMaxBytes + 1, text, reason)) {
-        problems.push_back("keys: " + Excerpt(path.string()) + " cannot be read (" + reason +
-                           "); the keys stay as they are");
+    const Result<std::string> read = ReadFilePrefix(path.string(), kKeyMapMaxBytes + 1);
+    if (!read) {
+        problems.push_back("keys: " + Excerpt(path.string()) + " cannot be read (" +
+                           read.Error().message + "); the keys stay as they are");
         return {};
     }
+    const std::string& text = *read;
     if (text.size() > kKeyMapMaxBytes) {
         problems.push_back("keys: " + Excerpt(path.string()) + " is longer than " +
                            std::to_string(kKeyMapMaxBytes) + " bytes; the keys stay as they are");

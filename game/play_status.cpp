@@ -68,10 +68,9 @@ std::optional<std::string> ReadPuzzleForHash(const std::string& path) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxPuzzleHashBytes) return std::nullopt;
-    std::string bytes, reason;
-    if (!ReadFilePrefix(path, kMaxPuzzleHashBytes + 1, bytes, reason)) return std::nullopt;
-    if (bytes.size() > kMaxPuzzleHashBytes) return std::nullopt;  // it grew meanwhile
-    return bytes;
+    Result<std::string> bytes = ReadFilePrefix(path, kMaxPuzzleHashBytes + 1);
+    if (!bytes || bytes->size() > kMaxPuzzleHashBytes) return std::nullopt;  // or it grew meanwhile
+    return std::move(*bytes);
 }
 
 std::string FirstUnsolvedPuzzle(const Progress& progress, const std::string& folder) {
@@ -99,8 +98,8 @@ void PuzzleStarted(Game& game) {
             puzzle.hash = *facts.hash;
         } else {
             // Larger than the list reads: hashed whole, as the load read it whole.
-            std::string bytes, reason;
-            if (ReadFileText(puzzle.scenePath, bytes, reason)) puzzle.hash = ContentHash(bytes);
+            if (const Result<std::string> bytes = ReadFileText(puzzle.scenePath))
+                puzzle.hash = ContentHash(*bytes);
         }
         const std::filesystem::path path(puzzle.scenePath);
         const std::vector<std::string> names = PuzzleFiles(path.parent_path().string());

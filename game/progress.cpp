@@ -54,13 +54,10 @@ std::optional<PuzzleRecord> ParseRecord(std::string_view line) {
 
 std::optional<Progress> ParseProgress(std::string_view text) {
     Progress progress;
-    size_t pos = 0;
     bool first = true;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) return std::nullopt;  // a file ends with its line end
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    if (!text.empty() && text.back() != '\n') return std::nullopt;  // a file ends with its line end
+    // A CR is no part of the format: a line that holds one is refused as it stands.
+    for (const std::string_view line : TextLines(text, LineCr::kKeep)) {
         if (first) {
             if (line != kHeader) return std::nullopt;
             first = false;
@@ -172,14 +169,12 @@ bool SetAside(const std::filesystem::path& file) {
 // The progress the regular file holds; the reason when it cannot be read or is not a progress
 // file.
 Result<Progress> ReadProgress(const std::filesystem::path& file) {
-    std::string text, reason;
-    if (!ReadFilePrefix(file.string(), kMaxProgressBytes + 1, text, reason)) {
-        return Failure{reason};
-    }
-    if (text.size() > kMaxProgressBytes) {
+    const Result<std::string> text = ReadFilePrefix(file.string(), kMaxProgressBytes + 1);
+    if (!text) return text.Error();
+    if (text->size() > kMaxProgressBytes) {
         return Failure{"larger than " + std::to_string(kMaxProgressBytes >> 20) + " MB"};
     }
-    std::optional<Progress> progress = ParseProgress(text);
+    std::optional<Progress> progress = ParseProgress(*text);
     if (!progress) return Failure{"not a progress file"};
     return *std::move(progress);
 }

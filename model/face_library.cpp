@@ -116,10 +116,10 @@ void ParseFaceLibrary(FaceLibrary& library, std::string text) {
 
 void LoadFaceLibrary(FaceLibrary& library, const std::string& path) {
     FreeFaceLibrary(library);
-    std::string text, why;
     try {
-        if (!ReadFileText(path, text, why)) throw InOutError(why);
-        ParseFaceLibrary(library, std::move(text));
+        Result<std::string> text = ReadFileText(path);
+        if (!text) throw InOutError(text.Error().message);
+        ParseFaceLibrary(library, std::move(*text));
     } catch (VumoError& e) {
         e.Locate(path, 0);
         throw;

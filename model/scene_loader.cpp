@@ -412,13 +412,13 @@ void LoadSceneText(Scene& scene, const FaceLibrary& library, const std::string& 
 void LoadScene(Scene& scene, const FaceLibrary& library, const std::string& name,
                SceneLoadTrace* trace) {
     FreeScene(scene);
-    std::string text, reason;
-    if (!ReadFileText(name, text, reason)) {
-        InOutError error("Cannot read scenefile (" + name + "): " + reason);
+    Result<std::string> text = ReadFileText(name);
+    if (!text) {
+        InOutError error("Cannot read scenefile (" + name + "): " + text.Error().message);
         error.Locate(name, 0);
         throw error;
     }
-    LoadSceneText(scene, library, name, std::move(text), trace);
+    LoadSceneText(scene, library, name, std::move(*text), trace);
 }
 
 }  // namespace vumo

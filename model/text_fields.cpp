@@ -29,13 +29,13 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::vector<std::string_view> TextLines(std::string_view text) {
+std::vector<std::string_view> TextLines(std::string_view text, LineCr cr) {
     std::vector<std::string_view> lines;
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t end = std::min(text.find('\n', pos), text.size());
         std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (cr == LineCr::kDrop && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         pos = end + 1;
     }
@@ -222,51 +222,41 @@ struct FileDescriptor {
     }
 };
 
-bool Fail(std::string& error, int code) {
-    error = std::strerror(code != 0 ? code : EIO);
-    return false;
+// The system's words for code.
+Failure Fail(int code) {
+    return {std::strerror(code != 0 ? code : EIO)};
 }
 
 }  // namespace
 
-bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::string& data,
-                    std::string& error) {
-    data.clear();
+Result<std::string> ReadFilePrefix(const std::string& path, size_t maxBytes) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
     FileDescriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) return Fail(error, errno);
+    if (file.fd < 0) return Fail(errno);
     struct stat info {};
-    if (fstat(file.fd, &info) != 0) return Fail(error, errno);
-    if (S_ISDIR(info.st_mode)) return Fail(error, EISDIR);
-    if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-        return false;
-    }
+    if (fstat(file.fd, &info) != 0) return Fail(errno);
+    if (S_ISDIR(info.st_mode)) return Fail(EISDIR);
+    if (!S_ISREG(info.st_mode)) return Failure{"not a regular file"};
     // A regular file reads the same with or without O_NONBLOCK; the size only sets aside
     // memory, the reads below keep to maxBytes even for a file that grows meanwhile.
+    std::string data;
     data.reserve(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(info.st_size, 0))));
     char buffer[1 << 16];
     while (data.size() < maxBytes) {
         const ssize_t n = read(file.fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            data.clear();
-            return Fail(error, errno);
-        }
+        if (n < 0) return Fail(errno);
         if (n == 0) break;
         data.append(buffer, static_cast<size_t>(n));
     }
-    return true;
+    return data;
 }
 
-bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
-    if (!ReadFilePrefix(path, kMaxTextFileBytes + 1, text, error)) return false;
-    if (text.size() > kMaxTextFileBytes) {
-        text.clear();
-        error = "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MB, the limit";
-        return false;
-    }
-    return true;
+Result<std::string> ReadFileText(const std::string& path) {
+    Result<std::string> text = ReadFilePrefix(path, kMaxTextFileBytes + 1);
+    if (text && text->size() > kMaxTextFileBytes)
+        return Failure{"larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MB, the limit"};
+    return text;
 }
 
 }  // namespace vumo

@@ -8,10 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "model/result.h"
+
 namespace vumo {
 
-// The lines of a text whose lines end at LF, a CR before the LF dropped; no line after a last LF.
-std::vector<std::string_view> TextLines(std::string_view text);
+// What TextLines does with a CR just before a line's LF.
+enum class LineCr {
+    kDrop,  // a CR LF file reads as an LF one (a CR that ends the text goes too)
+    kKeep,  // the CR stays part of the line, for a reader that counts or refuses it
+};
+
+// The lines of a text whose lines end at LF, without the LF: a last line without LF counts, no
+// line follows a last LF, and an empty text has none.
+std::vector<std::string_view> TextLines(std::string_view text, LineCr cr = LineCr::kDrop);
 
 // Takes the first field off line: the text before the first comma (the comma is dropped),
 // or the whole line when there is none.
@@ -74,14 +83,13 @@ enum class HighBytes {
 // text ending in "... (N characters)" with N its whole length.
 std::string Excerpt(std::string_view text, HighBytes high = HighBytes::kText);
 
-// Reads at most maxBytes from the start of the regular file at path into data. False, with the
-// reason in error, when the file cannot be opened or read, or is no regular file (a folder, a
-// FIFO, a device): such a file is never read, and opening it never waits.
-bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::string& data,
-                    std::string& error);
+// At most maxBytes from the start of the regular file at path. The reason fails it when the file
+// cannot be opened or read, or is no regular file (a folder, a FIFO, a device): such a file is
+// never read, and opening it never waits.
+Result<std::string> ReadFilePrefix(const std::string& path, size_t maxBytes);
 
-// Reads the whole regular file at path into text. False, with the reason in error, when
-// ReadFilePrefix fails or the file holds more than kMaxTextFileBytes.
-bool ReadFileText(const std::string& path, std::string& text, std::string& error);
+// The whole regular file at path. Fails as ReadFilePrefix does, or when the file holds more than
+// kMaxTextFileBytes.
+Result<std::string> ReadFileText(const std::string& path);
 
 }  // namespace vumo

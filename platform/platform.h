@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "model/result.h"
+
 namespace vumo {
 
 class Script;
@@ -204,13 +206,13 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
-    // Starts the platform; false with the reason when there is no display. Safe to repeat.
-    virtual bool Start(std::string& error) = 0;
+    // Starts the platform; fails with the reason when there is no display. Safe to repeat.
+    virtual Result<void> Start() = 0;
     // Whether the screen can be opened for xRes x yRes at bits per pixel.
     virtual bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) = 0;
-    // Opens the screen; false with the reason on failure. Once open it stays open: a second
-    // call does nothing.
-    virtual bool OpenScreen(std::string& error) = 0;
+    // Opens the screen, or fails with the reason. Once open it stays open: a second call does
+    // nothing.
+    virtual Result<void> OpenScreen() = 0;
 
     // The next event, kIdle when none is pending.
     virtual Event Poll() = 0;

@@ -38,14 +38,14 @@ class HeadlessPlatform final : public Platform {
     HeadlessPlatform(Script& script, const std::string& mode)
         : script_(script), mode_(HeadlessMode(mode)) {}
 
-    bool Start(std::string& /*error*/) override { return true; }
+    Result<void> Start() override { return {}; }
 
     bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) override {
         const ModeSpec& mode = mode_;
         return xRes == mode.x && yRes == mode.y && bits == mode.bits;
     }
 
-    bool OpenScreen(std::string& /*error*/) override { return true; }
+    Result<void> OpenScreen() override { return {}; }
 
     // Shots are taken here, so that every loop sees only the steps it drives.
     Event Poll() override {

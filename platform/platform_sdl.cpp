@@ -159,35 +159,35 @@ class SdlPlatform final : public Platform {
         (void)video_.release();
     }
 
-    bool Start(std::string& error) override {
-        if (video_) return true;
+    Result<void> Start() override {
+        if (video_) return {};
         // SIGTERM and SIGINT are ours (see CatchQuitSignals), not an SDL_QUIT.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         video_ = InitSubsystem(kSubsystems);
         if (!video_) {
-            error = std::string("no display available (") + SDL_GetError() + ")";
-            return false;
+            return Failure{std::string("no display available (") + SDL_GetError() + ")"};
         }
         EndOnLostDisplay();
         // Without any display SDL falls back to its invisible drivers; a window nobody can see
         // would wait for keys forever, so they count as no display unless asked for by name.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr && IsInvisibleDriver(driver) && settings_.videoDriver != driver) {
-            error = std::string("no display available (only SDL's invisible \"") + driver +
-                    "\" video driver)";
+            Failure failure{std::string("no display available (only SDL's invisible \"") + driver +
+                            "\" video driver)"};
             video_.reset();
-            return false;
+            return failure;
         }
         if (SDL_GetNumVideoDisplays() < 1) {
-            error = std::string("no display available (") + SDL_GetError() + ")";
+            // The reason is SDL's before shutting down can change it.
+            Failure failure{std::string("no display available (") + SDL_GetError() + ")"};
             video_.reset();
-            return false;
+            return failure;
         }
         // Gamepads are welcome, not needed: without them the game plays on keys and the mouse.
         // SDL reports each pad present at the start as added too.
         pads_ = InitSubsystem(SDL_INIT_GAMECONTROLLER);
         start_ = SDL_GetPerformanceCounter();
-        return true;
+        return {};
     }
 
     // Any desktop shows the 800x600 picture: it is scaled to the screen, never a mode switch.
@@ -196,9 +196,11 @@ class SdlPlatform final : public Platform {
                SDL_GetNumVideoDisplays() >= 1;
     }
 
-    bool OpenScreen(std::string& error) override {
-        if (window_) return true;
-        if (!video_ && !Start(error)) return false;
+    Result<void> OpenScreen() override {
+        if (window_) return {};
+        if (!video_) {
+            if (Result<void> started = Start(); !started) return started;
+        }
         // Full screen, the window is made as large as the desktop from the start: a desktop
         // without a window manager never resizes it, and SDL would otherwise take the request
         // for full screen as granted.
@@ -211,8 +213,7 @@ class SdlPlatform final : public Platform {
         }
         window_.reset(SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags));
         if (!window_) {
-            error = std::string("cannot open the window (") + SDL_GetError() + ")";
-            return false;
+            return Failure{std::string("cannot open the window (") + SDL_GetError() + ")"};
         }
         // Never SDL's scaling in software: without a renderer on the graphics card our scaler
         // fills the window's own surface, which this hint keeps in our memory (not a texture of
@@ -226,14 +227,13 @@ class SdlPlatform final : public Platform {
             // stack go again.
             window_.reset(SDL_CreateWindow(kTitle, bounds.x, bounds.y, bounds.w, bounds.h, flags));
             if (!window_) {
-                error = std::string("cannot open the window (") + SDL_GetError() + ")";
-                return false;
+                return Failure{std::string("cannot open the window (") + SDL_GetError() + ")"};
             }
         }
         if (!renderer_ && SDL_GetWindowSurface(window_.get()) == nullptr) {
-            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+            Failure failure{std::string("cannot draw into the window (") + SDL_GetError() + ")"};
             window_.reset();
-            return false;
+            return failure;
         }
         SDL_ShowCursor(SDL_DISABLE);
         SDL_StartTextInput();
@@ -246,7 +246,7 @@ class SdlPlatform final : public Platform {
         }
         Show(true);
         lastPresent_ = SDL_GetPerformanceCounter();
-        return true;
+        return {};
     }
 
     Event Poll() override {

@@ -64,17 +64,16 @@ class WebPlatform final : public Platform {
         if (g_platform == this) g_platform = nullptr;
     }
 
-    bool Start(std::string& /*error*/) override { return true; }
+    Result<void> Start() override { return {}; }
 
     // The canvas takes the picture at its own size; the page scales it.
     bool HasMode(int32_t xRes, int32_t yRes, int32_t bits) override {
         return xRes == kScreenWidth && yRes == kScreenHeight && bits == 16;
     }
 
-    bool OpenScreen(std::string& error) override {
-        if (vumo_web_open_screen() != 0) return true;
-        error = "the page has no canvas \"screen\"";
-        return false;
+    Result<void> OpenScreen() override {
+        if (vumo_web_open_screen() != 0) return {};
+        return Failure{"the page has no canvas \"screen\""};
     }
 
     Event Poll() override {
@@ -198,7 +197,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vumo_key_down(const char* name) {
 extern "C" EMSCRIPTEN_KEEPALIVE void vumo_pointer(int action, int button, int buttons, int x, int y,
                                                   int modifiers, int wheel) {
     if (vumo::g_platform == nullptr) return;
-    if (const auto event = vumo::PagePointerEvent(action, button, buttons, x, y, modifiers, wheel)) {
+    if (const auto event =
+            vumo::PagePointerEvent(action, button, buttons, x, y, modifiers, wheel)) {
         vumo::g_platform->AddPointer(*event);
         vumo::Wake();
     }

@@ -157,11 +157,9 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, const std::string&
 
 std::optional<Script> ReadScript(const std::string& path) {
     if (path.empty()) return std::nullopt;
-    std::string text, reason;
-    if (!ReadFileText(path, text, reason)) {
-        throw ScriptError(path + ": cannot read the script: " + reason);
-    }
-    return Script(ParseScript(text, path));
+    const Result<std::string> text = ReadFileText(path);
+    if (!text) throw ScriptError(path + ": cannot read the script: " + text.Error().message);
+    return Script(ParseScript(*text, path));
 }
 
 }  // namespace vumo

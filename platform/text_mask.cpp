@@ -130,42 +130,67 @@ int RoundToPixel(float value) {
 
 }  // namespace
 
-// The folder UseFontFolder chose; empty for Debian's.
-std::string& ChosenFontFolder() {
-    static std::string folder;
-    return folder;
-}
+Fonts::Fonts(std::string folder)
+    : folder_(folder.empty() ? std::string(kDebianFontFolder) : std::move(folder)) {}
 
-std::string FontFolder() {
-    const std::string& folder = ChosenFontFolder();
-    return folder.empty() ? kDebianFontFolder : folder;
-}
+Fonts::~Fonts() = default;
 
-void UseFontFolder(const std::string& folder) {
-    ChosenFontFolder() = folder;
-}
-
-const Font& LoadFont(const std::string& name) {
-    struct Outcome {
-        std::unique_ptr<Font> font;
-        std::string error;
-    };
-    static std::mutex mutex;
-    static std::map<std::string, Outcome> loaded;
-    const std::string path = FontFolder() + "/" + name;
-    const std::lock_guard lock(mutex);
-    auto found = loaded.find(path);
-    if (found == loaded.end()) {
+const Font& Fonts::Load(const std::string& name) {
+    const std::string path = folder_ + "/" + name;
+    const std::lock_guard lock(mutex_);
+    auto found = loaded_.find(path);
+    if (found == loaded_.end()) {
         Outcome outcome;
         try {
             outcome.font = ReadFont(path);
         } catch (const VumoError& e) {
             outcome.error = e.what();
         }
-        found = loaded.emplace(path, std::move(outcome)).first;
+        found = loaded_.emplace(path, std::move(outcome)).first;
     }
     if (!found->second.font) throw VumoError(found->second.error);
     return *found->second.font;
+}
+
+namespace {
+
+// The program's fonts, one set a folder UseFontFolder has chosen: a font once handed out stays
+// valid while the program runs, whatever folder is chosen after.
+struct ProgramFonts {
+    std::mutex mutex;
+    std::string folder;  // empty for Debian's
+    std::map<std::string, std::unique_ptr<Fonts>> byFolder;
+};
+
+ProgramFonts& TheProgramFonts() {
+    static ProgramFonts fonts;
+    return fonts;
+}
+
+}  // namespace
+
+std::string FontFolder() {
+    ProgramFonts& program = TheProgramFonts();
+    const std::lock_guard lock(program.mutex);
+    return program.folder.empty() ? kDebianFontFolder : program.folder;
+}
+
+void UseFontFolder(const std::string& folder) {
+    ProgramFonts& program = TheProgramFonts();
+    const std::lock_guard lock(program.mutex);
+    program.folder = folder;
+}
+
+const Font& LoadFont(const std::string& name) {
+    Fonts* fonts = nullptr;
+    {
+        ProgramFonts& program = TheProgramFonts();
+        const std::lock_guard lock(program.mutex);
+        std::unique_ptr<Fonts>& slot = program.byFolder[program.folder];
+        if (!slot) slot = std::make_unique<Fonts>(program.folder);
+        fonts = slot.get();
+    }
+    return fonts->Load(name);
 }
 
 TextMask RenderTextMask(const Font& font, const std::string& text, int points) {

@@ -4,6 +4,9 @@
 // platform the game is built for, the browser included.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,12 +21,34 @@ std::string FontFolder();
 // Makes folder the font folder from now on; an empty one means Debian's.
 void UseFontFolder(const std::string& folder);
 
-// A TrueType font file, read whole once and kept while the program runs.
+// A TrueType font file, read whole once and kept while the Fonts that read it lives.
 class Font;
 
-// The font file NAME (e.g. "DejaVuSans.ttf") of the font folder. Throws VumoError when it is
-// missing, larger than 8 MB or no TrueType font; the outcome of a path is kept, so each file is
-// read at most once.
+// The font files of one folder (empty: Debian's), each read at most once: the outcome of a
+// file, the font or why there is none, is kept while this lives.
+class Fonts {
+  public:
+    explicit Fonts(std::string folder = {});
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    const std::string& Folder() const { return folder_; }
+    // The font file NAME (e.g. "DejaVuSans.ttf") of the folder. Throws VumoError when it is
+    // missing, larger than 8 MB or no TrueType font.
+    const Font& Load(const std::string& name);
+
+  private:
+    struct Outcome {
+        std::unique_ptr<Font> font;
+        std::string error;
+    };
+    std::string folder_;
+    std::mutex mutex_;  // text is drawn from more than one thread
+    std::map<std::string, Outcome> loaded_;
+};
+
+// Fonts::Load on the program's fonts: those of the font folder (see UseFontFolder).
 const Font& LoadFont(const std::string& name);
 
 // One line of text, anti-aliased: coverage 0..255 per pixel, rows of width from the top.

@@ -168,8 +168,8 @@ std::filesystem::path IntroVideoPath() {
 }
 
 IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video) {
-    std::string error;
-    if (!platform.Start(error) || !platform.OpenScreen(error)) return IntroEnd::kFinished;
+    // Without a window there is no film: the game that follows says why.
+    if (!platform.Start() || !platform.OpenScreen()) return IntroEnd::kFinished;
     const bool sound = platform.OpenAudio(kAudioFormat);
     // A quit signal may have come while the window opened: the film is not loaded for nothing.
     if (QuitSignalled()) return IntroEnd::kQuit;

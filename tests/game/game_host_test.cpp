@@ -21,9 +21,9 @@ class SoundSink final : public Platform {
     std::vector<int16_t> queued;
     std::vector<AudioFormat> opens;  // the formats OpenAudio was asked for
 
-    bool Start(std::string&) override { return true; }
+    Result<void> Start() override { return {}; }
     bool HasMode(int32_t, int32_t, int32_t) override { return true; }
-    bool OpenScreen(std::string&) override { return true; }
+    Result<void> OpenScreen() override { return {}; }
     Event Poll() override { return {}; }
     void Present(std::span<const uint16_t>) override {}
     std::span<const uint16_t> Shown() const override { return {}; }

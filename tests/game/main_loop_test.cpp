@@ -64,9 +64,9 @@ TEST(MainLoop, TheScriptDrivesTheGameUntilEscape) {
 // A screen that keeps nothing, without sound or boxes: what the real-time fakes below share.
 class SilentScreen : public Platform {
   public:
-    bool Start(std::string& /*error*/) override { return true; }
+    Result<void> Start() override { return {}; }
     bool HasMode(int32_t /*x*/, int32_t /*y*/, int32_t /*bits*/) override { return true; }
-    bool OpenScreen(std::string& /*error*/) override { return true; }
+    Result<void> OpenScreen() override { return {}; }
     std::span<const uint16_t> Shown() const override { return {}; }
     bool OpenAudio(AudioFormat /*format*/) override { return false; }
     std::optional<AudioFormat> AudioOutput() const override { return std::nullopt; }

@@ -52,8 +52,11 @@ class PadOnSdl : public ::testing::Test {
         fs::current_path(dir_);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("VUMO_WINDOWED", "1", 1);
         // The dummy driver's window never has the focus: pads count without it.
         setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        setenv("VUMO_PROGRESS", (dir_ / "progress").c_str(), 1);
+        unsetenv("VUMO_SCRIPT");
     }
     void TearDown() override {
         fs::current_path(previous_);
@@ -70,9 +73,10 @@ TEST_F(PadOnSdl, AVirtualPadSolvesTheFirstPuzzle) {
     const std::optional<std::string> keys = SolvePuzzle(scene);
     ASSERT_TRUE(keys);
 
-    PlatformSettings screen;
-    screen.windowed = true;
-    const std::unique_ptr<Platform> platform = MakeSdlPlatform(screen);
+    PlatformSettings platformSettings;
+    platformSettings.windowed = true;
+    platformSettings.videoDriver = "dummy";
+    const std::unique_ptr<Platform> platform = MakeSdlPlatform(platformSettings);
     GameSettings settings;
     settings.args = {"scene001.vum"};
     settings.progress.chosen = (dir_ / "progress").string();

@@ -142,6 +142,27 @@ TEST(SplitColor, TakesTheTopBitsOfEachChannel) {
     }
 }
 
+TEST(TextLines, EndsLinesAtLfAndDropsOrKeepsTheCrBeforeIt) {
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        std::string_view text;
+        Lines dropped;  // LineCr::kDrop
+        Lines kept;     // LineCr::kKeep
+    } cases[] = {
+        {"", {}, {}},
+        {"\n", {""}, {""}},
+        {"a\nb", {"a", "b"}, {"a", "b"}},    // a last line without LF counts
+        {"a\nb\n", {"a", "b"}, {"a", "b"}},  // none follows a last LF
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}, {"a\r", "\r", "b\r"}},
+        {"a\rb\r", {"a\rb"}, {"a\rb\r"}},  // a CR inside a line stays; one ending the text goes
+        {"\n\n", {"", ""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextLines(c.text), c.dropped) << Excerpt(c.text);
+        EXPECT_EQ(TextLines(c.text, LineCr::kKeep), c.kept) << Excerpt(c.text);
+    }
+}
+
 TEST(TextReader, EndsLinesAtCrWithOptionalLfAndTextAtCtrlZ) {
     TextReader reader(
         "a\r\nb\rc\nd\r\r\ne\x1A"
@@ -224,11 +245,12 @@ TEST(ReadFileText, ReadsRegularFilesOnlyAndWithinTheLimit) {
     std::ofstream(atLimit).flush();
     std::filesystem::resize_file(atLimit, kMaxTextFileBytes);
 
-    std::string text, error;
-    EXPECT_TRUE(ReadFileText(regular, text, error)) << error;
-    EXPECT_EQ(text, "spielraumgroesse,4\r\n");
-    EXPECT_TRUE(ReadFileText(atLimit, text, error)) << error;
-    EXPECT_EQ(text.size(), kMaxTextFileBytes);
+    const Result<std::string> read = ReadFileText(regular);
+    ASSERT_TRUE(read) << read.Error().message;
+    EXPECT_EQ(*read, "spielraumgroesse,4\r\n");
+    const Result<std::string> full = ReadFileText(atLimit);
+    ASSERT_TRUE(full) << full.Error().message;
+    EXPECT_EQ(full->size(), kMaxTextFileBytes);
 
     struct Refused {
         std::string path, reason;
@@ -241,15 +263,15 @@ TEST(ReadFileText, ReadsRegularFilesOnlyAndWithinTheLimit) {
         {large, "larger than 64 MB, the limit"},
     };
     for (const Refused& r : refused) {
-        text = "stale";
-        EXPECT_FALSE(ReadFileText(r.path, text, error)) << r.path;
-        EXPECT_EQ(error, r.reason) << r.path;
-        EXPECT_EQ(text, "") << r.path;
+        const Result<std::string> failed = ReadFileText(r.path);
+        EXPECT_FALSE(failed) << r.path;
+        EXPECT_EQ(failed.Error().message, r.reason) << r.path;
     }
 
     // A prefix keeps to its bound whatever the file's size.
-    EXPECT_TRUE(ReadFilePrefix(regular, 5, text, error));
-    EXPECT_EQ(text, "spiel");
+    const Result<std::string> prefix = ReadFilePrefix(regular, 5);
+    ASSERT_TRUE(prefix) << prefix.Error().message;
+    EXPECT_EQ(*prefix, "spiel");
     std::filesystem::remove_all(dir);
 }
 

@@ -82,9 +82,8 @@ TEST(HeadlessPlatform, TheScriptBecomesEventsAndShotsAreTakenOnTheWay) {
 TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
     Script script;
     const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
-    std::string error;
-    EXPECT_TRUE(platform->Start(error));
-    EXPECT_TRUE(platform->OpenScreen(error));
+    EXPECT_TRUE(platform->Start());
+    EXPECT_TRUE(platform->OpenScreen());
     EXPECT_FALSE(platform->OpenAudio(AudioFormat{44100, 2}));
     EXPECT_FALSE(platform->AudioOutput());
     EXPECT_EQ(platform->QueuedAudioSeconds(), 0.0);

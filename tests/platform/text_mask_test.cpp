@@ -1,6 +1,7 @@
 #include "platform/text_mask.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,6 +173,21 @@ TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
     // The real folder again: nothing of the broken ones was kept for it.
     EXPECT_FALSE(RenderTextMask("Vumo", 13).Empty());
     EXPECT_TRUE(FontsUsable());
+}
+
+// A Fonts of its own reads its folder's files once each and keeps to its folder: one of a
+// folder without fonts fails, another of the real folder draws as the program's fonts do.
+TEST(Fonts, EachOwnsItsFolderAndReadsAFileOnce) {
+    const fs::path empty = fs::temp_directory_path() / ("vumo_fonts_" + std::to_string(getpid()));
+    fs::create_directories(empty);
+    Fonts missing(empty.string());
+    EXPECT_THROW(missing.Load("DejaVuSans.ttf"), VumoError);
+    Fonts real(FontFolder());
+    const Font& font = real.Load("DejaVuSans.ttf");
+    EXPECT_EQ(&real.Load("DejaVuSans.ttf"), &font);
+    EXPECT_EQ(RenderTextMask(font, "Vumo", 13).coverage, RenderTextMask("Vumo", 13).coverage);
+    EXPECT_FALSE(RenderTextMask(font, "Vumo", 13).Empty());
+    fs::remove_all(empty);
 }
 
 }  // namespace

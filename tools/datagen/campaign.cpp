@@ -47,11 +47,15 @@ std::vector<CampaignPuzzle> MakeCampaign(const std::string& folder, const Puzzle
     std::vector<CampaignPuzzle> campaign;
     std::set<std::string> drawn;
     std::set<std::string> titles;
-    ForEachLine(text, [&](std::string_view line, int number) {
+    // The CR of a CR LF plan stays in the line: it counts towards the line's length.
+    const std::vector<std::string_view> lines = TextLines(text, LineCr::kKeep);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view line = lines[index];
+        const int number = static_cast<int>(index) + 1;
         if (line.size() > kMaxDrawingLine)
             FailAt(plan, number, "line longer than " + std::to_string(kMaxDrawingLine));
         const std::vector<std::string> words = Words(line);
-        if (words.empty() || words.front().front() == '#') return;
+        if (words.empty() || words.front().front() == '#') continue;
         if (campaign.size() == kMaxCampaignPuzzles)
             FailAt(plan, number, "more than " + std::to_string(kMaxCampaignPuzzles) + " puzzles");
         const std::string file = CampaignFile(campaign.size() + 1);
@@ -93,7 +97,7 @@ std::vector<CampaignPuzzle> MakeCampaign(const std::string& folder, const Puzzle
             FailAt(plan, number, "the title " + entry.puzzle.title + " is taken");
         entry.measure = checker.Measure(entry.puzzle);
         campaign.push_back(std::move(entry));
-    });
+    }
     if (campaign.empty()) throw VumoError(plan + ": no puzzle");
 
     // Every drawing of the folder is in the campaign: none is left behind unseen.

@@ -50,9 +50,10 @@ class Parser {
     }
 
     PuzzleDef Parse(std::string_view text) {
-        ForEachLine(text, [this](std::string_view line, int number) {
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            line_ = number;
+        const std::vector<std::string_view> lines = TextLines(text);
+        for (size_t index = 0; index < lines.size(); ++index) {
+            const std::string_view line = lines[index];
+            line_ = static_cast<int>(index) + 1;
             text_ = line;
             if (line.size() > kMaxDrawingLine)
                 Fail("line has " + std::to_string(line.size()) + " characters, at most " +
@@ -63,7 +64,7 @@ class Parser {
                 }))
                 Fail("control character in " + Quoted(line));
             Line(Trim(line));
-        });
+        }
         return Finish();
     }
 

@@ -337,7 +337,8 @@ uint8_t Widen6(unsigned v) {
 
 }  // namespace
 
-void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles) {
+void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles,
+                     vumo::Fonts& fonts) {
     const TrigTables& trig = StandardTrigTables();
     const std::unique_ptr<SolvedPuzzle> solved = LoadSolvedPuzzle(puzzles, kFilmPuzzle, trig);
     const Scene& scene = solved->scene;
@@ -351,8 +352,8 @@ void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzz
     const FrameTargets targets{buffer, ConstImageView(sky, kSkySize, kSkySize), std::nullopt};
 
     // The title, drawn once and laid over the last seconds.
-    const Font titleFont("DejaVuSans-Bold.ttf", 92);
-    const Font subtitleFont("DejaVuSans.ttf", 22);
+    const Font titleFont(fonts, "DejaVuSans-Bold.ttf", 92);
+    const Font subtitleFont(fonts, "DejaVuSans.ttf", 22);
     const TextMask title = RenderText(titleFont, "Vumo");
     const TextMask halo = Blur(title, 9);
     const TextMask subtitle = RenderText(subtitleFont, "a puzzle of cubes");

@@ -7,6 +7,10 @@
 
 #include "scenes.h"
 
+namespace vumo {
+class Fonts;
+}
+
 namespace vumo::datagen {
 
 inline constexpr int kVideoWidth = 640;
@@ -15,6 +19,7 @@ inline constexpr int kVideoFps = 25;
 inline constexpr int kVideoFrames = 8 * kVideoFps;
 
 // Writes the film to path. It shows the puzzle Burg solved, over the same sky as the game.
-void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles);
+void WriteIntroVideo(const std::string& path, const std::vector<PuzzleDef>& puzzles,
+                     vumo::Fonts& fonts);
 
 }  // namespace vumo::datagen

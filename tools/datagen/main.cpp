@@ -88,23 +88,25 @@ std::vector<vumo::datagen::PuzzleDef> CampaignPuzzles(const std::string& puzzleF
 }
 
 // The data: face library, the campaign, both images and, unless video is false, the film.
-void WriteData(const std::string& folder, const std::string& puzzleFolder, bool video) {
+void WriteData(const std::string& folder, const std::string& puzzleFolder, bool video,
+               vumo::Fonts& fonts) {
     using namespace vumo::datagen;
     const std::string base = folder + "/";
     const auto puzzles = CampaignPuzzles(puzzleFolder);
     WriteFile(base + "seiten.dat", FaceLibraryText(FaceTemplates()));
     for (const auto& puzzle : puzzles) WriteFile(base + puzzle.file, SceneText(puzzle));
     WriteFile(base + "sterne.dat", Rgb565Bytes(ToRgb565(MakeSky(kSkySize, kSkySize, kSkySeed))));
-    WriteFile(base + "steuerung.dat", Rgb565Bytes(ToRgb565(MakePanel())));
-    if (video) WriteIntroVideo(base + "Vumo.avi", puzzles);
+    WriteFile(base + "steuerung.dat", Rgb565Bytes(ToRgb565(MakePanel(fonts))));
+    if (video) WriteIntroVideo(base + "Vumo.avi", puzzles, fonts);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vumo::datagen;
-    // The panels' font folder, as the game takes it.
-    if (const char* fonts = std::getenv("VUMO_FONT_DIR")) vumo::UseFontFolder(fonts);
+    // The panels' and the film's fonts, from the folder the game takes.
+    const char* fontFolder = std::getenv("VUMO_FONT_DIR");
+    vumo::Fonts fonts(fontFolder != nullptr ? fontFolder : "");
     bool video = true;
     bool icons = false;
     bool campaign = false;
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
                 WriteFile(folder + "/" + entry.puzzle.file, SceneText(entry.puzzle));
             std::cout << CampaignTable(puzzles);
         } else {
-            WriteData(folder, puzzleFolder, video);
+            WriteData(folder, puzzleFolder, video, fonts);
         }
     } catch (const std::exception& e) {
         std::cerr << "vumo-datagen: " << e.what() << "\n";

@@ -36,7 +36,8 @@ void KeyCap(Picture& picture, int left, int top, int width, int height, Colour e
 
 }  // namespace
 
-Font::Font(const std::string& file, int points) : face_(&LoadFont(file)), points_(points) {}
+Font::Font(vumo::Fonts& fonts, const std::string& file, int points)
+    : face_(&fonts.Load(file)), points_(points) {}
 
 TextMask RenderText(const Font& font, const std::string& text) {
     const vumo::TextMask rendered = RenderTextMask(font.Face(), text, font.Points());
@@ -92,7 +93,7 @@ TextMask Blur(const TextMask& mask, int radius) {
     return out;
 }
 
-Picture MakePanel() {
+Picture MakePanel(vumo::Fonts& fonts) {
     Picture panel(kPanelWidth, kPanelHeight);
     // The same night as the sky, a shade darker, so the panel reads as part of it.
     for (int y = 0; y < panel.height; ++y) {
@@ -111,10 +112,10 @@ Picture MakePanel() {
         }
     }
 
-    const Font title("DejaVuSans-Bold.ttf", 40);
-    const Font heading("DejaVuSans-Bold.ttf", 12);
-    const Font body("DejaVuSans.ttf", 12);
-    const Font key("DejaVuSansMono-Bold.ttf", 13);
+    const Font title(fonts, "DejaVuSans-Bold.ttf", 40);
+    const Font heading(fonts, "DejaVuSans-Bold.ttf", 12);
+    const Font body(fonts, "DejaVuSans.ttf", 12);
+    const Font key(fonts, "DejaVuSansMono-Bold.ttf", 13);
 
     // The title with a violet halo and a cool gradient from top to bottom.
     const TextMask name = RenderText(title, "Vumo");

@@ -8,18 +8,19 @@
 
 namespace vumo {
 class Font;
-}
+class Fonts;
+}  // namespace vumo
 
 namespace vumo::datagen {
 
 inline constexpr int kPanelWidth = 200;
 inline constexpr int kPanelHeight = 600;
 
-// A DejaVu font file of the font folder (the game's, FontFolder in platform/text_mask.h) at
-// a point size; throws when the file is missing or no font.
+// A DejaVu font file of fonts' folder at a point size; throws when the file is missing or no
+// font.
 class Font {
   public:
-    Font(const std::string& file, int points);
+    Font(vumo::Fonts& fonts, const std::string& file, int points);
     const vumo::Font& Face() const { return *face_; }
     int Points() const { return points_; }
 
@@ -43,6 +44,6 @@ void PaintMask(Picture& picture, const TextMask& mask, int x, int y, Colour c, d
 // A soft halo of the mask: a box blur of the given radius, repeated three times.
 TextMask Blur(const TextMask& mask, int radius);
 
-Picture MakePanel();
+Picture MakePanel(vumo::Fonts& fonts);
 
 }  // namespace vumo::datagen

@@ -13,9 +13,9 @@
 namespace vumo::datagen {
 
 std::string ReadTextFile(const std::string& path) {
-    std::string text, error;
-    if (!ReadFileText(path, text, error)) throw VumoError(path + ": " + error);
-    return text;
+    Result<std::string> text = ReadFileText(path);
+    if (!text) throw VumoError(path + ": " + text.Error().message);
+    return std::move(*text);
 }
 
 void FailAt(const std::string& source, int line, const std::string& what) {

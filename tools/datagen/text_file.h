@@ -10,19 +10,6 @@ namespace vumo::datagen {
 // The whole text of the file at path. Throws VumoError "PATH: reason" when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
-// Calls each(line, number) for every line of text, numbered from 1, without its "\n" (a "\r"
-// before it stays: the reader decides). A last line without "\n" counts; an empty text has none.
-template <typename Each>
-void ForEachLine(std::string_view text, Each each) {
-    int number = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        each(line, ++number);
-    }
-}
-
 // Throws VumoError "SOURCE:LINE: what", located at the source file and its line.
 [[noreturn]] void FailAt(const std::string& source, int line, const std::string& what);
 

@@ -285,12 +285,13 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
     faces.loaded = false;
     faces.problems.clear();
     FreeFaceLibrary(faces.library);
-    std::string text, reason;
-    if (!ReadFileText(path, text, reason)) {
+    Result<std::string> read = ReadFileText(path);
+    if (!read) {
         faces.problems.push_back(
-            Error(path, 0, "cannot open the face library " + path + ": " + reason));
+            Error(path, 0, "cannot open the face library " + path + ": " + read.Error().message));
         return;
     }
+    std::string& text = *read;
     if (const int line = FirstBareLineFeedLine(text)) {
         faces.problems.push_back(LineEndWarning(path, line));
     }
@@ -304,16 +305,19 @@ void CheckFaceLibrary(const std::string& path, FaceLibraryCheck& faces) {
 
 SceneReport CheckScene(const FaceLibraryCheck& faces, const std::string& path, bool solve,
                        std::optional<CountRequest> count) {
-    std::string text, reason;
-    if (faces.loaded && !ReadFileText(path, text, reason)) {
+    // Without the faces the scene is not read: its check reports theirs.
+    Result<std::string> text =
+        faces.loaded ? ReadFileText(path) : Result<std::string>(std::string());
+    if (!text) {
         SceneReport report;
         report.scene = path;
         report.solveAsked = solve;
         report.problems = faces.problems;
-        report.problems.push_back(Error(path, 0, "cannot read the scene file: " + reason));
+        report.problems.push_back(
+            Error(path, 0, "cannot read the scene file: " + text.Error().message));
         return report;
     }
-    return CheckSceneText(faces, path, std::move(text), solve, count);
+    return CheckSceneText(faces, path, std::move(*text), solve, count);
 }
 
 SceneReport CheckSceneText(const FaceLibraryCheck& faces, const std::string& path, std::string text,
