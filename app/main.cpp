@@ -108,6 +108,7 @@ int ExitCodeOf(vumo::Platform& platform, Part part) {
     } catch (const vumo::ProgramExit& e) {
         return e.code;
     } catch (const std::exception& e) {
+        vumo::SetQuitExitCode(kExitFailure);  // a quit signal during the box ends it as closing it
         platform.ShowErrorBox(vumo::LocatedMessage(e));
         return kExitFailure;
     }
@@ -131,6 +132,7 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
         }
         return kExitFailure;
     } catch (const std::exception& e) {
+        SetQuitExitCode(kExitStartupError);
         platform.ShowErrorBox("Runtime error 217 at start-up: " + LocatedMessage(e));
         return kExitStartupError;
     }

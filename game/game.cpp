@@ -70,7 +70,9 @@ void InitGame(Game& game) {
 void StartScene(Game& game, const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::exists(name, ec)) {
-        // The exit code stays that of a missing file; the player is told which file it was.
+        // The exit code stays that of a missing file, also for a quit signal during the box; the
+        // player is told which file it was.
+        SetQuitExitCode(1);
         game.host.ShowErrorBox("puzzle file " + Excerpt(name) + " not found");
         throw ProgramExit{1};
     }

@@ -17,14 +17,14 @@ volatile sig_atomic_t g_quitSignalled = 0;
 
 // The loops look at the flag at least once a second. A wait inside a library that takes itself
 // up again after a signal (Xlib's wait for the display's next event does) never looks at it; so
-// the first quit signal also starts a timer that ends the process as Escape would, should the
-// run still be going kQuitGraceSeconds later. Saves replace whole files by renaming, so nothing
-// the program keeps is left torn by this.
-constexpr unsigned kQuitGraceSeconds = 1;
-constexpr int kQuitExitCode = 0;
+// the first quit signal also starts a timer that ends the process with the run's exit code,
+// should it still be going kQuitGraceSeconds later (a loaded machine's ordinary end can take a
+// second). Saves replace whole files by renaming, so nothing the program keeps is left torn.
+constexpr unsigned kQuitGraceSeconds = 3;
+volatile sig_atomic_t g_quitExitCode = 0;  // as Escape, unless the run ends with an error
 
 extern "C" void OnQuitGraceOver(int /*signal*/) {
-    _exit(kQuitExitCode);
+    _exit(g_quitExitCode);
 }
 
 extern "C" void OnQuitSignal(int /*signal*/) {
@@ -98,6 +98,10 @@ void CatchQuitSignals() {
     graceOver.sa_handler = OnQuitGraceOver;
     sigemptyset(&graceOver.sa_mask);
     sigaction(SIGALRM, &graceOver, nullptr);
+}
+
+void SetQuitExitCode(int code) {
+    g_quitExitCode = code;
 }
 
 bool QuitSignalled() {

@@ -279,10 +279,12 @@ void KeepFile(const std::filesystem::path& path);
 void FetchKeptFile(const std::filesystem::path& path);
 
 // From the first call of this on, SIGTERM, SIGINT and SIGHUP only set a flag that QuitSignalled
-// reads; should the process still run a second after the first of them (a wait inside a library
-// that never looks at the flag), it ends with exit code 0, as Escape ends it. SIGALRM is the
-// timer's: nothing else in the program may use it.
+// reads; should the process still run three seconds after the first of them (a wait inside a
+// library that never looks at the flag), it ends with the run's exit code: 0, as Escape ends
+// it, unless SetQuitExitCode has named another (an error box of an error that ends the run).
+// SIGALRM is that timer's: nothing else in the program may use it.
 void CatchQuitSignals();
+void SetQuitExitCode(int code);
 bool QuitSignalled();
 
 }  // namespace vumo

@@ -3,9 +3,9 @@
 set(cases
     "--generate|--generate needs a LEVEL and a SEED"
     "--generate 3|--generate needs a LEVEL and a SEED"
-    "--generate 0 5|--generate: LEVEL \"0\" is no whole number from 1 to 12"
-    "--generate 13 5|--generate: LEVEL \"13\" is no whole number from 1 to 12"
-    "--generate x 5|--generate: LEVEL \"x\" is no whole number from 1 to 12"
+    "--generate 0 5|--generate: LEVEL \"0\" is no whole number from 1 to 16"
+    "--generate 17 5|--generate: LEVEL \"17\" is no whole number from 1 to 16"
+    "--generate x 5|--generate: LEVEL \"x\" is no whole number from 1 to 16"
     "--generate 3 -1|--generate: SEED \"-1\" is no whole number from 0 to 18446744073709551615"
     "--generate 3 18446744073709551616|--generate: SEED \"18446744073709551616\" is no whole number from 0 to 18446744073709551615"
     "--generate 3 5 a b|a second FOLDER b (the first is a)"

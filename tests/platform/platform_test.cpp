@@ -99,17 +99,19 @@ TEST(HeadlessPlatform, HasNeitherSoundNorRealTime) {
     EXPECT_EQ(std::vector<uint16_t>(platform->Shown().begin(), platform->Shown().end()), picture);
 }
 
-// A quit signal ends the process as Escape does even where the program waits inside a library
-// that takes its wait up again after every signal and never looks at the flag; a run that does
-// look at the flag ends as it chooses.
+// A quit signal ends the process even where the program waits inside a library that takes its
+// wait up again after every signal and never looks at the flag: as Escape does, or with the code
+// of the error the run ends with; a run that does look at the flag ends as it chooses.
 TEST(QuitSignals, EndTheRunEvenWhereAWaitNeverLooksAtTheFlag) {
     struct Case {
         const char* what;
         bool looksAtFlag;
+        int runsCode;  // SetQuitExitCode's, or -1 for none
         int expectedCode;
     };
-    for (const Case& c : {Case{"a wait that never looks", false, 0},
-                          Case{"a loop that looks and ends with its own code", true, 3}}) {
+    for (const Case& c : {Case{"a wait that never looks", false, -1, 0},
+                          Case{"a wait that never looks, in an error's box", false, 1, 1},
+                          Case{"a loop that looks and ends with its own code", true, -1, 3}}) {
         SCOPED_TRACE(c.what);
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -118,11 +120,12 @@ TEST(QuitSignals, EndTheRunEvenWhereAWaitNeverLooksAtTheFlag) {
         if (child == 0) {
             close(ready[0]);
             CatchQuitSignals();
+            if (c.runsCode >= 0) SetQuitExitCode(c.runsCode);
             const char byte = 1;
             if (write(ready[1], &byte, 1) != 1) _exit(10);
             for (;;) {
-                pause();  // as a library's wait does, taken up again after the handler
                 if (c.looksAtFlag && QuitSignalled()) _exit(3);
+                pause();  // as a library's wait does, taken up again after the handler
             }
         }
         close(ready[1]);
