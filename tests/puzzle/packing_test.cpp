@@ -282,7 +282,7 @@ TEST(Packing, TheFastCountEndsAtOnceOnAPocketNoPiecesFill) {
         return cells;
     };
     const Case cases[] = {
-        {"a pocket of 2 for bars of 3", twoBars(2, 4), {kBar3, kBar3}, 0, true},
+        {"a pocket of 2 for bars of 3", twoBars(4, 2), {kBar3, kBar3}, 0, true},
         {"pockets of 3 for dominoes", twoBars(3, 3), {kDomino, kDomino, kDomino}, 0, true},
         {"pockets of 3 and 1 for a bar of 3 and a cube", twoBars(3, 1), {kBar3, kMono}, 1, false},
         {"two pockets of 3 for two bars of 3", twoBars(3, 3), {kBar3, kBar3}, 1, false},
