@@ -246,10 +246,10 @@ namespace {
 using packing::Breaking;
 
 packing::SearchEnd RunSearch(const PackingProblem& problem, PackingSearch search,
-                             const Breaking& breaking, bool mostConstrained,
+                             const Breaking& breaking, bool mostConstrained, bool prunePockets,
                              const PackingBound& bound, const packing::Visitor& visit) {
     if (search == PackingSearch::kFast && problem.cells.size() <= packing::kMaxBitCells) {
-        return packing::BitSearch(problem, breaking, mostConstrained, bound, visit);
+        return packing::BitSearch(problem, breaking, mostConstrained, prunePockets, bound, visit);
     }
     return packing::LinkSearch(problem, breaking.rowAllowed, bound, visit);
 }
@@ -347,11 +347,11 @@ PackingFound FindPacking(const PackingProblem& problem, const PackingBound& boun
     PackingFound found;
     if (!problem.volumeMatches) return found;
     std::vector<int32_t> solution;
-    const packing::SearchEnd end =
-        RunSearch(problem, search, {}, true, bound, [&solution](const std::vector<int32_t>& rows) {
-            solution = rows;
-            return true;
-        });
+    const packing::SearchEnd end = RunSearch(problem, search, {}, true, false, bound,
+                                             [&solution](const std::vector<int32_t>& rows) {
+                                                 solution = rows;
+                                                 return true;
+                                             });
     found.nodes = end.nodes;
     found.stopped = end.stopped;
     if (!end.ended) return found;
@@ -389,8 +389,8 @@ PackingCount CountPackings(const PackingProblem& problem, const PackingBound& bo
     // Each packing found stands for order / (its fixed piece's fixing symmetries) packings;
     // the classes are counted times order, so that every step is a whole number.
     uint64_t distinctTimesOrder = 0;
-    const packing::SearchEnd end =
-        RunSearch(problem, search, breaking, false, bound, [&](const std::vector<int32_t>& rows) {
+    const packing::SearchEnd end = RunSearch(
+        problem, search, breaking, false, true, bound, [&](const std::vector<int32_t>& rows) {
             uint64_t pieceFixing = order;
             if (breaking.kind >= 0) {
                 for (int32_t r : rows) {

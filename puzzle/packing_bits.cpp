@@ -1,12 +1,16 @@
 // The fast search: the free cells as a bit mask of one or two words, each cell's placements
 // listed with it (grouped by kind, so that a kind whose pieces are all set is skipped whole),
 // and at each step the free cell that the fewest placements still fit is filled first; a free
-// cell that none fits ends the branch at once.
+// cell that none fits ends the branch at once. A count fills the first free cell instead, which
+// costs far less a step, and ends a branch as soon as the free cells fall apart into a pocket that
+// no pieces can fill.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
+#include <map>
+#include <numeric>
 #include <tuple>
 
 #include "puzzle/packing_search.h"
@@ -36,6 +40,17 @@ struct Mask {
         Mask out;
         for (size_t n = 0; n < W; ++n) out.w[n] = w[n] & ~taken.w[n];
         return out;
+    }
+    void Add(const Mask& more) {
+        for (size_t n = 0; n < W; ++n) w[n] |= more.w[n];
+    }
+    // Takes out the lowest cell and returns it; the mask must not be empty.
+    size_t PopLowest() {
+        size_t word = 0;
+        while (w[word] == 0) ++word;
+        const auto at = static_cast<size_t>(std::countr_zero(w[word]));
+        w[word] &= w[word] - 1;
+        return word * 64 + at;
     }
 };
 
@@ -72,10 +87,11 @@ template <size_t W>
 class Search {
   public:
     Search(const PackingProblem& p, const Breaking& breaking, bool mostConstrained,
-           const PackingBound& bound, const Visitor& visit)
+           bool prunePockets, const PackingBound& bound, const Visitor& visit)
         : bound_(bound),
           visit_(visit),
           mostConstrained_(mostConstrained),
+          prunePockets_(prunePockets),
           fixedKind_(breaking.kind),
           byCell_(p.cells.size()),
           byFirst_(p.cells.size()) {
@@ -83,6 +99,25 @@ class Search {
         for (size_t c = 0; c < p.cells.size(); ++c) free_.Set(c);
         for (const PackingKind& kind : p.kinds) {
             kindLeft_.push_back(static_cast<int32_t>(kind.pieces.size()));
+            pocketStep_ = std::gcd(pocketStep_, kind.cubes);
+            smallestPiece_ = std::min(smallestPiece_, kind.cubes);
+        }
+        // Each cell's face neighbours among the free cells.
+        std::map<std::tuple<int32_t, int32_t, int32_t>, size_t> cellAt;
+        for (size_t c = 0; c < p.cells.size(); ++c) {
+            cellAt[{p.cells[c].i, p.cells[c].j, p.cells[c].k}] = c;
+        }
+        neighbours_.resize(p.cells.size());
+        for (size_t c = 0; c < p.cells.size(); ++c) {
+            const GridCell& at = p.cells[c];
+            for (const auto& [di, dj, dk] :
+                 {std::tuple{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}) {
+                const auto next = cellAt.find({at.i + di, at.j + dj, at.k + dk});
+                if (next != cellAt.end()) {
+                    neighbours_[static_cast<size_t>(bit[c])].Set(
+                        static_cast<size_t>(bit[next->second]));
+                }
+            }
         }
         // Rows come grouped by kind, so each cell's lists are too.
         for (size_t r = 0; r < p.rowKind.size(); ++r) {
@@ -176,6 +211,30 @@ class Search {
         return best;
     }
 
+    // False when the free cells fall apart into a pocket that no set of pieces fills: fewer
+    // cells than the smallest piece, or a number that no sum of piece sizes reaches (not a
+    // multiple of their greatest common divisor).
+    bool PocketsFillable(const Mask<W>& free) const {
+        Mask<W> rest = free;
+        while (!rest.Empty()) {
+            Mask<W> todo;
+            todo.Set(rest.PopLowest());
+            int32_t size = 0;
+            while (!todo.Empty()) {
+                const size_t cell = todo.PopLowest();
+                ++size;
+                Mask<W> reached;
+                for (size_t n = 0; n < W; ++n) {
+                    reached.w[n] = neighbours_[cell].w[n] & rest.w[n];
+                    rest.w[n] &= ~reached.w[n];
+                }
+                todo.Add(reached);
+            }
+            if (size < smallestPiece_ || size % pocketStep_ != 0) return false;
+        }
+        return true;
+    }
+
     static int32_t FirstFree(const Mask<W>& free) {
         for (size_t word = 0; word < W; ++word) {
             if (free.w[word] != 0) {
@@ -207,6 +266,7 @@ class Search {
             ended = visit_(rows_);
             return ended;
         }
+        if (prunePockets_ && !PocketsFillable(free)) return false;
         // Filling the first free cell, only the placements whose first cell it is can fit.
         const int32_t cell = mostConstrained_ ? MostConstrained(free) : FirstFree(free);
         if (cell < 0) return false;
@@ -226,7 +286,11 @@ class Search {
     PackingBound bound_;
     const Visitor& visit_;
     bool mostConstrained_;
+    bool prunePockets_;
     int32_t fixedKind_;
+    int32_t pocketStep_ = 0;             // the greatest common divisor of the piece sizes
+    int32_t smallestPiece_ = INT32_MAX;  // cubes
+    std::vector<Mask<W>> neighbours_;    // per cell's bit, its face neighbours' bits
     Mask<W> free_;
     Lists byCell_;   // every placement on each cell (for choosing the most constrained)
     Lists byFirst_;  // each placement on its first cell in the fill order
@@ -237,8 +301,8 @@ class Search {
 
 template <size_t W>
 SearchEnd Run(const PackingProblem& problem, const Breaking& breaking, bool mostConstrained,
-              const PackingBound& bound, const Visitor& visit) {
-    Search<W> search(problem, breaking, mostConstrained, bound, visit);
+              bool prunePockets, const PackingBound& bound, const Visitor& visit) {
+    Search<W> search(problem, breaking, mostConstrained, prunePockets, bound, visit);
     search.Run();
     return {search.nodes, search.stopped, search.ended};
 }
@@ -246,9 +310,11 @@ SearchEnd Run(const PackingProblem& problem, const Breaking& breaking, bool most
 }  // namespace
 
 SearchEnd BitSearch(const PackingProblem& problem, const Breaking& breaking, bool mostConstrained,
-                    const PackingBound& bound, const Visitor& visit) {
-    if (problem.cells.size() <= 64) return Run<1>(problem, breaking, mostConstrained, bound, visit);
-    return Run<2>(problem, breaking, mostConstrained, bound, visit);
+                    bool prunePockets, const PackingBound& bound, const Visitor& visit) {
+    if (problem.cells.size() <= 64) {
+        return Run<1>(problem, breaking, mostConstrained, prunePockets, bound, visit);
+    }
+    return Run<2>(problem, breaking, mostConstrained, prunePockets, bound, visit);
 }
 
 }  // namespace vumo::packing

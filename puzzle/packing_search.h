@@ -41,8 +41,10 @@ inline constexpr size_t kMaxBitCells = 128;
 // cell with the fewest placements that fit is filled first (mostConstrained: few placements
 // tried, as a bounded hint wants), or the first free cell in an order that fills the region
 // across its longest axis (cheap steps, as a whole count wants).
+// With prunePockets, a branch also ends as soon as the free cells fall apart into a pocket that
+// no pieces can fill (too small, or of a size no sum of piece sizes reaches).
 SearchEnd BitSearch(const PackingProblem& problem, const Breaking& breaking, bool mostConstrained,
-                    const PackingBound& bound, const Visitor& visit);
+                    bool prunePockets, const PackingBound& bound, const Visitor& visit);
 
 // True when the bound is reached after nodes placements; the clock is read now and then.
 inline bool OutOfBound(const PackingBound& bound, uint64_t nodes) {

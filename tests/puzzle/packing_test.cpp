@@ -264,6 +264,41 @@ TEST(Packing, TheFastSearchAgreesWithTheReference) {
     }
 }
 
+// Free cells that fall apart into pockets: the fast count ends before its first placement when
+// a pocket is smaller than every piece or of a size no sum of piece sizes reaches, and counts on
+// when each pocket can be filled. The reference, which never looks at pockets, agrees.
+TEST(Packing, TheFastCountEndsAtOnceOnAPocketNoPiecesFill) {
+    struct Case {
+        const char* what;
+        Cells region;
+        std::vector<Cells> pieces;
+        uint64_t count;
+        bool placesNothing;
+    };
+    const auto twoBars = [](int first, int second) {
+        Cells cells = Box(1, 1, 1, first, 1, 1);
+        const Cells other = Box(1, 3, 1, second, 1, 1);
+        cells.insert(cells.end(), other.begin(), other.end());
+        return cells;
+    };
+    const Case cases[] = {
+        {"a pocket of 2 for bars of 3", twoBars(4, 2), {kBar3, kBar3}, 0, true},
+        {"pockets of 3 for dominoes", twoBars(3, 3), {kDomino, kDomino, kDomino}, 0, true},
+        {"pockets of 3 and 1 for a bar of 3 and a cube", twoBars(3, 1), {kBar3, kMono}, 1, false},
+        {"two pockets of 3 for two bars of 3", twoBars(3, 3), {kBar3, kBar3}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackingProblem problem = Make(4, c.region, c.pieces);
+        const PackingCount fast = CountPackings(problem, PackingBound::Nodes(kNoLimit));
+        const PackingCount reference = CountPackings(problem, PackingBound::Nodes(kNoLimit),
+                                                     kDefaultPackingCap, PackingSearch::kReference);
+        EXPECT_EQ(fast.count, c.count);
+        EXPECT_EQ(reference.count, c.count);
+        EXPECT_EQ(fast.nodes == 0, c.placesNothing) << fast.nodes << " placements tried";
+    }
+}
+
 TEST(Packing, IdenticalPiecesFormOneKindAndAreReturnedInTheirOwnShapes) {
     const std::vector<Cells> pieces{kDomino, kCorner, {{5, 5, 5}, {5, 6, 5}}, kMono};
     const PackingProblem problem = Make(4, Box(1, 1, 1, 2, 2, 2), pieces);

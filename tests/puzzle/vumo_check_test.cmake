@@ -281,6 +281,24 @@ foreach(value "0" "3601" "x" "-1" "1.5" "")
 endforeach()
 run_check(rc lines --count-seconds)
 expect_eq("${rc}" 2 "--count-seconds without a value exit status")
+# A count that cannot finish in time: 32 identical dominoes fill a 4x4x4 block in billions of
+# ways. After a second it stops with a warning that says how far it got, and the scene counts as
+# one with a problem (exit 1); the packings found so far are reported.
+run_check(rc lines --count-cap 1000000000 --count-seconds 1 dominoes.vum)
+expect_eq("${rc}" 1 "a count cut short: exit status")
+list(GET lines 0 dominoes)
+string(JSON message GET "${dominoes}" problems 0 message)
+if(NOT message MATCHES "^counting stopped after 1 s \\(([0-9]+) placements tried\\): at least ([0-9]+) packings, ([0-9]+) up to symmetry$")
+    fail("dominoes.vum: the warning does not say how far the count got: ${message}")
+endif()
+set(tried ${CMAKE_MATCH_1})
+set(atLeast ${CMAKE_MATCH_2})
+string(JSON count GET "${dominoes}" packings)
+string(JSON severity GET "${dominoes}" problems 0 severity)
+expect_eq("${count}:${severity}" "${atLeast}:warning" "dominoes.vum: the packings found so far")
+if(tried LESS 1 OR count LESS 1 OR count GREATER_EQUAL 1000000000)
+    fail("dominoes.vum: a second of counting got nowhere or ran to the cap: ${message}")
+endif()
 
 # --script: past the intro, one key a line with the ticks that settle it, then stats.
 run_check(rc lines --script solved.vum)
