@@ -66,9 +66,11 @@ std::vector<int32_t> FillOrder(const std::vector<GridCell>& cells) {
             high[a] = std::max(high[a], axes(c)[a]);
         }
     }
+    // Extents in 64 bits: without cells the bounds stay at the int32 range's ends.
+    const auto extent = [&](size_t a) { return int64_t{high[a]} - int64_t{low[a]}; };
     std::array<size_t, 3> major{0, 1, 2};
     std::stable_sort(major.begin(), major.end(),
-                     [&](size_t a, size_t b) { return high[a] - low[a] > high[b] - low[b]; });
+                     [&](size_t a, size_t b) { return extent(a) > extent(b); });
     std::vector<int32_t> order(cells.size());
     for (size_t n = 0; n < order.size(); ++n) order[n] = static_cast<int32_t>(n);
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
