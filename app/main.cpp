@@ -149,6 +149,7 @@ extern "C" void vumo_web_scene(const char* path);
 struct BrowserRun {
     std::unique_ptr<vumo::Platform> platform;
     std::unique_ptr<vumo::FaceLibrary> library;
+    std::unique_ptr<vumo::Fonts> fonts;
     std::unique_ptr<vumo::GameRun> game;
     std::optional<vumo::RealTime> clock;
     std::string sceneTold;  // the scene the page last heard of
@@ -196,8 +197,9 @@ int Run(const std::vector<std::string>& args) {
     run.platform = MakePlatform(nullptr, PlatformSettingsOf());
     run.library = std::make_unique<FaceLibrary>();
     if (const std::optional<int> code = LoadLibrary(*run.platform, *run.library)) return *code;
+    run.fonts = std::make_unique<Fonts>(Environment("VUMO_FONT_DIR"));
     const int code = ExitCodeOf(*run.platform, [&] {
-        run.game = StartGame(*run.platform, *run.library,
+        run.game = StartGame(*run.platform, *run.library, *run.fonts,
                              GameSettingsOf(args, !Environment("VUMO_SCRIPT").empty()));
     });
     if (code != kExitOk || !run.game) return code;
@@ -226,12 +228,14 @@ int Run(const std::vector<std::string>& args) {
 
     FaceLibrary library;
     if (const std::optional<int> code = LoadLibrary(*platform, library)) return *code;
+    // The text of the intro's notice and of the game, each font file read once.
+    Fonts fonts(Environment("VUMO_FONT_DIR"));
 
     // Step 2: the intro video; a headless script that runs out during it ends the program as
     // Escape in the game would. Step 3: the game.
     return ExitCodeOf(*platform, [&] {
-        if (RunIntro(*platform, IntroVideoPath()) == IntroEnd::kFinished) {
-            RunGame(*platform, library, GameSettingsOf(args, script.has_value()));
+        if (RunIntro(*platform, IntroVideoPath(), fonts) == IntroEnd::kFinished) {
+            RunGame(*platform, library, fonts, GameSettingsOf(args, script.has_value()));
         }
     });
 }
@@ -265,7 +269,6 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    vumo::UseFontFolder(Environment("VUMO_FONT_DIR"));
 #ifdef __EMSCRIPTEN__
     const int code = Run(args);
     // The page hears of the end through Module.onExit, which a plain return from main does not

@@ -53,7 +53,8 @@ struct BenchGame {
     vumo::Script script;  // none: the headless platform, no window and no waiting
     std::unique_ptr<vumo::Platform> platform = vumo::MakeHeadlessPlatform(script);
     vumo::PlatformHost host{*platform};
-    std::unique_ptr<vumo::Game> game = std::make_unique<vumo::Game>(host);
+    vumo::Fonts fonts;
+    std::unique_ptr<vumo::Game> game = std::make_unique<vumo::Game>(host, fonts);
 
     explicit BenchGame(const std::string& scene = BenchScene()) {
         const fs::path dir =

@@ -273,7 +273,7 @@ void GameDraw(Game& game, Platform& platform) {
     if (game.state.redraw) {
         RenderScene(game, buffer);
         if (game.puzzle.solvedShown) {
-            if (game.solvedText.Empty()) game.solvedText = SolvedText();
+            if (game.solvedText.Empty()) game.solvedText = SolvedText(game.fonts);
             DrawSolvedBanner(buffer, game.solvedText);
         }
         DrawStatusAndList(game, buffer);
@@ -297,7 +297,7 @@ void RenderScene(Game& game, ImageView renderBuffer) {
                 PuzzleMarks(game));
 }
 
-std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
+std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library, Fonts& fonts,
                                    const GameSettings& settings) {
     if (const Result<void> started = platform.Start(); !started)
         RaiseDisplayError(started.Error().message);
@@ -308,12 +308,12 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     if (const Result<void> opened = platform.OpenScreen(); !opened)
         RaiseDisplayError(opened.Error().message);
 
-    auto run = std::make_unique<GameRun>(platform);
+    auto run = std::make_unique<GameRun>(platform, fonts);
     Game& game = run->game;
     game.library = &library;
     InitGame(game);
-    if (const Result<void> fonts = FontsUsable(); !fonts) {
-        game.host.Warn("vumo: " + fonts.Error().message + "; the game shows no text");
+    if (const Result<void> usable = FontsUsable(fonts); !usable) {
+        game.host.Warn("vumo: " + usable.Error().message + "; the game shows no text");
     }
     const std::optional<std::filesystem::path> progress = ProgressPath(settings.progress);
     LoadPlayProgress(game, progress);
@@ -324,8 +324,9 @@ std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& librar
     return run;
 }
 
-void RunGame(Platform& platform, const FaceLibrary& library, const GameSettings& settings) {
-    if (const std::unique_ptr<GameRun> run = StartGame(platform, library, settings)) {
+void RunGame(Platform& platform, const FaceLibrary& library, Fonts& fonts,
+             const GameSettings& settings) {
+    if (const std::unique_ptr<GameRun> run = StartGame(platform, library, fonts, settings)) {
         RunMainLoop(run->game, platform);
     }
 }

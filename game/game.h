@@ -44,9 +44,10 @@ struct ProgramExit {
 };
 
 struct Game {
-    explicit Game(GameHost& gameHost) : host(gameHost) {}
+    Game(GameHost& gameHost, Fonts& gameFonts) : host(gameHost), fonts(gameFonts) {}
 
     GameHost& host;  // sounds and error boxes
+    Fonts& fonts;    // the status line's, the list's and the banner's text
     GameState state;
     TrigTables trig;
     const FaceLibrary* library = nullptr;
@@ -79,7 +80,7 @@ struct Game {
 
 // A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.
 struct GameRun {
-    explicit GameRun(Platform& platform) : host(platform), game(host) {}
+    GameRun(Platform& platform, Fonts& fonts) : host(platform), game(host, fonts) {}
     PlatformHost host;
     Game game;
 };
@@ -92,15 +93,17 @@ struct GameSettings {
 };
 
 // Starts the platform and opens its screen, where the intro has not already (it is the same
-// window), and sets the game up on its scene with the progress kept so far. None after the mode
+// window), and sets the game up on its scene with the progress kept so far, its text drawn with
+// fonts. None after the mode
 // error box; throws VumoError when there is no display, ProgramExit when the scene file is
 // missing.
-std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library,
+std::unique_ptr<GameRun> StartGame(Platform& platform, const FaceLibrary& library, Fonts& fonts,
                                    const GameSettings& settings);
 
 // StartGame, then the game until Escape, the window's close command, a quit signal or the end
 // of the headless script.
-void RunGame(Platform& platform, const FaceLibrary& library, const GameSettings& settings);
+void RunGame(Platform& platform, const FaceLibrary& library, Fonts& fonts,
+             const GameSettings& settings);
 
 // Tables, initial state, pictures and the two images.
 void InitGame(Game& game);

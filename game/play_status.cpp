@@ -232,7 +232,7 @@ void UpdateStatusLine(Game& game) {
     status.lines = std::move(lines);
     status.masks.clear();
     for (const std::string& line : status.lines) {
-        status.masks.push_back(RenderTextMask(line, kStatusPoints));
+        status.masks.push_back(RenderTextMask(game.fonts, line, kStatusPoints));
     }
     game.state.redraw = true;
 }

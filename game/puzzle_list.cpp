@@ -78,9 +78,10 @@ void OpenPuzzleList(Game& game) {
             facts.hash ? FindRecord(game.status.progress, name, *facts.hash) : nullptr;
         const std::string title = facts.title.empty() ? name : facts.title;
         list.rows.push_back(RenderTextMask(
-            PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0), kListPoints));
+            game.fonts, PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0),
+            kListPoints));
     }
-    list.heading = RenderTextMask(kHeading, kListPoints, true);
+    list.heading = RenderTextMask(game.fonts, kHeading, kListPoints, true);
     list.open = true;
     game.state.redraw = true;
 }

@@ -467,8 +467,8 @@ void DrawSolvedBanner(ImageView renderBuffer, const TextMask& text) {
     PaintText(renderBuffer, kView, text, left, top, kGold);
 }
 
-TextMask SolvedText() {
-    return RenderTextMask(kSolvedText, kSolvedPoints, true);
+TextMask SolvedText(Fonts& fonts) {
+    return RenderTextMask(fonts, kSolvedText, kSolvedPoints, true);
 }
 
 }  // namespace vumo

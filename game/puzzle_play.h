@@ -199,7 +199,7 @@ std::string PuzzleStats(const Game& game);
 bool PuzzleSolved(const Game& game);
 
 // The banner's text, rendered in DejaVu Sans Bold (empty without the font).
-TextMask SolvedText();
+TextMask SolvedText(Fonts& fonts);
 // "Solved!" over the view window of the 1000x800 render buffer. Nothing without a font.
 void DrawSolvedBanner(ImageView renderBuffer, const TextMask& text);
 

@@ -152,47 +152,6 @@ const Font& Fonts::Load(const std::string& name) {
     return *found->second.font;
 }
 
-namespace {
-
-// The program's fonts, one set a folder UseFontFolder has chosen: a font once handed out stays
-// valid while the program runs, whatever folder is chosen after.
-struct ProgramFonts {
-    std::mutex mutex;
-    std::string folder;  // empty for Debian's
-    std::map<std::string, std::unique_ptr<Fonts>> byFolder;
-};
-
-ProgramFonts& TheProgramFonts() {
-    static ProgramFonts fonts;
-    return fonts;
-}
-
-}  // namespace
-
-std::string FontFolder() {
-    ProgramFonts& program = TheProgramFonts();
-    const std::lock_guard lock(program.mutex);
-    return program.folder.empty() ? kDebianFontFolder : program.folder;
-}
-
-void UseFontFolder(const std::string& folder) {
-    ProgramFonts& program = TheProgramFonts();
-    const std::lock_guard lock(program.mutex);
-    program.folder = folder;
-}
-
-const Font& LoadFont(const std::string& name) {
-    Fonts* fonts = nullptr;
-    {
-        ProgramFonts& program = TheProgramFonts();
-        const std::lock_guard lock(program.mutex);
-        std::unique_ptr<Fonts>& slot = program.byFolder[program.folder];
-        if (!slot) slot = std::make_unique<Fonts>(program.folder);
-        fonts = slot.get();
-    }
-    return fonts->Load(name);
-}
-
 TextMask RenderTextMask(const Font& font, const std::string& text, int points) {
     TextMask mask;
     if (text.empty() || points <= 0) return mask;
@@ -264,18 +223,18 @@ TextMask RenderTextMask(const Font& font, const std::string& text, int points) {
     return mask;
 }
 
-TextMask RenderTextMask(const std::string& text, int points, bool bold) {
+TextMask RenderTextMask(Fonts& fonts, const std::string& text, int points, bool bold) {
     try {
-        return RenderTextMask(LoadFont(bold ? kBoldFont : kRegularFont), text, points);
+        return RenderTextMask(fonts.Load(bold ? kBoldFont : kRegularFont), text, points);
     } catch (const VumoError&) {
         return {};  // the game goes on without text; FontsUsable tells why, once
     }
 }
 
-Result<void> FontsUsable() {
+Result<void> FontsUsable(Fonts& fonts) {
     try {
-        LoadFont(kRegularFont);
-        LoadFont(kBoldFont);
+        fonts.Load(kRegularFont);
+        fonts.Load(kBoldFont);
     } catch (const VumoError& e) {
         return Failure{e.what()};
     }

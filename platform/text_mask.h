@@ -14,18 +14,13 @@
 
 namespace vumo {
 
-// The folder of the DejaVu fonts: the one UseFontFolder chose (the program entry passes
-// $VUMO_FONT_DIR; the web build has them in /fonts), else where Debian's fonts-dejavu-core puts
-// them.
-std::string FontFolder();
-// Makes folder the font folder from now on; an empty one means Debian's.
-void UseFontFolder(const std::string& folder);
-
 // A TrueType font file, read whole once and kept while the Fonts that read it lives.
 class Font;
 
-// The font files of one folder (empty: Debian's), each read at most once: the outcome of a
-// file, the font or why there is none, is kept while this lives.
+// The font files of one folder, each read at most once: the outcome of a file, the font or why
+// there is none, is kept while this lives. The program entry makes the one the run draws with, on
+// $VUMO_FONT_DIR (the web build has its fonts in /fonts); an empty folder means where Debian's
+// fonts-dejavu-core puts them.
 class Fonts {
   public:
     explicit Fonts(std::string folder = {});
@@ -48,9 +43,6 @@ class Fonts {
     std::map<std::string, Outcome> loaded_;
 };
 
-// Fonts::Load on the program's fonts: those of the font folder (see UseFontFolder).
-const Font& LoadFont(const std::string& name);
-
 // One line of text, anti-aliased: coverage 0..255 per pixel, rows of width from the top.
 struct TextMask {
     int32_t width = 0;
@@ -68,11 +60,12 @@ struct TextMask {
 // the baseline at the ascent. Empty for empty text.
 TextMask RenderTextMask(const Font& font, const std::string& text, int points);
 
-// The same in DejaVu Sans, or DejaVu Sans Bold when bold. Empty without a usable font file: text
-// is an addition the game plays on without. FontsUsable tells why there is none.
-TextMask RenderTextMask(const std::string& text, int points, bool bold = false);
+// The same in the DejaVu Sans of fonts, or DejaVu Sans Bold when bold. Empty without a usable font
+// file: text is an addition the game plays on without. FontsUsable tells why there is none.
+TextMask RenderTextMask(Fonts& fonts, const std::string& text, int points, bool bold = false);
 
-// Both DejaVu fonts load; else why the first that does not fails, for whoever tells the player.
-Result<void> FontsUsable();
+// Both DejaVu fonts of fonts load; else why the first that does not fails, for whoever tells the
+// player.
+Result<void> FontsUsable(Fonts& fonts);
 
 }  // namespace vumo

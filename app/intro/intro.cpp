@@ -60,11 +60,11 @@ class FilmClock {
 
 class Intro {
   public:
-    Intro(Platform& platform, std::unique_ptr<Film> film, bool sound)
+    Intro(Platform& platform, std::unique_ptr<Film> film, bool sound, Fonts& fonts)
         : platform_(platform), film_(std::move(film)), sound_(sound), clock_(platform) {
         if (!film_) {
             notice_.resize(static_cast<size_t>(kPanelWidth) * kPanelHeight);
-            DrawPanelText(ImageView(notice_, kPanelWidth, kPanelHeight), kVideoNotAvailable);
+            DrawPanelText(ImageView(notice_, kPanelWidth, kPanelHeight), kVideoNotAvailable, fonts);
         }
     }
 
@@ -167,14 +167,14 @@ std::filesystem::path IntroVideoPath() {
     return ProgramFolder() / "Vumo.avi";
 }
 
-IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video) {
+IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video, Fonts& fonts) {
     // Without a window there is no film: the game that follows says why.
     if (!platform.Start() || !platform.OpenScreen()) return IntroEnd::kFinished;
     const bool sound = platform.OpenAudio(kAudioFormat);
     // A quit signal may have come while the window opened: the film is not loaded for nothing.
     if (QuitSignalled()) return IntroEnd::kQuit;
     Intro intro(platform, OpenFilm(video, sound ? std::optional(kAudioFormat) : std::nullopt),
-                sound);
+                sound, fonts);
     const IntroEnd end = intro.Run();
     platform.ClearAudio();  // the film's sound ends with the film
     return end;

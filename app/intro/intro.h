@@ -19,6 +19,7 @@
 
 namespace vumo {
 
+class Fonts;
 class Platform;
 
 enum class IntroEnd {
@@ -29,8 +30,9 @@ enum class IntroEnd {
 // "Vumo.avi" in the folder of the running executable, whatever the current folder is.
 std::filesystem::path IntroVideoPath();
 
-// Plays `video` on `platform`. Without a display it returns at once and leaves the complaint
-// to the game. Throws what the shot writer throws (InOutError) when a shot cannot be written.
-IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video);
+// Plays `video` on `platform`; the notice that shows without a film is drawn with fonts. Without a
+// display it returns at once and leaves the complaint to the game. Throws what the shot writer
+// throws (InOutError) when a shot cannot be written.
+IntroEnd RunIntro(Platform& platform, const std::filesystem::path& video, Fonts& fonts);
 
 }  // namespace vumo

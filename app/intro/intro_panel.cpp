@@ -6,9 +6,9 @@
 
 namespace vumo {
 
-bool DrawPanelText(ImageView panel, const std::string& text) {
+bool DrawPanelText(ImageView panel, const std::string& text, Fonts& fonts) {
     for (int32_t y = 0; y < panel.Height(); ++y) std::ranges::fill(panel.Row(y), uint16_t{0});
-    const TextMask mask = RenderTextMask(text, kPanelFontPoints);
+    const TextMask mask = RenderTextMask(fonts, text, kPanelFontPoints);
     if (mask.Empty()) return false;
 
     // White over black: each pixel's coverage becomes its grey level.

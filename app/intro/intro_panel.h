@@ -18,8 +18,9 @@ inline constexpr const char* kVideoNotAvailable = "Video is not available...";
 inline constexpr int kPanelFontPoints = 11;
 
 // Clears the panel (kPanelWidth x kPanelHeight RGB565) to black and draws `text` in white,
-// centred, anti-aliased. Without a usable font the panel stays black and the result is false.
-bool DrawPanelText(ImageView panel, const std::string& text);
+// centred, anti-aliased, in DejaVu Sans of fonts. Without a usable font the panel stays black and
+// the result is false.
+bool DrawPanelText(ImageView panel, const std::string& text, Fonts& fonts);
 
 // Where the panel's top-left corner lands on a width x height screen: centred, truncating.
 inline int PanelLeft(int screenWidth) {

@@ -312,6 +312,31 @@ TEST(E2eProgramEnd, MessagesQuoteAShortExcerptOfAnyText) {
     }
 }
 
+// VUMO_FONT_DIR names the fonts of the whole run: without fonts there the intro's notice stays
+// black, the game says once why it shows no text and plays on, exactly as with text otherwise.
+TEST(E2eFonts, TheFontFolderReachesTheIntroAndTheGame) {
+    Sandbox box;
+    fs::create_directories(box.Path("nofonts"));
+    const std::string script = "shot intro.png\nkey esc\nframe\nshot game.png\n";
+    const RunResult withFonts = box.RunScript(VUMO_BINARY, script);
+    ASSERT_EQ(withFonts.code, 0) << withFonts.err;
+    const Shot introWith = ReadShot(box.Path("intro.png")),
+               gameWith = ReadShot(box.Path("game.png"));
+    const RunResult without =
+        box.RunScript(VUMO_BINARY, script, {}, {"VUMO_FONT_DIR=" + box.Path("nofonts").string()});
+    ASSERT_EQ(without.code, 0) << without.err;
+    const Shot introWithout = ReadShot(box.Path("intro.png"));
+    const auto inked = [](const Shot& s) {
+        return std::count_if(s.pixels.begin(), s.pixels.end(), [](uint16_t p) { return p != 0; });
+    };
+    EXPECT_GT(inked(introWith), 100);
+    EXPECT_EQ(inked(introWithout), 0);
+    EXPECT_EQ(ReadShot(box.Path("game.png")), gameWith);
+    EXPECT_EQ(withFonts.err.find("shows no text"), std::string::npos) << withFonts.err;
+    EXPECT_NE(without.err.find("the game shows no text"), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find(box.Path("nofonts").string()), std::string::npos) << without.err;
+}
+
 // Standard output to a reader that has gone: the stats line is a write error with a message and
 // exit code 1, not a silent death by SIGPIPE.
 TEST(E2eProgramEnd, StatsToAClosedPipeIsAWriteError) {

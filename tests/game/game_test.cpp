@@ -44,7 +44,7 @@ TEST(Game, NextPieceGoesBackTowardsTheFileStartThenWrapsToTheLast) {
 
 TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
     RecordingHost host;
-    auto game = std::make_unique<Game>(host);
+    auto game = std::make_unique<Game>(host, testing::TestFonts());
     FillTrigTables(game->trig);
     GameKeyDown(*game, 'n', KeyId::kCharacter);
     EXPECT_TRUE(game->state.redraw);
@@ -61,7 +61,7 @@ TEST(Game, KeyNSelectsTheFollowingPieceOrOnlyAsksForARedrawWithoutOne) {
 
 // A game on a bare scene, with or without a solution block.
 std::unique_ptr<Game> BareGame(GameHost& host, bool block) {
-    auto game = std::make_unique<Game>(host);
+    auto game = std::make_unique<Game>(host, testing::TestFonts());
     FillTrigTables(game->trig);
     if (block) game->scene.solution = SceneSolution{};
     return game;

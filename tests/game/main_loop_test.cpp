@@ -27,7 +27,7 @@ namespace {
 
 // A game on an empty scene with its pictures made, its first frame due.
 std::unique_ptr<Game> DrawableGame(GameHost& host) {
-    auto game = std::make_unique<Game>(host);
+    auto game = std::make_unique<Game>(host, testing::TestFonts());
     FillTrigTables(game->trig);
     game->renderBuffer.assign(static_cast<size_t>(kBufferWidth) * kBufferHeight, 0);
     game->backdrop.assign(static_cast<size_t>(kBackdropWidth) * kBackdropHeight, 0x1234);

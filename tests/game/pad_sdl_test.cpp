@@ -80,7 +80,8 @@ TEST_F(PadOnSdl, AVirtualPadSolvesTheFirstPuzzle) {
     GameSettings settings;
     settings.args = {"scene001.vum"};
     settings.progress.chosen = (dir_ / "progress").string();
-    const std::unique_ptr<GameRun> run = StartGame(*platform, library, settings);
+    Fonts fonts;
+    const std::unique_ptr<GameRun> run = StartGame(*platform, library, fonts, settings);
     ASSERT_TRUE(run);
     Game& game = run->game;
     const int index = SDL_JoystickAttachVirtual(

@@ -73,7 +73,7 @@ TEST(PieceVisibility, TheCurrentPieceShowsAfterEverySettledKeyOfEverySolution) {
     for (const std::string& name : puzzles) {
         SCOPED_TRACE(name);
         testing::RecordingHost host;
-        auto game = std::make_unique<Game>(host);
+        auto game = std::make_unique<Game>(host, testing::TestFonts());
         game->library = &library;
         InitGame(*game);
         StartScene(*game, name);

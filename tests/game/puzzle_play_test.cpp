@@ -98,7 +98,7 @@ double Crossings(const std::vector<int16_t>& s) {
 // happens to the region meanwhile, and is judged again when the board settles elsewhere.
 TEST(UpdateFit, JudgesEachSettledPoseOnce) {
     testing::RecordingHost host;
-    auto game = std::make_unique<Game>(host);
+    auto game = std::make_unique<Game>(host, testing::TestFonts());
     FaceLibrary library;
     ParseFaceLibrary(library, "sq,0\r\n");
     std::string cube = "1,1,1";
@@ -175,7 +175,7 @@ const std::vector<PuzzlePiece> kBarAndCube = {
 
 struct PlayFixture : ::testing::Test {
     testing::RecordingHost host;
-    std::unique_ptr<Game> game = std::make_unique<Game>(host);
+    std::unique_ptr<Game> game = std::make_unique<Game>(host, testing::TestFonts());
     FaceLibrary library;
 
     PlayFixture() {
@@ -262,7 +262,7 @@ TEST_F(PlayFixture, AnyPackingThatFillsTheRegionSolves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game = std::make_unique<Game>(host);
+        game = std::make_unique<Game>(host, testing::TestFonts());
         Load(PuzzleText(c.ground, c.pieces));
         size_t set = 0;
         for (const Step& step : c.steps) {
@@ -315,7 +315,7 @@ TEST_F(PlayFixture, SpaceAndBackspaceAreHeardAsTheyAct) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game = std::make_unique<Game>(host);
+        game = std::make_unique<Game>(host, testing::TestFonts());
         Played();
         Load(PuzzleText({}, kBarAndCube, c.block));
         for (const Step& step : c.steps) {
@@ -356,7 +356,7 @@ TEST_F(PlayFixture, APuzzleThatFailsToLoadShowsItsBoxAndTheGameStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game = std::make_unique<Game>(host);
+        game = std::make_unique<Game>(host, testing::TestFonts());
         game->library = &library;
         host.boxes.clear();
         Load(PuzzleText({}, kBarAndCube));
@@ -541,7 +541,7 @@ TEST_F(PlayFixture, HintsOfThisRunCountForTheSolveAfterStartingOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game = std::make_unique<Game>(host);
+        game = std::make_unique<Game>(host, testing::TestFonts());
         game->library = &library;
         ASSERT_TRUE(SwitchScene(*game, (dir / "a.vum").string()));
         ShowHint(*game);
@@ -672,7 +672,7 @@ TEST_F(PlayFixture, ASolveThatIsNotKeptSaysSoOnTheStatusLine) {
                           {dir / "kept" / "progress", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress.string());
-        game = std::make_unique<Game>(host);
+        game = std::make_unique<Game>(host, testing::TestFonts());
         FillTrigTables(game->trig);
         Load(PuzzleText({}, {{"C", {{3, 3, 3}}, {{3, 1, 1}}}}));
         game->puzzle.scenePath = "t.vum";

@@ -42,7 +42,8 @@ IntroRun RunScript(const std::string& text, const std::filesystem::path& video) 
     const std::unique_ptr<Platform> platform = MakeHeadlessPlatform(script);
     // Leave something on the screen, as a previous program state would.
     platform->Present(std::vector<uint16_t>(static_cast<size_t>(kW) * kScreenHeight, 0xFFFF));
-    const IntroEnd end = RunIntro(*platform, video);
+    Fonts fonts;
+    const IntroEnd end = RunIntro(*platform, video, fonts);
     g_screen.assign(platform->Shown().begin(), platform->Shown().end());
     return {end, script.AtEnd() ? 0 : script.Peek()->line};
 }
@@ -99,8 +100,8 @@ TEST(HeadlessIntro, ThePanelIsCentredOnBlack) {
 }
 
 TEST(HeadlessIntro, WithoutAVideoTheNoticeIsCentredInWhite) {
-    if (RenderTextMask("Vumo", kPanelFontPoints).Empty())
-        GTEST_SKIP() << "no DejaVu Sans in " << FontFolder();
+    if (Fonts fonts; RenderTextMask(fonts, "Vumo", kPanelFontPoints).Empty())
+        GTEST_SKIP() << "no DejaVu Sans in " << fonts.Folder();
     for (const char* script : {"", "frame 3\n"}) {
         RunScript(script, "/nonexistent/Vumo.avi");
         int bright = 0;

@@ -33,10 +33,11 @@ std::pair<int, int> InkedRows(const TextMask& mask) {
 // DejaVu Sans at 13 points: ascent 1901 and descent 483 of 2048 units to the em, so the baseline
 // lies at row ceil(12.07) = 13 of ceil(15.13) = 16 rows.
 TEST(TextMask, LinesAreAsHighAsTheFontWithTheBaselineAtItsAscent) {
-    const TextMask regular = RenderTextMask("Vumo", 13);
-    const TextMask bold = RenderTextMask("Vumo", 13, true);
-    ASSERT_FALSE(regular.Empty()) << "DejaVu Sans in " << FontFolder();
-    ASSERT_FALSE(bold.Empty()) << "DejaVu Sans Bold in " << FontFolder();
+    Fonts fonts;
+    const TextMask regular = RenderTextMask(fonts, "Vumo", 13);
+    const TextMask bold = RenderTextMask(fonts, "Vumo", 13, true);
+    ASSERT_FALSE(regular.Empty()) << "DejaVu Sans in " << fonts.Folder();
+    ASSERT_FALSE(bold.Empty()) << "DejaVu Sans Bold in " << fonts.Folder();
     for (const TextMask* mask : {&regular, &bold}) {
         EXPECT_EQ(mask->height, 16);
         ASSERT_EQ(mask->coverage.size(), static_cast<size_t>(mask->width) * 16u);
@@ -58,16 +59,17 @@ TEST(TextMask, LinesAreAsHighAsTheFontWithTheBaselineAtItsAscent) {
     EXPECT_EQ(regular.width, 37);
     EXPECT_GT(bold.width, regular.width);
     // Descenders go below the baseline, within the line.
-    EXPECT_GT(InkedRows(RenderTextMask("gy", 13)).second, 13);
+    EXPECT_GT(InkedRows(RenderTextMask(fonts, "gy", 13)).second, 13);
 }
 
 // Where kerning pulls a glyph's box over its neighbour's pixels, each pixel keeps the stronger
 // coverage of the two, the bare corners of a box included: "AV" is "A" and "V" laid over each
 // other at V's place, pixel by pixel the larger, and A's right foot stays under V's box.
 TEST(TextMask, OverlappingGlyphsKeepTheStrongerCoverage) {
-    const TextMask both = RenderTextMask("AV", 13), a = RenderTextMask("A", 13),
-                   v = RenderTextMask("V", 13);
-    ASSERT_FALSE(both.Empty()) << "DejaVu Sans in " << FontFolder();
+    Fonts fonts;
+    const TextMask both = RenderTextMask(fonts, "AV", 13), a = RenderTextMask(fonts, "A", 13),
+                   v = RenderTextMask(fonts, "V", 13);
+    ASSERT_FALSE(both.Empty()) << "DejaVu Sans in " << fonts.Folder();
     ASSERT_EQ(both.height, a.height);
     // V ends the line and starts inside A's pixels.
     const int32_t vAt = both.width - v.width;
@@ -88,18 +90,19 @@ TEST(TextMask, OverlappingGlyphsKeepTheStrongerCoverage) {
 }
 
 TEST(TextMask, DecodesUtf8AndTakesStrayBytesAsLatin1) {
-    const TextMask utf8 = RenderTextMask("T\xC3\xBCrme", 20);
+    Fonts fonts;
+    const TextMask utf8 = RenderTextMask(fonts, "T\xC3\xBCrme", 20);
     ASSERT_FALSE(utf8.Empty());
     // The same word with its umlaut as one Latin-1 byte.
-    const TextMask latin1 = RenderTextMask("T\xFCrme", 20);
+    const TextMask latin1 = RenderTextMask(fonts, "T\xFCrme", 20);
     EXPECT_EQ(latin1.width, utf8.width);
     EXPECT_EQ(latin1.coverage, utf8.coverage);
     // ü is u with its dots: as wide, but with ink above where u has none.
-    const TextMask plain = RenderTextMask("Turme", 20);
+    const TextMask plain = RenderTextMask(fonts, "Turme", 20);
     ASSERT_EQ(plain.width, utf8.width);
     EXPECT_NE(plain.coverage, utf8.coverage);
-    EXPECT_LT(InkedRows(RenderTextMask("\xC3\xBC", 20)).first,
-              InkedRows(RenderTextMask("u", 20)).first);
+    EXPECT_LT(InkedRows(RenderTextMask(fonts, "\xC3\xBC", 20)).first,
+              InkedRows(RenderTextMask(fonts, "u", 20)).first);
     // A character cut short, an overlong form and a surrogate are bytes of their own, not one
     // unknown character: as many glyphs as the Latin-1 reading of those bytes.
     for (const char* stray : {"\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
@@ -109,28 +112,18 @@ TEST(TextMask, DecodesUtf8AndTakesStrayBytesAsLatin1) {
             asLatin1 += static_cast<char>(0xC0 | (byte >> 6));
             asLatin1 += static_cast<char>(0x80 | (byte & 0x3F));
         }
-        EXPECT_EQ(RenderTextMask(stray, 20).coverage, RenderTextMask(asLatin1, 20).coverage)
+        EXPECT_EQ(RenderTextMask(fonts, stray, 20).coverage,
+                  RenderTextMask(fonts, asLatin1, 20).coverage)
             << asLatin1;
     }
 }
 
-// Makes folder the font folder for the life of the object.
-class FontFolderAt {
-  public:
-    explicit FontFolderAt(const fs::path& folder) : old_(FontFolder()) {
-        UseFontFolder(folder.string());
-    }
-    ~FontFolderAt() { UseFontFolder(old_); }
-
-  private:
-    std::string old_;
-};
-
 TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
-    EXPECT_TRUE(RenderTextMask("", 13).Empty());
-    EXPECT_TRUE(RenderTextMask("", 13, true).Empty());
+    Fonts fonts;
+    EXPECT_TRUE(RenderTextMask(fonts, "", 13).Empty());
+    EXPECT_TRUE(RenderTextMask(fonts, "", 13, true).Empty());
 
-    const fs::path real = fs::path(FontFolder()) / "DejaVuSans.ttf";
+    const fs::path real = fs::path(fonts.Folder()) / "DejaVuSans.ttf";
     std::ifstream in(real, std::ios::binary);
     ASSERT_TRUE(in) << real;
     std::string truncated(4096, '\0');
@@ -155,37 +148,37 @@ TEST(TextMask, WithoutAUsableFontTheMaskIsEmpty) {
         for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
             if (!c.content.empty()) std::ofstream(folder / file, std::ios::binary) << c.content;
         }
-        const FontFolderAt at(folder);
-        EXPECT_TRUE(RenderTextMask("Vumo", 13).Empty());
-        EXPECT_TRUE(RenderTextMask("Vumo", 13, true).Empty());
-        const Result<void> usable = FontsUsable();
+        Fonts broken(folder.string());
+        EXPECT_TRUE(RenderTextMask(broken, "Vumo", 13).Empty());
+        EXPECT_TRUE(RenderTextMask(broken, "Vumo", 13, true).Empty());
+        const Result<void> usable = FontsUsable(broken);
         ASSERT_FALSE(usable);
         EXPECT_NE(usable.Error().message.find(c.message), std::string::npos)
             << usable.Error().message;
         try {
-            LoadFont("DejaVuSans.ttf");
+            broken.Load("DejaVuSans.ttf");
             ADD_FAILURE() << "no error";
         } catch (const VumoError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << e.what();
         }
     }
-    // The real folder again: nothing of the broken ones was kept for it.
-    EXPECT_FALSE(RenderTextMask("Vumo", 13).Empty());
-    EXPECT_TRUE(FontsUsable());
+    // The real folder's fonts are untouched by the broken ones.
+    EXPECT_FALSE(RenderTextMask(fonts, "Vumo", 13).Empty());
+    EXPECT_TRUE(FontsUsable(fonts));
 }
 
-// A Fonts of its own reads its folder's files once each and keeps to its folder: one of a
-// folder without fonts fails, another of the real folder draws as the program's fonts do.
+// A Fonts reads its folder's files once each and keeps to its folder: one of a folder without
+// fonts fails, another of the real folder hands out one font for every load of a file.
 TEST(Fonts, EachOwnsItsFolderAndReadsAFileOnce) {
     const fs::path empty = fs::temp_directory_path() / ("vumo_fonts_" + std::to_string(getpid()));
     fs::create_directories(empty);
     Fonts missing(empty.string());
     EXPECT_THROW(missing.Load("DejaVuSans.ttf"), VumoError);
-    Fonts real(FontFolder());
+    Fonts real;
     const Font& font = real.Load("DejaVuSans.ttf");
     EXPECT_EQ(&real.Load("DejaVuSans.ttf"), &font);
-    EXPECT_EQ(RenderTextMask(font, "Vumo", 13).coverage, RenderTextMask("Vumo", 13).coverage);
+    EXPECT_EQ(RenderTextMask(font, "Vumo", 13).coverage, RenderTextMask(real, "Vumo", 13).coverage);
     EXPECT_FALSE(RenderTextMask(font, "Vumo", 13).Empty());
     fs::remove_all(empty);
 }
