@@ -67,15 +67,16 @@ struct Game {
     int32_t escapeGuardTicks = 0;
 
     // Puzzle play.
-    PuzzleSession puzzle;          // the puzzle played now: made whole at every load
-    std::string browsePath;        // the file Page Down / Up tried last
-    TextMask solvedText;           // "Solved!", rendered once, when first shown
-    PlayStatus status;             // the status line and the progress, over the whole run
-    PuzzleList list;               // Tab's list of the folder's puzzles
-    PuzzleFactsCache puzzleFacts;  // what the list and a puzzle's start read of its file
-    PointerPlay pointer;           // the mouse's press and slide under way
-    PadPlay pad;                   // the gamepads' buttons and sticks
-    KeyMap keyMap;                 // the player's own keys (game/key_map.h)
+    PuzzleSession puzzle;             // the puzzle played now: made whole at every load
+    std::string browsePath;           // the file Page Down / Up tried last
+    TextMask solvedText;              // "Solved!", rendered once, when first shown
+    PlayStatus status;                // the status line and the progress, over the whole run
+    PuzzleList list;                  // Tab's list of the folder's puzzles
+    PuzzleFactsCache puzzleFacts;     // what the list and a puzzle's start read of its file
+    PuzzleFolderCache puzzleFolders;  // the puzzle files of the folders met
+    PointerPlay pointer;              // the mouse's press and slide under way
+    PadPlay pad;                      // the gamepads' buttons and sticks
+    KeyMap keyMap;                    // the player's own keys (game/key_map.h)
 };
 
 // A game set up on its platform for its loop: the host its sounds and boxes go to, and the game.

@@ -5,6 +5,7 @@
 #include "game/animation.h"
 #include "game/game.h"
 #include "game/par.h"
+#include "game/puzzle_list.h"
 #include "game/puzzle_play.h"
 #include "game/text_paint.h"
 #include "model/text_fields.h"
@@ -102,7 +103,8 @@ void PuzzleStarted(Game& game) {
                 puzzle.hash = ContentHash(*bytes);
         }
         const std::filesystem::path path(puzzle.scenePath);
-        const std::vector<std::string> names = PuzzleFiles(path.parent_path().string());
+        const std::vector<std::string>& names =
+            CachedPuzzleFiles(game.puzzleFolders, path.parent_path().string());
         const auto at = std::find(names.begin(), names.end(), path.filename().string());
         if (at != names.end()) {
             puzzle.number = static_cast<int32_t>(at - names.begin()) + 1;

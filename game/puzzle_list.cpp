@@ -1,6 +1,7 @@
 #include "game/puzzle_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "game/game.h"
@@ -43,6 +44,11 @@ std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestK
     return row;
 }
 
+bool SettledTime(std::filesystem::file_time_type modified) {
+    using Clock = std::filesystem::file_time_type::clock;
+    return modified < Clock::now() - std::chrono::seconds(2);
+}
+
 PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path) {
     std::error_code sizeError, timeError;
     const uintmax_t size = std::filesystem::file_size(path, sizeError);
@@ -50,11 +56,13 @@ PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path) {
         std::filesystem::last_write_time(path, timeError);
     PuzzleFileFacts& facts = cache[path];
     const bool known = !sizeError && !timeError;
-    if (known && facts.hash && facts.size == size && facts.modified == modified) return facts;
+    if (known && facts.hash && facts.settled && facts.size == size && facts.modified == modified)
+        return facts;
     facts = {};
     if (!known) return facts;
     facts.size = size;
     facts.modified = modified;
+    facts.settled = SettledTime(modified);
     if (const std::optional<std::string> bytes = ReadPuzzleForHash(path)) {
         facts.title = CheapTitle(*bytes);
         facts.hash = ContentHash(*bytes);
@@ -62,11 +70,24 @@ PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path) {
     return facts;
 }
 
+const std::vector<std::string>& CachedPuzzleFiles(PuzzleFolderCache& cache,
+                                                  const std::string& folder) {
+    const std::string key = folder.empty() ? "." : folder;
+    std::error_code ec;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(key, ec);
+    PuzzleFolderListing& listing = cache[key];
+    if (!ec && listing.settled && listing.modified == modified) return listing.names;
+    listing.modified = modified;
+    listing.settled = !ec && SettledTime(modified);
+    listing.names = PuzzleFiles(key);
+    return listing.names;
+}
+
 void OpenPuzzleList(Game& game) {
     PuzzleList& list = game.list;
     const std::filesystem::path path(game.puzzle.scenePath);
     list.folder = path.parent_path().string();
-    list.files = PuzzleFiles(list.folder);
+    list.files = CachedPuzzleFiles(game.puzzleFolders, list.folder);
     if (list.files.empty()) return;
     const auto at = std::find(list.files.begin(), list.files.end(), path.filename().string());
     list.selected = at == list.files.end() ? 0 : static_cast<size_t>(at - list.files.begin());

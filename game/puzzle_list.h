@@ -19,17 +19,32 @@ namespace vumo {
 struct Game;
 
 // What the list shows and a puzzle's start needs of one puzzle file, read again only when the
-// file's size or modification time changes.
+// file's size or modification time changes, or when its time was too recent to be trusted: a
+// file changed twice within the file system clock's step keeps its time.
 struct PuzzleFileFacts {
     uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
     std::string title;             // empty: the row shows the file's name
     std::optional<uint64_t> hash;  // the content hash; none when ReadPuzzleForHash reads nothing
     std::optional<int32_t> par;    // PuzzlePar, once the puzzle has been loaded
+    bool settled = false;          // modified was old enough when read to stand for the content
 };
 
 // The facts of the puzzle files met so far, by path: kept over the whole run.
 using PuzzleFactsCache = std::map<std::string, PuzzleFileFacts>;
+
+// A folder's puzzle files as PuzzleFiles listed them, while the folder's modification time (which
+// every file added, removed or renamed changes) stays as it was then and was settled.
+struct PuzzleFolderListing {
+    std::filesystem::file_time_type modified{};
+    bool settled = false;
+    std::vector<std::string> names;
+};
+// The listings of the folders met so far, by folder: kept over the whole run.
+using PuzzleFolderCache = std::map<std::string, PuzzleFolderListing>;
+
+// A file time is settled once it lies two seconds back: a change after it gives a new time.
+bool SettledTime(std::filesystem::file_time_type modified);
 
 struct PuzzleList {
     bool open = false;
@@ -43,6 +58,10 @@ struct PuzzleList {
 // The facts of the puzzle file at path: the cached ones while its size and modification time are
 // as cached, else read anew (a title and hash only of a file ReadPuzzleForHash reads).
 PuzzleFileFacts& PuzzleFacts(PuzzleFactsCache& cache, const std::string& path);
+
+// PuzzleFiles of folder ("" is the current one), listed again only when the folder has changed.
+const std::vector<std::string>& CachedPuzzleFiles(PuzzleFolderCache& cache,
+                                                  const std::string& folder);
 
 // One row of the list: "Stufen   solved, fewest keys 26" or "scene004.vum".
 std::string PuzzleListRow(const std::string& title, bool solved, int32_t fewestKeys);

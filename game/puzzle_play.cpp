@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "game/game.h"
+#include "game/puzzle_list.h"
 #include "game/text_paint.h"
 #include "model/error_box.h"
 #include "model/errors.h"
@@ -437,7 +438,8 @@ void SwitchToNeighbour(Game& game, int step) {
     const std::filesystem::path from(game.browsePath.empty() ? game.puzzle.scenePath
                                                              : game.browsePath);
     const std::string name =
-        NeighbourFile(PuzzleFiles(from.parent_path().string()), from.filename().string(), step);
+        NeighbourFile(CachedPuzzleFiles(game.puzzleFolders, from.parent_path().string()),
+                      from.filename().string(), step);
     if (name.empty()) return;
     game.browsePath = (from.parent_path() / name).string();
     SwitchScene(game, game.browsePath);

@@ -306,7 +306,9 @@ TEST(Game, ThePuzzleListReadsEachFileOnceForItsSizeAndTimeAndNoLargeOne) {
         std::ofstream(path, std::ios::binary) << text;
     };
     write(small, "spielraumgroesse,4\ntitel,Alpha\n");
-    const fs::file_time_type written = fs::last_write_time(small);
+    // A settled time, long past: only such a time stands for the file's content.
+    const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::seconds(60);
+    fs::last_write_time(small, written);
     PuzzleFactsCache cache;
     const PuzzleFileFacts first = PuzzleFacts(cache, small);
     EXPECT_EQ(first.title, "Alpha");

@@ -60,6 +60,41 @@ TEST(PuzzleFiles, OnlyVumFilesOfTheFolderSortedByName) {
     fs::remove_all(dir);
 }
 
+// A folder is listed again once a file comes or goes, which changes the folder's time; a listing
+// is kept only while that time is settled, as a change within the clock's step keeps the time.
+TEST(PuzzleFiles, AListingIsKeptUntilTheFolderChanges) {
+    namespace fs = std::filesystem;
+    using Names = std::vector<std::string>;
+    const fs::path dir = fs::temp_directory_path() / ("vumo_folders_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.vum") << "x";
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::seconds(60);
+    fs::last_write_time(dir, old);
+    PuzzleFolderCache cache;
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), Names{"a.vum"});
+    std::ofstream(dir / "b.vum") << "x";
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), (Names{"a.vum", "b.vum"})) << "a file added";
+    fs::last_write_time(dir, old);
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), (Names{"a.vum", "b.vum"}));
+    fs::remove(dir / "a.vum");
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), Names{"b.vum"}) << "a file removed";
+    // Under an unchanged settled time the listing stands; under a recent one it is read anew.
+    fs::last_write_time(dir, old);
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), Names{"b.vum"});
+    std::ofstream(dir / "c.vum") << "x";
+    fs::last_write_time(dir, old);
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), Names{"b.vum"}) << "the kept listing";
+    const fs::file_time_type recent = fs::file_time_type::clock::now();
+    fs::last_write_time(dir, recent);
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), (Names{"b.vum", "c.vum"}));
+    fs::remove(dir / "c.vum");
+    fs::last_write_time(dir, recent);
+    EXPECT_EQ(CachedPuzzleFiles(cache, dir.string()), Names{"b.vum"}) << "same recent time";
+    fs::remove_all(dir);
+    EXPECT_TRUE(CachedPuzzleFiles(cache, dir.string()).empty()) << "the folder gone";
+}
+
 using testing::ThreePieces;
 
 TEST(NextUnsetPiece, FollowsTheNOrderAndSkipsSetPieces) {
@@ -571,6 +606,8 @@ TEST_F(PlayFixture, AStartTakesTheParOfTheSameFileFromTheCache) {
     const std::string path = (dir / "a.vum").string();
     const std::string text = PuzzleText({}, kBarAndCube);
     std::ofstream(path) << text;
+    // A file time just written may yet hide a change: only a settled one stands for the content.
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(60));
     game->library = &library;
     ASSERT_TRUE(SwitchScene(*game, path));
     const int32_t par = game->puzzle.par;
@@ -584,6 +621,11 @@ TEST_F(PlayFixture, AStartTakesTheParOfTheSameFileFromTheCache) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
     GameKeyDown(*game, 0, KeyId::kF2);
     EXPECT_EQ(game->puzzle.par, par) << "a new time: the solver runs again";
+    fs::last_write_time(path, fs::file_time_type::clock::now());
+    GameKeyDown(*game, 0, KeyId::kF2);
+    game->puzzleFacts.at(path).par = par + 100;
+    GameKeyDown(*game, 0, KeyId::kF2);
+    EXPECT_EQ(game->puzzle.par, par) << "a recent time is read anew at every start";
     fs::remove_all(dir);
 }
 
