@@ -15,7 +15,15 @@
       '#settings { position: fixed; right: 0.5em; top: 2.5em; z-index: 2; padding: 0.8em;' +
       '  background: #f2f2f2; color: #000; font: 13px sans-serif; border: 1px solid #888; }' +
       '#settings textarea { display: block; width: 22em; height: 12em; font: 13px monospace; }' +
-      '#settings p { margin: 0 0 0.5em; max-width: 22em; }';
+      '#settings p { margin: 0 0 0.5em; max-width: 22em; }' +
+      // On a touch screen the picture reaches the window's top: the button, large enough for a
+      // finger, goes to the bottom left corner, below and beside the controls, and its box
+      // opens above it.
+      'body.touch #settings-open { top: auto; right: auto; min-width: 44px; min-height: 44px;' +
+      '  bottom: calc(0.5em + env(safe-area-inset-bottom, 0px));' +
+      '  left: calc(0.5em + env(safe-area-inset-left, 0px)); opacity: 0.8; }' +
+      'body.touch #settings { top: auto; right: auto; left: 0.5em;' +
+      '  bottom: calc(4em + env(safe-area-inset-bottom, 0px)); }';
   document.head.appendChild(style);
 
   var open = document.createElement('button');

@@ -999,7 +999,8 @@ function Steps(options, testCase) {
 // What is wrong with the touch controls' layout at the page's present size: a game key without
 // its control, a control that is no labelled button, smaller than 44 CSS pixels, outside the
 // window, over the picture or over another control; upright, a picture narrower than 90% of the
-// window or controls that are not beneath it.
+// window or controls that are not beneath it. The page's other buttons shown (the Keys button)
+// are held to the same but for the game key and the place beneath.
 async function TouchLayoutProblems(page, orientation) {
     const found = await page.evaluate(() => {
         const box = (element) => {
@@ -1013,6 +1014,13 @@ async function TouchLayoutProblems(page, orientation) {
                 key: element.dataset.key, tag: element.tagName,
                 label: element.getAttribute('aria-label') ?? '', ...box(element),
             })),
+            others: [...document.querySelectorAll('button:not([data-key])')]
+                .filter((element) => element.getClientRects().length > 0)
+                .map((element) => ({
+                    key: element.id, tag: element.tagName,
+                    label: element.getAttribute('aria-label') ?? element.textContent,
+                    ...box(element), other: true,
+                })),
         };
     });
     const problems = [];
@@ -1028,8 +1036,12 @@ async function TouchLayoutProblems(page, orientation) {
             problems.push(`${where}: no touch control for "${key}"`);
         }
     }
-    for (const [n, c] of found.controls.entries()) {
-        const what = `${where}: the control "${c.key}"`;
+    if (!found.others.some((button) => button.key === 'settings-open')) {
+        problems.push(`${where}: no Keys button`);
+    }
+    const buttons = [...found.controls, ...found.others];
+    for (const [n, c] of buttons.entries()) {
+        const what = `${where}: the ${c.other ? 'button' : 'control'} "${c.key}"`;
         if (c.tag !== 'BUTTON' || c.label.trim() === '') {
             problems.push(`${what} is no labelled button`);
         }
@@ -1040,10 +1052,10 @@ async function TouchLayoutProblems(page, orientation) {
             problems.push(`${what} is outside the window`);
         }
         if (overlap(c, canvas)) problems.push(`${what} covers the picture`);
-        if (orientation === 'portrait' && c.top < canvas.bottom) {
+        if (orientation === 'portrait' && !c.other && c.top < canvas.bottom) {
             problems.push(`${what} is not beneath the picture`);
         }
-        const other = found.controls.slice(n + 1).find((d) => overlap(c, d));
+        const other = buttons.slice(n + 1).find((d) => overlap(c, d));
         if (other) problems.push(`${what} overlaps "${other.key}"`);
     }
     return problems;
