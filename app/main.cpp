@@ -143,6 +143,9 @@ std::optional<int> LoadLibrary(vumo::Platform& platform, vumo::FaceLibrary& libr
 
 // platform_web.js: the scene now played, by the path the game has.
 extern "C" void vumo_web_scene(const char* path);
+// platform_web.js: the status lines over the picture, a line each ("" without any), for the page
+// to show as text of its own where the picture is too small to read them.
+extern "C" void vumo_web_status(const char* lines);
 
 // What the browser's loop runs on, kept until the page goes: main has returned by then. The loop's
 // step is handed it; the page's window.vumo functions carry no argument and find it in g_run.
@@ -152,7 +155,8 @@ struct BrowserRun {
     std::unique_ptr<vumo::Fonts> fonts;
     std::unique_ptr<vumo::GameRun> game;
     std::optional<vumo::RealTime> clock;
-    std::string sceneTold;  // the scene the page last heard of
+    std::string sceneTold;   // the scene the page last heard of
+    std::string statusTold;  // the status lines it last heard of
 };
 std::unique_ptr<BrowserRun> g_run;
 
@@ -162,13 +166,20 @@ bool Playing() {
 }
 
 // After each step: the page hears of a new scene (it keeps it in the address, so that a reload
-// plays it again), and a game with nothing new to show rests, its loop paused until a key, the
-// pointer or the next thing due.
+// plays it again) and of new status lines, and a game with nothing new to show rests, its loop
+// paused until a key, the pointer or the next thing due.
 void AfterBrowserStep(BrowserRun& run) {
     const vumo::Game& game = run.game->game;
     if (game.puzzle.scenePath != run.sceneTold) {
         run.sceneTold = game.puzzle.scenePath;
         vumo_web_scene(run.sceneTold.c_str());
+    }
+    const std::vector<std::string>& lines = game.status.lines;
+    std::string status;
+    for (size_t n = 0; n < lines.size(); ++n) status += (n == 0 ? "" : "\n") + lines[n];
+    if (status != run.statusTold) {
+        run.statusTold = status;
+        vumo_web_status(run.statusTold.c_str());
     }
     if (run.clock->shown && !game.state.redraw) {
         vumo::RestWebLoop(vumo::SecondsUntilDue(game, *run.clock, run.platform->Now()));

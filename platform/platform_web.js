@@ -370,6 +370,11 @@ mergeInto(LibraryManager.library, {
     if (page && page.scene) page.scene(UTF8ToString(path));
   },
 
+  vumo_web_status: function(lines) {
+    var page = Module['vumoPage'];
+    if (page && page.status) page.status(UTF8ToString(lines));
+  },
+
   vumo_web_show_error__deps: ['$VumoWeb'],
   vumo_web_show_error: function(message) {
     if (Module['vumoPage']) Module['vumoPage'].error(UTF8ToString(message));

@@ -16,14 +16,17 @@
       '  background: #f2f2f2; color: #000; font: 13px sans-serif; border: 1px solid #888; }' +
       '#settings textarea { display: block; width: 22em; height: 12em; font: 13px monospace; }' +
       '#settings p { margin: 0 0 0.5em; max-width: 22em; }' +
-      // On a touch screen the picture reaches the window's top: the button, large enough for a
-      // finger, goes to the bottom left corner, below and beside the controls, and its box
-      // opens above it.
-      'body.touch #settings-open { top: auto; right: auto; min-width: 44px; min-height: 44px;' +
-      '  bottom: calc(0.5em + env(safe-area-inset-bottom, 0px));' +
-      '  left: calc(0.5em + env(safe-area-inset-left, 0px)); opacity: 0.8; }' +
-      'body.touch #settings { top: auto; right: auto; left: 0.5em;' +
-      '  bottom: calc(4em + env(safe-area-inset-bottom, 0px)); }';
+      // On a touch screen the picture reaches the window's top, so the button, large enough for
+      // a finger, goes elsewhere: upright at the end of the page, after the controls and the
+      // status text (the page scrolls where a short screen has no room for it); on its side in
+      // the bottom left corner, beneath the board's controls.
+      'body.touch #settings-open { min-width: 44px; min-height: 44px; opacity: 0.8;' +
+      '  position: static; grid-area: 5 / 1; justify-self: start; margin: 4px 10px 10px; }' +
+      '@media (orientation: landscape) {' +
+      '  body.touch #settings-open { position: fixed; margin: 0;' +
+      '    bottom: calc(0.5em + env(safe-area-inset-bottom, 0px));' +
+      '    left: calc(0.5em + env(safe-area-inset-left, 0px)); top: auto; right: auto; }' +
+      '}';
   document.head.appendChild(style);
 
   var open = document.createElement('button');
@@ -38,7 +41,7 @@
       '<textarea id="settings-keys" spellcheck="false"></textarea>' +
       '<button id="settings-save">Save and restart</button> ' +
       '<button id="settings-close">Close</button> <span id="settings-said"></span>';
-  document.body.appendChild(open);
+  (document.getElementById('stage') || document.body).appendChild(open);
   document.body.appendChild(box);
   var text = box.querySelector('#settings-keys');
   var said = box.querySelector('#settings-said');

@@ -74,7 +74,8 @@ const kCases = [
     },
     { name: 'storage-two-tabs', scenes: ['scene001.vum', 'scene002.vum'], storage: 'tabs' },
     // Touch alone on a portrait phone: the solver's keys tapped on the page's controls (whose
-    // layout is checked upright and on its side); the solved picture is the desktop's.
+    // layout is checked upright and on its side); the solved picture is the desktop's, and the
+    // status lines show as the page's text beneath the controls.
     ...['scene001.vum', 'scene002.vum', 'scene003.vum'].map((scene) => ({
         name: `touch-solve-${scene.replace('.vum', '')}`, scene, solve: true, touch: true,
     })),
@@ -556,13 +557,20 @@ async function RunPictureCase(browser, baseUrl, options, testCase, after) {
         };
         await check('start');
         if (testCase.touch) failures.push(...await TouchLayoutProblems(page, 'portrait'));
+        if (testCase.touch && testCase.solve) {
+            failures.push(...await StatusProblems(page, 'portrait', 'start', kGoalLine));
+        }
         for (const [n, step] of testCase.steps.entries()) {
             await PressKey(page, step.key, step.send);
             if (step.shoot) await check(StepLabel(n, step.key));
         }
+        if (testCase.touch && testCase.solve) {
+            failures.push(...await StatusProblems(page, 'portrait', 'end', kSolvedLine));
+        }
         if (testCase.touch) {
             await page.setViewport(kPhoneLandscape);
             failures.push(...await TouchLayoutProblems(page, 'landscape'));
+            if (testCase.solve) failures.push(...await StatusProblems(page, 'landscape'));
         }
         if (failures.length > 0) {
             failures.push(`the pictures: ${path.join(options.out, testCase.name)}/STEP/`);
@@ -1058,6 +1066,51 @@ async function TouchLayoutProblems(page, orientation) {
         const other = buttons.slice(n + 1).find((d) => overlap(c, d));
         if (other) problems.push(`${what} overlaps "${other.key}"`);
     }
+    return problems;
+}
+
+// The game's third status line as it starts a puzzle not seen before, and once it is solved.
+const kGoalLine = 'Slide and turn the board until the piece turns solid, then press Space';
+const kSolvedLine = 'Page Down: the next puzzle   F2: play this one again';
+
+// What is wrong with the page's status text: upright, the game's three status lines (the counts
+// on the second, all pieces set once solved; the third `third`), shown beneath the controls and
+// inside the window, over no button; on its side, nothing shown.
+async function StatusProblems(page, orientation, moment, third) {
+    const found = await page.evaluate(() => {
+        const box = (element) => {
+            const r = element.getBoundingClientRect();
+            return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        const status = document.getElementById('status');
+        return {
+            width: window.innerWidth, height: window.innerHeight,
+            shown: status.getClientRects().length > 0, box: box(status),
+            lines: [...status.children].map((line) => line.textContent),
+            buttons: [...document.querySelectorAll('button')]
+                .filter((element) => element.getClientRects().length > 0).map(box),
+        };
+    });
+    const where = `${orientation} ${found.width}x${found.height} at the ${moment}`;
+    if (orientation === 'landscape') {
+        return found.shown ? [`${where}: the status text shows`] : [];
+    }
+    const problems = [];
+    const lines = found.lines;
+    if (!found.shown) problems.push(`${where}: no status text`);
+    if (lines.length !== 3 || lines[2] !== third) {
+        problems.push(`${where}: the status lines are ${JSON.stringify(lines)}`);
+    }
+    if (moment === 'end' && !/^set (\d+) of \1 /.test(lines[1] ?? '')) {
+        problems.push(`${where}: the counts say "${lines[1]}"`);
+    }
+    const b = found.box;
+    if (b.left < 0 || b.right > found.width || b.bottom > found.height) {
+        problems.push(`${where}: the status text is outside the window`);
+    }
+    const under = found.buttons.find((c) => c.left < b.right && b.left < c.right &&
+                                            c.top < b.bottom && b.top < c.bottom);
+    if (under) problems.push(`${where}: a button at ${JSON.stringify(under)} covers the status`);
     return problems;
 }
 
