@@ -146,6 +146,9 @@ extern "C" void vumo_web_scene(const char* path);
 // platform_web.js: the status lines over the picture, a line each ("" without any), for the page
 // to show as text of its own where the picture is too small to read them.
 extern "C" void vumo_web_status(const char* lines);
+// platform_web.js: the open puzzle list, the chosen row's number on the first line and a row a
+// line after it ("" while the list is closed), for the page to show where the picture is small.
+extern "C" void vumo_web_list(const char* list);
 
 // What the browser's loop runs on, kept until the page goes: main has returned by then. The loop's
 // step is handed it; the page's window.vumo functions carry no argument and find it in g_run.
@@ -157,6 +160,7 @@ struct BrowserRun {
     std::optional<vumo::RealTime> clock;
     std::string sceneTold;   // the scene the page last heard of
     std::string statusTold;  // the status lines it last heard of
+    std::string listTold;    // the puzzle list it last heard of
 };
 std::unique_ptr<BrowserRun> g_run;
 
@@ -174,12 +178,21 @@ void AfterBrowserStep(BrowserRun& run) {
         run.sceneTold = game.puzzle.scenePath;
         vumo_web_scene(run.sceneTold.c_str());
     }
-    const std::vector<std::string>& lines = game.status.lines;
-    std::string status;
-    for (size_t n = 0; n < lines.size(); ++n) status += (n == 0 ? "" : "\n") + lines[n];
-    if (status != run.statusTold) {
-        run.statusTold = status;
+    const auto joined = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (size_t n = 0; n < lines.size(); ++n) text += (n == 0 ? "" : "\n") + lines[n];
+        return text;
+    };
+    if (std::string status = joined(game.status.lines); status != run.statusTold) {
+        run.statusTold = std::move(status);
         vumo_web_status(run.statusTold.c_str());
+    }
+    const vumo::PuzzleList& list = game.list;
+    std::string listed;
+    if (list.open) listed = std::to_string(list.selected) + "\n" + joined(list.labels);
+    if (listed != run.listTold) {
+        run.listTold = std::move(listed);
+        vumo_web_list(run.listTold.c_str());
     }
     if (run.clock->shown && !game.state.redraw) {
         vumo::RestWebLoop(vumo::SecondsUntilDue(game, *run.clock, run.platform->Now()));

@@ -91,6 +91,7 @@ void OpenPuzzleList(Game& game) {
     if (list.files.empty()) return;
     const auto at = std::find(list.files.begin(), list.files.end(), path.filename().string());
     list.selected = at == list.files.end() ? 0 : static_cast<size_t>(at - list.files.begin());
+    list.labels.clear();
     list.rows.clear();
     for (const std::string& name : list.files) {
         const PuzzleFileFacts& facts =
@@ -98,9 +99,9 @@ void OpenPuzzleList(Game& game) {
         const PuzzleRecord* record =
             facts.hash ? FindRecord(game.status.progress, name, *facts.hash) : nullptr;
         const std::string title = facts.title.empty() ? name : facts.title;
-        list.rows.push_back(RenderTextMask(
-            game.fonts, PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0),
-            kListPoints));
+        list.labels.push_back(
+            PuzzleListRow(title, record != nullptr, record ? record->fewestKeys : 0));
+        list.rows.push_back(RenderTextMask(game.fonts, list.labels.back(), kListPoints));
     }
     list.heading = RenderTextMask(game.fonts, kHeading, kListPoints, true);
     list.open = true;

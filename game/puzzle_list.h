@@ -51,7 +51,8 @@ struct PuzzleList {
     std::string folder;
     std::vector<std::string> files;  // file names, as PuzzleFiles sorts them
     size_t selected = 0;
-    std::vector<TextMask> rows;  // one a file, rendered when the list opens
+    std::vector<std::string> labels;  // one a file: its row's text (PuzzleListRow)
+    std::vector<TextMask> rows;       // the labels, rendered when the list opens
     TextMask heading;
 };
 

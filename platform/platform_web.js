@@ -375,6 +375,11 @@ mergeInto(LibraryManager.library, {
     if (page && page.status) page.status(UTF8ToString(lines));
   },
 
+  vumo_web_list: function(list) {
+    var page = Module['vumoPage'];
+    if (page && page.list) page.list(UTF8ToString(list));
+  },
+
   vumo_web_show_error__deps: ['$VumoWeb'],
   vumo_web_show_error: function(message) {
     if (Module['vumoPage']) Module['vumoPage'].error(UTF8ToString(message));

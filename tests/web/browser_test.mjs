@@ -111,6 +111,13 @@ const kCases = [
     // The Keys box: "slide-right x" saved, the page starts again; x slides as r does on the
     // desktop, and r (slide-right's own key, not kept) does nothing.
     { name: 'keys-box-scene004', scene: 'scene004.vum', keysBox: 'slide-right x' },
+    // Upright on a phone the open list is the page's own rows, a finger's size, the puzzle played
+    // chosen; a tap on the row two further down plays that puzzle, as Down, Down and Enter do.
+    {
+        name: 'touch-list', scene: 'scene004.vum', touch: true, kind: 'list',
+        steps: [{ key: 'tab', shoot: true }, { key: 'down' }, { key: 'down' },
+                { key: 'enter', shoot: true }],
+    },
 ];
 
 // The headless script's names of every key the touch controls must offer (data-key).
@@ -958,7 +965,64 @@ async function RunOfflineCase(browser, baseUrl, options, testCase) {
 
 const kSpecialCases = { reload: RunReloadCase, rest: RunRestCase, transfer: RunTransferCase,
                         offline: RunOfflineCase, film: RunFilmCase, pinch: RunGestureCase,
-                        swipe: RunGestureCase };
+                        swipe: RunGestureCase, list: RunListCase };
+
+// The list case: Tab tapped opens the picture's list and the page's rows (one a puzzle file of
+// the data, the played one chosen, each at least 44 CSS px high, none over the picture); a tap on
+// the row of the step 'enter' plays that puzzle, the picture the native run's and the list gone.
+async function RunListCase(browser, baseUrl, options, testCase) {
+    const shots = NativeShots(options, testCase);
+    const { context, page, problems } = await OpenPage(browser, baseUrl, testCase);
+    try {
+        const ready = await Ready(page);
+        if (!ready.ok) throw new Error(`vumo.ready failed: ${ready.error}`);
+        await WaitStill(page);
+        const dir = path.join(options.out, testCase.name);
+        const failures = [];
+        const check = async (label) => {
+            const why = await CompareShot(page, shots, dir, label);
+            if (why) failures.push(why);
+        };
+        await check('start');
+        await PressKey(page, 'tab', 'tap');
+        await check(StepLabel(0, 'tab'));
+        const list = await page.evaluate(() => ({
+            shown: document.getElementById('list').getClientRects().length > 0,
+            top: document.getElementById('list').getBoundingClientRect().top,
+            pictureBottom: document.getElementById('screen').getBoundingClientRect().bottom,
+            rows: [...document.querySelectorAll('#list-rows button')].map((row) => ({
+                height: row.getBoundingClientRect().height,
+                chosen: row.getAttribute('aria-current') === 'true',
+            })),
+        }));
+        const files = fs.readdirSync(options.data).filter((name) => name.endsWith('.vum')).sort();
+        const played = files.indexOf(testCase.scene);
+        if (!list.shown) failures.push('the page shows no list');
+        if (list.rows.length !== files.length) {
+            failures.push(`${list.rows.length} rows for ${files.length} puzzles`);
+        }
+        const chosen = list.rows.findIndex((row) => row.chosen);
+        if (chosen !== played) failures.push(`row ${chosen} is chosen, not ${played}`);
+        if (list.rows.some((row) => row.height < 44)) failures.push('a row is under 44 px high');
+        if (list.top < list.pictureBottom - 1) failures.push('the list covers the picture');
+        const before = await page.evaluate(() => window.vumo.frames());
+        const row = (await page.$$('#list-rows button'))[played + 2];
+        if (!row) return [...failures, `no row ${played + 2} to tap`, ...problems];
+        await row.tap();
+        await page.waitForFunction((n) => window.vumo.frames() !== n,
+                                   { timeout: kKeyTakenMs, polling: 16 }, before).catch(() => {});
+        await WaitStill(page);
+        await check(StepLabel(3, 'enter'));
+        if (await page.evaluate(() => !document.getElementById('list').hidden)) {
+            failures.push('the list stays open');
+        }
+        const scene = await page.evaluate(() => new URLSearchParams(location.search).get('scene'));
+        if (scene !== files[played + 2]) failures.push(`the address names ${scene}`);
+        return [...failures, ...problems];
+    } finally {
+        await context.close();
+    }
+}
 
 // The solving keys with the first piece set taken back by Backspace and set again; compared
 // after that Space, the Backspace and the solve. Then the page is loaded again without a scene
