@@ -170,8 +170,8 @@ bool Playing() {
 }
 
 // After each step: the page hears of a new scene (it keeps it in the address, so that a reload
-// plays it again) and of new status lines, and a game with nothing new to show rests, its loop
-// paused until a key, the pointer or the next thing due.
+// plays it again), of new status lines and of the puzzle list opened, moved or closed; and a game
+// with nothing new to show rests, its loop paused until a key, the pointer or the next thing due.
 void AfterBrowserStep(BrowserRun& run) {
     const vumo::Game& game = run.game->game;
     if (game.puzzle.scenePath != run.sceneTold) {
