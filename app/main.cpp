@@ -158,10 +158,19 @@ struct BrowserRun {
     std::unique_ptr<vumo::Fonts> fonts;
     std::unique_ptr<vumo::GameRun> game;
     std::optional<vumo::RealTime> clock;
-    std::string sceneTold;   // the scene the page last heard of
-    std::string statusTold;  // the status lines it last heard of
-    std::string listTold;    // the puzzle list it last heard of
+    std::string sceneTold;                  // the scene the page last heard of
+    std::vector<std::string> statusTold;    // the status lines it last heard of
+    std::optional<size_t> listChosenTold;   // the list's chosen row; none: the list is closed
+    std::vector<std::string> listRowsTold;  // and its rows
 };
+
+// Lines as one text, a line each.
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t n = 0; n < lines.size(); ++n) text += (n == 0 ? "" : "\n") + lines[n];
+    return text;
+}
+
 std::unique_ptr<BrowserRun> g_run;
 
 // The game is running in the browser's loop.
@@ -178,21 +187,20 @@ void AfterBrowserStep(BrowserRun& run) {
         run.sceneTold = game.puzzle.scenePath;
         vumo_web_scene(run.sceneTold.c_str());
     }
-    const auto joined = [](const std::vector<std::string>& lines) {
-        std::string text;
-        for (size_t n = 0; n < lines.size(); ++n) text += (n == 0 ? "" : "\n") + lines[n];
-        return text;
-    };
-    if (std::string status = joined(game.status.lines); status != run.statusTold) {
-        run.statusTold = std::move(status);
-        vumo_web_status(run.statusTold.c_str());
+    // Told only when changed: the texts are made for the page, not once a frame.
+    if (game.status.lines != run.statusTold) {
+        run.statusTold = game.status.lines;
+        vumo_web_status(Joined(run.statusTold).c_str());
     }
     const vumo::PuzzleList& list = game.list;
-    std::string listed;
-    if (list.open) listed = std::to_string(list.selected) + "\n" + joined(list.labels);
-    if (listed != run.listTold) {
-        run.listTold = std::move(listed);
-        vumo_web_list(run.listTold.c_str());
+    const std::optional<size_t> chosen =
+        list.open ? std::optional<size_t>(list.selected) : std::nullopt;
+    if (chosen != run.listChosenTold || (list.open && list.labels != run.listRowsTold)) {
+        run.listChosenTold = chosen;
+        run.listRowsTold = list.open ? list.labels : std::vector<std::string>{};
+        std::string text;
+        if (chosen) text = std::to_string(*chosen) + "\n" + Joined(run.listRowsTold);
+        vumo_web_list(text.c_str());
     }
     if (run.clock->shown && !game.state.redraw) {
         vumo::RestWebLoop(vumo::SecondsUntilDue(game, *run.clock, run.platform->Now()));
